@@ -1,0 +1,52 @@
+# cti_folder_library(<target> [DEPS libs...] [TEST_DEPS libs...] [TEST_LABELS labels...])
+#
+# One library per folder: sources are src/**/*.cpp, public headers live in include/.
+# Tests are tests/*.cpp, linked into one program <target>_tests and registered with CTest.
+# Fuzz targets are fuzz/*.cpp, each one a program of its own, built only with CTI_FUZZ.
+function(cti_folder_library target)
+  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                         PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${A_DEPS} Threads::Threads)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${target} INTERFACE ${A_DEPS} Threads::Threads)
+  endif()
+
+  if(NOT CTI_FUZZ)
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(tests)
+      add_executable(${target}_tests ${tests})
+      set_target_properties(${target}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
+                                                         ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+      target_link_libraries(${target}_tests PRIVATE ${target} ${A_TEST_DEPS} GTest::gtest GTest::gtest_main)
+      target_compile_definitions(${target}_tests PRIVATE
+        CTI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+        CTI_PROGRAM_DIR="${CTI_PROGRAM_DIR}")
+      gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+        PROPERTIES LABELS "${target};${A_TEST_LABELS}" TIMEOUT 300)
+    endif()
+  endif()
+
+  if(CTI_FUZZ)
+    file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+    foreach(f ${fuzzers})
+      get_filename_component(name ${f} NAME_WE)
+      add_executable(${name} ${f})
+      set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+      target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+      target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_link_libraries(${name} PRIVATE ${target})
+      add_test(NAME fuzz.${name}
+               COMMAND ${name} -max_total_time=${CTI_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048)
+      set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+    endforeach()
+  endif()
+endfunction()

@@ -1,0 +1,37 @@
+// File helpers: whole-file reading, Windows text-mode reading, the one atomic save that
+// every saved file goes through, and the program's own path.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Reads a whole file as bytes; false when it cannot be read (out is left as it was).
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+// Reads a file as Windows text mode does: CR LF becomes LF and a Ctrl-Z ends the text.
+bool ReadTextFile(const std::string& path, std::string& out);
+std::string TextModeFilter(std::string_view raw);
+
+// Writes the bytes to a temporary file in the target's folder, flushes it to disk and renames
+// it over the target. On failure the target is untouched, the temporary file removed, and
+// error (when given) says what failed.
+bool AtomicSave(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+bool FileExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// The running program's file (from /proc/self/exe) and its folder, without the last '/'.
+std::string ProgramPath();
+std::string ProgramDir();
+std::string WorkingDir();
+
+// The path with the extension of its file name replaced by ext (ext includes the dot), or
+// ext appended when the file name has none: "/a/b.exe" -> "/a/b.INI", "/a.d/b" -> "/a.d/b.INI".
+std::string ReplaceExtension(const std::string& path, const std::string& ext);
+
+// Folder part and file-name part of a path split at its last '/'.
+std::string DirName(const std::string& path);
+std::string BaseName(const std::string& path);
+
+}  // namespace plat
