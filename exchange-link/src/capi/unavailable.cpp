@@ -1,0 +1,7 @@
+// The ISDN transport is not built yet: opening it fails.
+#include "exchange_link/cti_capi.h"
+
+int CtiCapiOpen(plat::HWND) { return 0; }
+void CtiCapiSetWindow(plat::HWND) {}
+int CtiCapiClose() { return 0; }
+void CtiCapiLinkSend(const unsigned char*, int) {}
