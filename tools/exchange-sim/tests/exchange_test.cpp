@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "exchange_sim/exchange.h"
+
+using sim::Frame;
+using sim::MakeFrame;
+
+TEST(Exchange, LoginLogoffAndPolls) {
+  sim::Exchange ex;
+  auto answers = ex.Receive(MakeFrame(0x7E, 0xFF, 0, 0x10, 0, {0x29, 14}));
+  ASSERT_EQ(answers.size(), 1u);
+  const Frame& a = answers[0];
+  EXPECT_EQ(a[0], 0x0B);
+  EXPECT_EQ(a[7], 0x18);
+  EXPECT_EQ(a[8], 0);
+  EXPECT_EQ(a[10], 0x29);  // the nonce byte echoed
+  std::uint16_t lid = static_cast<std::uint16_t>(a[5] | a[6] << 8);
+  EXPECT_NE(lid, 0);
+  EXPECT_EQ(ex.LinkId(), lid);
+
+  Frame poll = ex.MakePoll();
+  EXPECT_EQ(poll[7], 0x10);
+  EXPECT_EQ(poll[8], 32);
+  EXPECT_TRUE(ex.Receive(MakeFrame(0x7F, 0, lid, 0x18, 32, {})).empty());
+  EXPECT_EQ(ex.PollAnswers(), 1);
+  ex.Receive(MakeFrame(0x80, 0, lid + 1, 0x18, 32, {}));  // another session's answer does not count
+  EXPECT_EQ(ex.PollAnswers(), 1);
+
+  answers = ex.Receive(MakeFrame(0x81, 0, lid, 0x13, 0, {}));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0][7], 0x1B);
+  EXPECT_EQ(answers[0][5] | answers[0][6] << 8, lid);
+  EXPECT_FALSE(ex.LoggedIn());
+}
+
+TEST(Exchange, FaultsAndStore) {
+  sim::Exchange ex;
+  sim::Faults f;
+  f.refuseLogin = true;
+  ex.SetFaults(f);
+  auto answers = ex.Receive(MakeFrame(1, 0xFF, 0, 0x10, 0, {0x29, 14}));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0][7], 0x1C);
+  EXPECT_EQ(answers[0][5] | answers[0][6] << 8, 0);
+
+  f = {};
+  f.errorItems.insert({0x10, 2});
+  ex.SetFaults(f);
+  EXPECT_EQ(ex.Receive(MakeFrame(2, 0, 0, 0x10, 2, {}))[0][7], 0x1C);
+
+  ex.SetFaults({});
+  ex.Receive(MakeFrame(3, 0, 0, 0x11, 5, {1, 2, 3}));
+  answers = ex.Receive(MakeFrame(4, 0, 0, 0x10, 5, {}));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(Frame(answers[0].begin() + 9, answers[0].end()), (Frame{3, 1, 2, 3}));
+
+  std::string path = ::testing::TempDir() + "/sim-state.txt";
+  ASSERT_TRUE(ex.SaveState(path));
+  sim::Exchange other;
+  ASSERT_TRUE(other.LoadState(path));
+  EXPECT_EQ(other.Items(), ex.Items());
+  {
+    FILE* bad = std::fopen(path.c_str(), "w");
+    std::fputs("item 0 1 5 - 01020\n", bad);
+    std::fclose(bad);
+  }
+  std::string err;
+  EXPECT_FALSE(other.LoadState(path, &err));
+  EXPECT_NE(err.find(":1:"), std::string::npos);
+  EXPECT_EQ(other.Items(), ex.Items());  // a bad file leaves the store as it was
+}
