@@ -1,7 +1,8 @@
-# cti_folder_library(<target> [DEPS libs...] [TEST_DEPS libs...] [TEST_LABELS labels...])
+# cti_folder_library(<target> [DEPS libs...] [TEST_DEPS libs...] [TEST_LABELS label])
 #
 # One library per folder: sources are src/**/*.cpp, public headers live in include/.
-# Tests are tests/*.cpp, linked into one program <target>_tests and registered with CTest.
+# Tests are tests/*.cpp, linked into one program <target>_tests and registered with CTest under
+# the label (for example "threads": also run under ThreadSanitizer; "manual": not run by CI).
 # Fuzz targets are fuzz/*.cpp, each one a program of its own, built only with CTI_FUZZ.
 function(cti_folder_library target)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
@@ -28,9 +29,14 @@ function(cti_folder_library target)
       target_compile_definitions(${target}_tests PRIVATE
         CTI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
         CTI_PROGRAM_DIR="${CTI_PROGRAM_DIR}")
+      # gtest_discover_tests splits a label list into separate properties: give one label.
+      set(labels ${target})
+      if(A_TEST_LABELS)
+        list(GET A_TEST_LABELS 0 labels)
+      endif()
       gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        PROPERTIES LABELS "${target};${A_TEST_LABELS}" TIMEOUT 300)
+        PROPERTIES LABELS "${labels}" TIMEOUT 300)
     endif()
   endif()
 
