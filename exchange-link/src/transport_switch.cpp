@@ -7,12 +7,18 @@
 std::atomic<unsigned char> g_CtiMode{CTI_MODE_DDE};
 
 namespace {
-CtiSendTap g_tap;  // set and called under the frame lock
+CtiSendTap g_tap;     // set and called under the frame lock
+CtiSendTap g_rawTap;  // likewise
 }
 
 void CtiSetSendTap(CtiSendTap tap) {
   CtiFrameLock lock;
   g_tap = std::move(tap);
+}
+
+void CtiSetRawSendTap(CtiSendTap tap) {
+  CtiFrameLock lock;
+  g_rawTap = std::move(tap);
 }
 
 bool CtiModeIsCapi(unsigned char mode) {
@@ -56,4 +62,11 @@ int CtiSendFrame(unsigned char* frame, int count) {
     return 1;
   }
   return CtiDdeSend(frame, count);
+}
+
+int CtiSendRaw(const unsigned char* bytes, int count) {
+  CtiFrameLock lock;
+  if (g_rawTap) g_rawTap(bytes, count);
+  if (!CtiModeIsCapi(g_CtiMode.load())) return 0;
+  return CtiCapiSendRaw(bytes, count);
 }

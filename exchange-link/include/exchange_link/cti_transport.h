@@ -27,3 +27,9 @@ int CtiSendFrame(unsigned char* frame, int count);
 // Observes every frame handed to a transport, after its count byte is written (tests, traces).
 using CtiSendTap = std::function<void(const unsigned char* frame, int count)>;
 void CtiSetSendTap(CtiSendTap tap);
+
+// Hands bytes to the B channel as they are, bypassing the link protocol (only the request
+// that leaves download mode goes this way); does nothing outside the ISDN modes. Observed by
+// the raw tap (given the bytes and their number).
+int CtiSendRaw(const unsigned char* bytes, int count);
+void CtiSetRawSendTap(CtiSendTap tap);

@@ -5,3 +5,6 @@ int CtiCapiOpen(plat::HWND) { return 0; }
 void CtiCapiSetWindow(plat::HWND) {}
 int CtiCapiClose() { return 0; }
 void CtiCapiLinkSend(const unsigned char*, int) {}
+int CtiCapiSendRaw(const unsigned char*, int) { return 0; }
+void CtiCapiSetRawMode() {}
+void CtiCapiClearRawMode() {}
