@@ -351,6 +351,35 @@ TEST_F(UnitTest, DefaultsOfEveryMasterSlavePair) {
   }
 }
 
+TEST_F(UnitTest, CountsOfAMissingUnitAreZero) {
+  CKfgRecord r;
+  EXPECT_EQ(r.GetMasterAnalogCount() + r.GetSlaveAnalogCount(), 0);
+  EXPECT_EQ(r.GetMasterTfeCount() + r.GetSlaveTfeCount(), 0);
+  EXPECT_EQ(r.GetMasterAktorCount() + r.GetSlaveAktorCount(), 0);
+  EXPECT_EQ(r.GetMasterRs232Count() + r.GetSlaveRs232Count(), 0);
+  EXPECT_EQ(r.IsUnitModel52X(1) + r.IsUnitModel52X(0), 0);
+  r.Units[0] = new CAnlUnit(UNIT_ROLE_SINGLE);
+  r.Units[0]->ModelCode = 521;
+  EXPECT_EQ(r.IsUnitModel52X(1), 1);
+  EXPECT_EQ(r.IsUnitModel52X(2), 0);  // any value but 1 selects unit 1
+}
+
+TEST_F(UnitTest, DefaultsGoIntoTheCurrentRecord) {
+  CAnlUnit loose(UNIT_ROLE_SINGLE);
+  loose.ModelCode = 520;
+  EXPECT_EQ(loose.SetModelDefaults(), 0);  // no current record: nothing to set
+  EXPECT_EQ(loose.TfeTable, nullptr);
+
+  CKfgRecord r;
+  r.Units[0] = new CAnlUnit(UNIT_ROLE_SINGLE);
+  r.Units[0]->ModelCode = 520;
+  g_KfgRecord = &r;
+  EXPECT_EQ(r.Units[0]->SetModelDefaults(), 0);
+  g_KfgRecord = nullptr;
+  EXPECT_STREQ(r.KfgSystemBlock.TlnNumbers[7], "18");
+  EXPECT_EQ(r.Units[0]->AnalogCount, 8);
+}
+
 TEST_F(UnitTest, SlaveDefaultsStopAtTlnCount) {
   // A slave in a record still counting 40 slots has no slots of its own to reset.
   CKfgRecord r;

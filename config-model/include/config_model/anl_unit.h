@@ -70,7 +70,8 @@ class CAnlUnit {
   int IsModel74X() const;
 
   // Factory settings for the unit's role and model, in the given record (which holds the
-  // unit's extension slots and numbers); without an argument in g_KfgRecord. Returns 0.
+  // unit's extension slots and numbers); without an argument in g_KfgRecord, and nothing
+  // without a current record. Returns 0.
   // The tables it replaces are kept until ReleaseRetired, since controls of a window being
   // rebuilt may still point into them.
   int SetModelDefaults(CKfgRecord& record);
