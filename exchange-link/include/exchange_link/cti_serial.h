@@ -1,8 +1,45 @@
 // Serial-line transport and its link protocol.
+//
+// The port (COM1..COM4, see platform/serial_port.h) is read by a reader thread that feeds the
+// link; link timers run on the timer service and fire on the GUI thread; results reach the
+// transport's window only as posted WM_CTI_FRAME messages. One mutex serialises every event
+// of the link, whichever thread raises it.
 #pragma once
 #include "platform/messages.h"
 
+// Opens COMn at the speed of the baud index (0 2400, 1 4800, 2 9600) and starts the reader;
+// 1 on success, 0 when the port cannot be opened (or one is open already).
 int CtiSerialOpen(plat::HWND hwnd, unsigned short port, int baudIndex);
 void CtiSerialSetWindow(plat::HWND hwnd);
+// Ends the reader, resets the link, lowers DTR and closes the port; 0 when none was open.
 int CtiSerialClose();
+// Reads what waits, up to max bytes; 0 when nothing waits or the read fails.
+int CtiSerialRead(unsigned char* buffer, int max);
+// Writes the bytes within the write time-out; 0 only when the write fails at once.
+int CtiSerialWrite(const unsigned char* bytes, int count);
+
+// The link protocol. LinkSend copies the frame (byte 0 = count) and sends it or lets it wait;
+// a frame with count 0 is ignored, and so is every frame while no port is open.
 void CtiSerialLinkSend(const unsigned char* frame, int count);
+// Bytes from the line, one event per byte, in order.
+void CtiSerialLinkReceive(plat::HWND hwnd, const unsigned char* bytes, int count);
+// The single entry of both machines: a byte (timerId 0) or the expiry of link timer timerId.
+void CtiSerialLinkEvent(plat::HWND hwnd, unsigned char byte, int timerId);
+void CtiSerialLinkSendControl(plat::HWND hwnd, unsigned char byte);
+// Stops the link timers, puts both machines idle and discards every frame not yet sent.
+void CtiSerialLinkReset(plat::HWND hwnd);
+
+// The state of the link machines (tests and diagnostics).
+struct CtiSerialLinkState {
+  bool open = false;
+  int sender = 0;    // 0 idle, 4 waiting for ready, 5 waiting for the acknowledgement
+  int receiver = 0;  // 0 idle, 1 reset sent, 2 receiving, 3 after an escape, 6 frame delivered
+  int waiting = 0;   // frames in the send ring
+  int triesLeft = 0;
+  int pokes = 0;
+  bool lossReported = false;
+  int duplicates = 0;  // repeated frames acknowledged and not delivered
+  int rejected = 0;    // frames answered with a rejection
+  bool timerRunning[6] = {};
+};
+CtiSerialLinkState CtiSerialLinkGetState();

@@ -1,0 +1,124 @@
+// The link protocol engine: one sender and one receiver machine, driven by received bytes,
+// timer expiries and handed-over frames, acting only through a LinkPort. It holds no lock,
+// no thread and no clock, so every timeline can be replayed in virtual time; the transports
+// wrap it with their lock, their line and the timer service.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "exchange_link/cti_link.h"
+
+namespace cti {
+
+// Timer lengths by id (index 0 unused). The B channel differs in timer 1.
+struct LinkTimings {
+  std::int64_t ms[CTI_TIMER_COUNT];
+};
+inline constexpr LinkTimings kSerialLinkTimings{{0, 500, 1000, 500, 9000, 1000}};
+
+// What the engine does to the world around it.
+class LinkPort {
+ public:
+  virtual ~LinkPort() = default;
+  virtual void SendByte(unsigned char b) = 0;
+  // Starts or restarts the timer; the generation (never 0) comes back with its expiry.
+  virtual std::uint64_t StartTimer(int id, std::int64_t ms) = 0;
+  virtual void StopTimer(int id) = 0;
+  // A zero-filled receive buffer of 256 bytes, or nullptr when there is no memory.
+  virtual unsigned char* AllocBuffer() = 0;
+  virtual void FreeBuffer(unsigned char* buffer) = 0;
+  // A received frame: buffer byte 0 = L, bytes 1..L the frame and its checksum. The buffer
+  // belongs to the receiver from here on.
+  virtual void Deliver(unsigned char* buffer, int length) = 0;
+  // CTI_WP_LINK_LOST or CTI_WP_LINK_BACK.
+  virtual void Notify(int what) = 0;
+};
+
+class LinkEngine {
+ public:
+  enum { kSendIdle = 0, kSendWaitReady = 4, kSendWaitAck = 5 };
+  enum { kRecvIdle = 0, kRecvResetSent = 1, kRecvReceiving = 2, kRecvEscape = 3, kRecvDelivered = 6 };
+  static constexpr int kBufferSize = 256;
+
+  explicit LinkEngine(LinkPort& port, const LinkTimings& timings = kSerialLinkTimings);
+  ~LinkEngine();
+  LinkEngine(const LinkEngine&) = delete;
+  LinkEngine& operator=(const LinkEngine&) = delete;
+
+  // Takes a copy of the frame (byte 0 = count, then bytes 1..count). False when the frame is
+  // empty (count 0) or the send ring is full; the frame is then not sent.
+  bool HandOver(const unsigned char* frame);
+  void OnByte(unsigned char b);
+  void OnBytes(const unsigned char* bytes, int count);
+  // The expiry of the timer started with this generation; expiries of a stopped or
+  // restarted timer are ignored.
+  void OnTimer(int id, std::uint64_t generation);
+  // Stops every timer, puts both machines idle and discards the frame in transit and the
+  // waiting frames.
+  void Reset();
+  // A fresh start for a newly opened line: Reset, no receive buffer, no loss reported.
+  void Open();
+
+  int SenderState() const { return sendState_; }
+  int ReceiverState() const { return recvState_; }
+  int TriesLeft() const { return tries_; }
+  int Waiting() const { return ringCount_; }
+  int Pokes() const { return pokes_; }
+  int ReceivedLength() const { return length_; }
+  bool LossReported() const { return lossReported_; }
+  bool TimerRunning(int id) const { return id > 0 && id < CTI_TIMER_COUNT && running_[id]; }
+  std::uint64_t TimerGeneration(int id) const { return gen_[id]; }
+  int Duplicates() const { return duplicates_; }
+  int Rejected() const { return rejected_; }
+
+ private:
+  using Slot = std::array<unsigned char, 256>;
+
+  void Start(int id);
+  void Stop(int id);
+  void AfterEvent();
+
+  // Sender.
+  void SenderByte(unsigned char b);
+  void SenderTimer(int id);
+  void SendCurrent();
+  void Fail();
+  void TakeNext();
+  void SendEscaped(unsigned char b);
+
+  // Receiver.
+  void ReceiverByte(unsigned char b);
+  void ReceiverTimer(int id);
+  void StartReception();
+  void ResetHandshake();
+  void Store(unsigned char b);
+  void CheckFrame();
+  void ClearBuffer();
+
+  LinkPort& port_;
+  LinkTimings timings_;
+  bool running_[CTI_TIMER_COUNT] = {};
+  std::uint64_t gen_[CTI_TIMER_COUNT] = {};
+
+  int sendState_ = kSendIdle;
+  Slot current_{};
+  int tries_ = 0;
+  std::vector<Slot> ring_;
+  int ringRead_ = 0, ringWrite_ = 0, ringCount_ = 0;
+
+  int recvState_ = kRecvIdle;
+  unsigned char* buffer_ = nullptr;
+  int length_ = 0;
+  bool overlong_ = false;
+  int pokes_ = 0;
+  bool lossReported_ = false;
+  // The last delivered frame (bytes 1..L): an identical frame right after it is the peer's
+  // repeat after a lost acknowledgement.
+  Slot last_{};
+  int lastLength_ = 0;
+  int duplicates_ = 0;
+  int rejected_ = 0;
+};
+
+}  // namespace cti
