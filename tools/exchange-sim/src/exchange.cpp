@@ -1,5 +1,7 @@
 #include "exchange_sim/exchange.h"
 
+#include "platform/files.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -10,8 +12,13 @@ namespace {
 // error answers 0x0C.
 constexpr std::uint8_t kAnswer = 0x08;
 constexpr std::uint8_t kError = 0x0C;
-constexpr std::uint8_t kClassAnl = 1;
+constexpr std::uint8_t kClassAnl = 1, kClassPor = 2, kClassGeb = 3, kClassOrg = 4, kClassTln = 5, kClassAux = 6;
 constexpr std::uint8_t kGet = 0, kSet = 1, kDel = 3;
+constexpr std::uint8_t kItemKfgStart = 20, kItemKfgDataStart = 22, kItemKfgDataEnde = 23, kItemCancel = 24;
+constexpr std::uint8_t kItemIntRnr = 11, kItemGebTlnInfo = 11, kItemRnrFa = 5, kItemChefSek = 32;
+constexpr std::uint8_t kItemAktorManuell = 10;
+constexpr std::uint8_t kSpeedDialList = 3, kSpeedDialDelList = 104;
+constexpr int kRnrEntries = 200;
 
 std::uint8_t Cls(const Frame& f) { return f[7] >> 4; }
 std::uint8_t Op(const Frame& f) { return f[7] & 0x0F; }
@@ -65,8 +72,9 @@ std::vector<Frame> Exchange::Answer(const Frame& req) {
     std::uint8_t echo = data.empty() ? 0 : data[0];
     if (faults_.refuseLogin) {
       linkId_ = 0;
-      return {Reply(req, static_cast<std::uint8_t>(type | kError), {})};
+      return {ErrorReply(req)};
     }
+    sessions_.clear();
     linkId_ = nextLinkId_++;
     if (nextLinkId_ == 0) nextLinkId_ = 1;
     if (faults_.wrongEcho) echo = static_cast<std::uint8_t>(echo + 1);
@@ -77,28 +85,176 @@ std::vector<Frame> Exchange::Answer(const Frame& req) {
     linkId_ = faults_.logoffWithLinkIdZero ? 0 : old;
     Frame answer = Reply(req, static_cast<std::uint8_t>(type | kAnswer), {});
     linkId_ = 0;
+    sessions_.clear();
     return {answer};
   }
-  if (faults_.errorItems.count({type, item}))
-    return {Reply(req, static_cast<std::uint8_t>(type | kError), {})};
+  if (faults_.errorItems.count({type, item})) return {ErrorReply(req)};
 
-  const int keyLen = ItemKeyLength(cls, item, op);
-  std::vector<std::uint8_t> key(data.begin(), data.begin() + std::min<long>(keyLen, static_cast<long>(data.size())));
-  Key k{req[4], cls, item, key};
+  const UnitInfo u = UnitLocked(req[4]);
+  if (u.model == 0) return {ErrorReply(req)};  // no unit answers to this unit byte
+  if (ItemInCatalogue(cls, item)) return AnswerCatalogueItem(req, data);
+
+  // Items outside the configuration catalogue: one stored entry per unit.
+  Key k{req[4], cls, item, ItemKey(cls, item, op, data)};
   if (op == kSet) {
     items_[k] = data;
     return {Reply(req, static_cast<std::uint8_t>(type | kAnswer), {})};
   }
   if (op == kGet) {
     auto it = items_.find(k);
-    std::vector<std::uint8_t> answer = it != items_.end() ? it->second : ItemDefault(req[4], cls, item, key);
+    std::vector<std::uint8_t> answer = it != items_.end() ? it->second : ItemDefault(u, cls, item, std::get<3>(k));
     return {Reply(req, static_cast<std::uint8_t>(type | kAnswer), answer)};
   }
   if (op == kDel) {
     items_.erase(k);
     return {Reply(req, static_cast<std::uint8_t>(type | kAnswer), {})};
   }
-  return {Reply(req, static_cast<std::uint8_t>(type | kError), {})};
+  return {ErrorReply(req)};
+}
+
+std::vector<Frame> Exchange::AnswerCatalogueItem(const Frame& req, const std::vector<std::uint8_t>& data) {
+  const std::uint8_t type = req[7], item = req[8], cls = Cls(req), op = Op(req), unit = req[4];
+  const UnitInfo u = UnitLocked(unit);
+  if (!ItemTakes(cls, item, op)) return {ErrorReply(req)};
+  if (cls == kClassAnl && item >= kItemKfgStart && item <= kItemCancel) return AnswerSession(req);
+
+  const Session& session = sessions_[unit];
+  // Switching an actor by hand needs no session.
+  if (strict_ && !(cls == kClassAux && item == kItemAktorManuell)) {
+    if (op == kGet ? !session.open : !session.data) return {ErrorReply(req)};
+  }
+  if (cls == kClassOrg && item == kItemRnrFa) return AnswerOrgRnrFa(req, data);
+
+  std::vector<std::uint8_t> key = ItemKey(cls, item, op, data);
+  if (!ItemKeyValid(u, cls, item, key)) return {ErrorReply(req)};
+  const std::uint8_t answerType = static_cast<std::uint8_t>(type | kAnswer);
+
+  if (op == kGet) {
+    // An extension item for a number the unit does not have.
+    if (cls == kClassTln && item != kItemChefSek && !HasNumber(u, key[0], key[1])) return {ErrorReply(req)};
+    return {Reply(req, answerType, Current(u, cls, item, key))};
+  }
+
+  Key k{unit, cls, item, key};
+  if (cls == kClassGeb && item == kItemGebTlnInfo) {
+    // Factor, limit and flags are stored; the counter is the exchange's own and d7 = 1 clears it.
+    std::vector<std::uint8_t> now = Current(u, cls, item, key);
+    now.resize(18, 0);
+    std::vector<std::uint8_t> stored(data.begin(), data.begin() + std::min<long>(7, static_cast<long>(data.size())));
+    stored.resize(14, 0);
+    bool reset = data.size() > 7 && data[7] == 1;
+    for (int i = 14; i < 18; ++i) stored.push_back(reset ? 0 : now[static_cast<std::size_t>(i)]);
+    items_[k] = stored;
+  } else {
+    items_[k] = data;
+  }
+  return {Reply(req, answerType, {})};
+}
+
+std::vector<Frame> Exchange::AnswerSession(const Frame& req) {
+  Session& s = sessions_[req[4]];
+  switch (req[8]) {
+    case kItemKfgStart:
+      s.open = true;
+      s.data = false;
+      break;
+    case kItemKfgDataStart:
+      if (!s.open) return {ErrorReply(req)};  // the data phase lies inside a session
+      s.data = true;
+      break;
+    case kItemKfgDataEnde:
+      s.data = false;
+      break;
+    default:  // KFG_ENDE (also without a session: the error-log and actor jobs send it) and cancel
+      s = Session{};
+      break;
+  }
+  return {Reply(req, static_cast<std::uint8_t>(req[7] | kAnswer), {})};
+}
+
+// The company speed-dial table (list 3) and the number lists (0 to 2), 200 entries each, kept
+// per entry: [k][k packed bytes]. A SET writes its entries from the first index on; the
+// speed-dial table takes one number per SET (its requests carry a single entry padded with
+// empty ones). DEL list 104 clears the speed-dial table.
+std::vector<Frame> Exchange::AnswerOrgRnrFa(const Frame& req, const std::vector<std::uint8_t>& data) {
+  const std::uint8_t unit = req[4], op = Op(req);
+  if (data.size() < 4) return {ErrorReply(req)};
+  std::uint8_t list = data[0];
+  const std::uint8_t company = data[1];
+  const int first = data[2] << 8 | data[3];
+  if (op == kDel && list == kSpeedDialDelList) list = kSpeedDialList;
+  if (list > kSpeedDialList || company > 1 || first >= kRnrEntries) return {ErrorReply(req)};
+  auto keyOf = [&](int index) {
+    return Key{unit, kClassOrg, kItemRnrFa,
+               {list, company, static_cast<std::uint8_t>(index >> 8), static_cast<std::uint8_t>(index & 0xFF)}};
+  };
+  const std::uint8_t answerType = static_cast<std::uint8_t>(req[7] | kAnswer);
+
+  if (op == kGet) {
+    std::vector<std::uint8_t> answer(data.begin(), data.begin() + 4);
+    for (int i = 0; i < 10; ++i) {
+      auto it = first + i < kRnrEntries ? items_.find(keyOf(first + i)) : items_.end();
+      if (it == items_.end()) answer.push_back(0);
+      else answer.insert(answer.end(), it->second.begin(), it->second.end());
+    }
+    return {Reply(req, answerType, answer)};
+  }
+  if (op == kDel) {
+    if (data.size() < 6) return {ErrorReply(req)};
+    int last = std::min(data[4] << 8 | data[5], kRnrEntries - 1);
+    for (int i = first; i <= last; ++i) items_.erase(keyOf(i));
+    return {Reply(req, answerType, {})};
+  }
+  std::vector<std::vector<std::uint8_t>> entries;
+  for (std::size_t pos = 4; pos < data.size();) {
+    std::size_t len = data[pos];
+    if (pos + 1 + len > data.size()) return {ErrorReply(req)};  // an entry runs past the data
+    entries.emplace_back(data.begin() + static_cast<long>(pos), data.begin() + static_cast<long>(pos + 1 + len));
+    pos += 1 + len;
+  }
+  if (list == kSpeedDialList && entries.size() > 1) entries.resize(1);
+  for (std::size_t i = 0; i < entries.size() && first + static_cast<int>(i) < kRnrEntries; ++i) {
+    Key k = keyOf(first + static_cast<int>(i));
+    if (entries[i][0] == 0) items_.erase(k);
+    else items_[k] = entries[i];
+  }
+  return {Reply(req, answerType, {})};
+}
+
+Frame Exchange::ErrorReply(const Frame& req) { return Reply(req, static_cast<std::uint8_t>(req[7] | kError), {}); }
+
+UnitInfo Exchange::UnitLocked(std::uint8_t unit) const {
+  UnitInfo u;
+  u.unit = unit;
+  if (unit == 0) {
+    u.model = models_[0];
+    u.role = models_[1] ? Role::Master : Role::Single;
+  } else if (unit == 1) {
+    u.model = models_[1];
+    u.role = Role::Slave;
+  }
+  return u;
+}
+
+std::vector<std::uint8_t> Exchange::Current(const UnitInfo& u, std::uint8_t cls, std::uint8_t item,
+                                            const std::vector<std::uint8_t>& key) const {
+  auto it = items_.find(Key{u.unit, cls, item, key});
+  return it != items_.end() ? it->second : ItemDefault(u, cls, item, key);
+}
+
+bool Exchange::HasNumber(const UnitInfo& u, std::uint8_t b0, std::uint8_t b1) const {
+  if (b0 == 0xFF) return false;
+  auto holds = [&](const std::vector<std::uint8_t>& entry) {
+    for (std::size_t i = 2; i + 1 < entry.size(); i += 2)
+      if (entry[i] == b0 && entry[i + 1] == b1) return true;
+    return false;
+  };
+  const int places = ModelAnalogCount(u.model) + ModelAuxCount(u.model);
+  for (int i = 0; i < places; ++i)
+    if (holds(Current(u, kClassPor, kItemIntRnr, {0x20, static_cast<std::uint8_t>(i)}))) return true;
+  for (int p = 0; p < 4; ++p)
+    if (holds(Current(u, kClassPor, kItemIntRnr, {0x40, static_cast<std::uint8_t>(p)}))) return true;
+  return false;
 }
 
 Frame Exchange::MakePoll() {
@@ -159,8 +315,48 @@ std::map<Exchange::Key, std::vector<std::uint8_t>> Exchange::Items() {
   return items_;
 }
 
-// State file: one line per stored entry, "item <unit> <class> <item> <key hex> <data hex>",
-// with "-" for an empty hex field. Lines starting with '#' are comments.
+bool Exchange::SetModel(std::uint8_t unit, int code) {
+  if (unit > 1 || (code != 0 && !ModelKnown(code)) || (unit == 0 && code == 0)) return false;
+  std::lock_guard lock(m_);
+  models_[unit] = code;
+  return true;
+}
+int Exchange::Model(std::uint8_t unit) {
+  std::lock_guard lock(m_);
+  return UnitLocked(unit).model;
+}
+UnitInfo Exchange::Unit(std::uint8_t unit) {
+  std::lock_guard lock(m_);
+  return UnitLocked(unit);
+}
+bool Exchange::SessionOpen(std::uint8_t unit) {
+  std::lock_guard lock(m_);
+  auto it = sessions_.find(unit);
+  return it != sessions_.end() && it->second.open;
+}
+bool Exchange::DataPhase(std::uint8_t unit) {
+  std::lock_guard lock(m_);
+  auto it = sessions_.find(unit);
+  return it != sessions_.end() && it->second.data;
+}
+void Exchange::SetStrictSessions(bool strict) {
+  std::lock_guard lock(m_);
+  strict_ = strict;
+}
+
+void Exchange::SetChargeCounter(std::uint8_t unit, const std::string& number, std::uint32_t value) {
+  std::lock_guard lock(m_);
+  std::vector<std::uint8_t> key = PackNumber(number);
+  std::vector<std::uint8_t> entry = Current(UnitLocked(unit), kClassGeb, kItemGebTlnInfo, key);
+  entry.resize(18, 0);
+  for (int i = 0; i < 4; ++i) entry[static_cast<std::size_t>(14 + i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  items_[Key{unit, kClassGeb, kItemGebTlnInfo, key}] = entry;
+}
+
+// State file: "model <unit> <code>" for each unit that is there, then one line per stored
+// entry, "item <unit> <class> <item> <key hex> <data hex>", with "-" for an empty hex field
+// (ORG item 5 is kept per number: key list, company, index; data [k][packed digits]).
+// Lines starting with '#' are comments. A file without model lines means a single 742.
 namespace {
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
   if (bytes.empty()) return "-";
@@ -194,18 +390,13 @@ bool Unhex(const std::string& s, std::vector<std::uint8_t>& out) {
 bool Exchange::SaveState(const std::string& path, std::string* error) {
   std::ostringstream out;
   out << "# simulated exchange state\n";
+  for (std::uint8_t unit = 0; unit < 2; ++unit)
+    if (int code = Model(unit)) out << "model " << int(unit) << ' ' << code << '\n';
   for (auto& [k, v] : Items()) {
     out << "item " << int(std::get<0>(k)) << ' ' << int(std::get<1>(k)) << ' ' << int(std::get<2>(k)) << ' '
         << Hex(std::get<3>(k)) << ' ' << Hex(v) << '\n';
   }
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << out.str();
-  f.flush();
-  if (!f) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return plat::AtomicSave(path, out.str(), error);
 }
 
 bool Exchange::LoadState(const std::string& path, std::string* error) {
@@ -215,6 +406,7 @@ bool Exchange::LoadState(const std::string& path, std::string* error) {
     return false;
   }
   std::map<Key, std::vector<std::uint8_t>> loaded;
+  int models[2] = {742, 0};
   std::string line;
   int lineNo = 0;
   while (std::getline(f, line)) {
@@ -222,6 +414,17 @@ bool Exchange::LoadState(const std::string& path, std::string* error) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     std::istringstream in(line);
+    if (line.compare(0, 6, "model ") == 0) {
+      std::string word;
+      int unit = -1, code = -1;
+      std::string rest;
+      if (!(in >> word >> unit >> code) || (in >> rest) || unit < 0 || unit > 1 || !ModelKnown(code)) {
+        if (error) *error = path + ":" + std::to_string(lineNo) + ": not a model line";
+        return false;
+      }
+      models[unit] = code;
+      continue;
+    }
     std::string word, keyHex, dataHex;
     int unit = -1, cls = -1, item = -1;
     std::vector<std::uint8_t> key, data;
@@ -236,6 +439,9 @@ bool Exchange::LoadState(const std::string& path, std::string* error) {
   }
   std::lock_guard lock(m_);
   items_.swap(loaded);
+  models_[0] = models[0];
+  models_[1] = models[1];
+  sessions_.clear();
   return true;
 }
 

@@ -31,6 +31,23 @@ struct Faults {
   std::set<std::pair<std::uint8_t, std::uint8_t>> dropItems;   // (request type, item) -> no answer
 };
 
+// The exchange family's models (codes 310, 520, 521, 522, 740, 741, 742).
+enum class Role { Single, Master, Slave };
+struct UnitInfo {
+  std::uint8_t unit = 0;
+  int model = 0;  // 0: the unit is not there
+  Role role = Role::Single;
+};
+bool ModelKnown(int code);
+const char* ModelTypeText(int code);  // "74X", "52X" or "310": what GET ANL_TYP answers
+int ModelPortCount(int code);         // ISDN ports
+int ModelAnalogCount(int code);
+int ModelAuxCount(int code);          // door intercoms, actors and serial interfaces alike
+// The factory kind of a port: 'R' 0x52 (MSN), 0x12 (internal S0), 0xC2 (link), 0 (none).
+std::uint8_t DefaultPortKind(const UnitInfo& unit, int port);
+// The two packed bytes of a two-digit extension number text ("21" -> 21 FF).
+std::vector<std::uint8_t> PackNumber(const std::string& number);
+
 class Exchange {
  public:
   Exchange();
@@ -60,13 +77,43 @@ class Exchange {
   bool Lookup(const Key& key, std::vector<std::uint8_t>& data);
   std::map<Key, std::vector<std::uint8_t>> Items();
 
-  // The state file: the item store and the model, as text; false with a reason on failure.
+  // The model of each unit: unit 0 is always there (a single 742 at first); a slave is unit 1,
+  // present once it has a model, and makes unit 0 a master. SetModel(1, 0) removes it; codes
+  // other than those of ModelKnown are refused (false).
+  bool SetModel(std::uint8_t unit, int code);
+  int Model(std::uint8_t unit);  // 0 when the unit is not there
+  UnitInfo Unit(std::uint8_t unit);
+
+  // Configuration sessions per unit (GET ANL 20/21, data phase GET ANL 22/23, SET ANL 24 cancels).
+  bool SessionOpen(std::uint8_t unit);
+  bool DataPhase(std::uint8_t unit);
+  // Strict: item GETs only inside a session, item SETs and DELs only inside its data phase;
+  // others get an error answer.
+  void SetStrictSessions(bool strict);
+
+  // The charge counter that GET GEB 11 reports for an extension number.
+  void SetChargeCounter(std::uint8_t unit, const std::string& number, std::uint32_t value);
+
+  // The state file: the item store and the models, as text; false with a reason on failure.
   bool SaveState(const std::string& path, std::string* error = nullptr);
   bool LoadState(const std::string& path, std::string* error = nullptr);
 
  private:
+  struct Session {
+    bool open = false;
+    bool data = false;
+  };
+
   std::vector<Frame> Answer(const Frame& req);
+  std::vector<Frame> AnswerCatalogueItem(const Frame& req, const std::vector<std::uint8_t>& data);
+  std::vector<Frame> AnswerSession(const Frame& req);
+  std::vector<Frame> AnswerOrgRnrFa(const Frame& req, const std::vector<std::uint8_t>& data);
   Frame Reply(const Frame& req, std::uint8_t type, const std::vector<std::uint8_t>& data);
+  Frame ErrorReply(const Frame& req);
+  UnitInfo UnitLocked(std::uint8_t unit) const;
+  std::vector<std::uint8_t> Current(const UnitInfo& u, std::uint8_t cls, std::uint8_t item,
+                                    const std::vector<std::uint8_t>& key) const;
+  bool HasNumber(const UnitInfo& u, std::uint8_t b0, std::uint8_t b1) const;
 
   std::mutex m_;
   Faults faults_;
@@ -76,12 +123,25 @@ class Exchange {
   int pollAnswers_ = 0;
   std::vector<Frame> trace_;
   std::map<Key, std::vector<std::uint8_t>> items_;
+  int models_[2] = {742, 0};
+  std::map<std::uint8_t, Session> sessions_;
+  bool strict_ = false;
 };
 
 // How many key bytes of a request's data name the item's entry (0: the item has one entry).
+// GET and SET may differ: a SET ANL_X31_KFG needs 5 bytes, of which d0 and d4 are its key.
 int ItemKeyLength(std::uint8_t cls, std::uint8_t item, std::uint8_t op);
-// The factory answer for an entry never written.
-std::vector<std::uint8_t> ItemDefault(std::uint8_t unit, std::uint8_t cls, std::uint8_t item,
+// The key of a request: its first ItemKeyLength bytes, except SET ANL_X31_KFG (d0, d4), so
+// that a GET finds what the matching SET stored. Shorter data gives a shorter key.
+std::vector<std::uint8_t> ItemKey(std::uint8_t cls, std::uint8_t item, std::uint8_t op,
+                                  const std::vector<std::uint8_t>& data);
+// The factory answer for an entry never written, for the unit's model and role.
+std::vector<std::uint8_t> ItemDefault(const UnitInfo& unit, std::uint8_t cls, std::uint8_t item,
                                       const std::vector<std::uint8_t>& key);
+// Whether the key names an entry the unit has (ports, MSNs, days, doors, actors ... in range).
+bool ItemKeyValid(const UnitInfo& unit, std::uint8_t cls, std::uint8_t item, const std::vector<std::uint8_t>& key);
+// The items of the configuration catalogue and the operations each one takes.
+bool ItemInCatalogue(std::uint8_t cls, std::uint8_t item);
+bool ItemTakes(std::uint8_t cls, std::uint8_t item, std::uint8_t op);
 
 }  // namespace sim
