@@ -1,0 +1,158 @@
+// Services around the windows: message boxes (the error system), file dialogs, printing and
+// help. Each is an interface that a display supplies (the Qt forms in kit/qt); the scripted
+// forms here answer from a queue and record what was asked, for tests and the headless
+// display.
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+
+namespace kit {
+
+// ---- message boxes ------------------------------------------------------
+enum class Buttons { OK, YES_NO };
+enum class Icon { NONE, INFORMATION, QUESTION, WARNING, ERROR };
+enum class Answer { OK, YES, NO };
+
+struct MessageBoxRequest {
+  std::string title;  // CP1252
+  std::string text;   // CP1252
+  Buttons buttons = Buttons::OK;
+  Icon icon = Icon::NONE;
+};
+
+class MessageBoxService {
+ public:
+  virtual ~MessageBoxService() = default;
+  virtual Answer Show(const MessageBoxRequest& request) = 0;  // modal
+};
+
+// Answers from a queue; without a queued answer OK boxes get OK and Yes/No boxes get No.
+class ScriptedMessageBoxes : public MessageBoxService {
+ public:
+  Answer Show(const MessageBoxRequest& request) override;
+  void QueueAnswer(Answer a) { answers.push_back(a); }
+  std::deque<Answer> answers;
+  std::vector<MessageBoxRequest> shown;
+  std::vector<Answer> given;
+};
+
+// The error system: task-modal message boxes without owner. Windows may show them in their
+// -20 handling and destructors, also while the window manager is torn down, so the error
+// system is made after the storage file and ended after the last window.
+class ErrorSystem {
+ public:
+  explicit ErrorSystem(MessageBoxService* service = nullptr);  // nullptr: the display's
+  ~ErrorSystem();
+  Answer Report(const char* title, const char* text, Buttons buttons, Icon icon);
+  MessageBoxService* Service() const;
+
+  static ErrorSystem* Current();  // the last one made and not yet ended, or nullptr
+
+ private:
+  MessageBoxService* service_;
+  ErrorSystem* previous_;
+};
+
+// ---- file dialogs ----------------------------------------------------------
+struct FileDialogRequest {
+  bool save = false;
+  std::string title;
+  std::string filter;       // "Konfiguration (*.cfg)|*.cfg|Alle Dateien|*.*"
+  std::string defaultExt;   // "cfg"
+  std::string initialPath;  // folder and/or file name
+  plat::HWND owner = 0;
+};
+
+class FileDialogService {
+ public:
+  virtual ~FileDialogService() = default;
+  // true and the chosen path, false when cancelled.
+  virtual bool Choose(const FileDialogRequest& request, std::string& path) = 0;
+};
+
+// Answers from a queue of paths ("" = cancel); without one the dialog is cancelled.
+class ScriptedFileDialogs : public FileDialogService {
+ public:
+  bool Choose(const FileDialogRequest& request, std::string& path) override;
+  void QueuePath(const std::string& p) { paths.push_back(p); }
+  void QueueCancel() { paths.push_back(std::string()); }
+  std::deque<std::string> paths;
+  std::vector<FileDialogRequest> asked;
+};
+
+// ---- printing --------------------------------------------------------------
+struct PrintSetup {
+  int copies = 1;
+  bool collate = true;
+  int fromPage = 1, toPage = 0xFFFF;
+  std::string printer;     // chosen printer or PDF file, the display's affair
+  plat::HWND owner = 0;
+};
+
+// One document: pages of text lines on a fixed grid of lines and columns.
+class PrintJob {
+ public:
+  virtual ~PrintJob() = default;
+  virtual int LinesPerPage() const = 0;
+  virtual int LineHeight() const = 0;   // device units per text line
+  virtual int PageHeight() const = 0;   // device units
+  virtual bool StartPage() = 0;
+  virtual void TextOut(int x, int y, const std::string& text) = 0;  // CP1252
+  virtual bool EndPage() = 0;
+  virtual bool End() = 0;
+  virtual void Abort() = 0;
+};
+
+class PrintService {
+ public:
+  virtual ~PrintService() = default;
+  // The print dialog; false when cancelled.
+  virtual bool PrintDialog(PrintSetup& setup) = 0;
+  // The printer set-up dialog; false when cancelled.
+  virtual bool PrintSetupDialog(PrintSetup& setup) = 0;
+  // Starts a document on the chosen printer; nullptr when that fails.
+  virtual PrintJob* StartDocument(const PrintSetup& setup, const std::string& name) = 0;
+};
+
+// Records printed pages; the dialogs answer from a queue (true = print) and default to true.
+class RecordingPrinter : public PrintService {
+ public:
+  struct Page { std::vector<std::pair<int, std::string>> lines; };  // (y, text)
+  struct Document { std::string name; std::vector<Page> pages; bool ended = false, aborted = false; };
+  bool PrintDialog(PrintSetup& setup) override;
+  bool PrintSetupDialog(PrintSetup& setup) override;
+  PrintJob* StartDocument(const PrintSetup& setup, const std::string& name) override;
+  std::deque<bool> dialogAnswers;
+  int linesPerPage = 60;
+  int lineHeight = 10;
+  std::vector<Document> documents;
+  int dialogsShown = 0;
+};
+
+// ---- help --------------------------------------------------------------------
+class HelpService {
+ public:
+  virtual ~HelpService() = default;
+  virtual void ShowContext(plat::HWND owner, const std::string& file, unsigned long context) = 0;
+  virtual void Quit(plat::HWND) {}
+};
+
+class RecordingHelp : public HelpService {
+ public:
+  struct Shown { plat::HWND owner; std::string file; unsigned long context; };
+  void ShowContext(plat::HWND owner, const std::string& file, unsigned long context) override;
+  std::vector<Shown> shown;
+};
+
+// WinHelp stand-in: HELP_CONTEXT shows a topic, HELP_QUIT closes the help. During one help
+// dispatch the kit keeps only the last request, so the innermost context wins.
+inline constexpr unsigned HELP_CONTEXT = 0x0001;
+inline constexpr unsigned HELP_QUIT = 0x0002;
+int WinHelp(plat::HWND owner, const char* file, unsigned command, unsigned long data);
+void BeginHelpDispatch();
+void EndHelpDispatch();
+
+}  // namespace kit
