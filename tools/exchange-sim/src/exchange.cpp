@@ -19,6 +19,7 @@ constexpr std::uint8_t kItemIntRnr = 11, kItemGebTlnInfo = 11, kItemRnrFa = 5, k
 constexpr std::uint8_t kItemAktorManuell = 10;
 constexpr std::uint8_t kSpeedDialList = 3, kSpeedDialDelList = 104;
 constexpr int kRnrEntries = 200;
+constexpr std::size_t kRnrMaxBytes = 12, kMaxData = 246;
 
 std::uint8_t Cls(const Frame& f) { return f[7] >> 4; }
 std::uint8_t Op(const Frame& f) { return f[7] & 0x0F; }
@@ -51,7 +52,8 @@ Frame Exchange::Reply(const Frame& req, std::uint8_t type, const std::vector<std
 
 std::vector<Frame> Exchange::Receive(const Frame& request) {
   std::lock_guard lock(m_);
-  if (request.size() < 10 || request[1] != 0xAA || request[2] != 0xE0) return {};
+  // What no frame buffer can hold never came from a program.
+  if (request.size() < 10 || request.size() > 256 || request[1] != 0xAA || request[2] != 0xE0) return {};
   trace_.push_back(request);
   if (faults_.silent) return {};
   return Answer(request);
@@ -196,6 +198,7 @@ std::vector<Frame> Exchange::AnswerOrgRnrFa(const Frame& req, const std::vector<
       auto it = first + i < kRnrEntries ? items_.find(keyOf(first + i)) : items_.end();
       if (it == items_.end()) answer.push_back(0);
       else answer.insert(answer.end(), it->second.begin(), it->second.end());
+      if (answer.size() > kMaxData) return {ErrorReply(req)};  // only a stored state can do this
     }
     return {Reply(req, answerType, answer)};
   }
@@ -208,7 +211,8 @@ std::vector<Frame> Exchange::AnswerOrgRnrFa(const Frame& req, const std::vector<
   std::vector<std::vector<std::uint8_t>> entries;
   for (std::size_t pos = 4; pos < data.size();) {
     std::size_t len = data[pos];
-    if (pos + 1 + len > data.size()) return {ErrorReply(req)};  // an entry runs past the data
+    // An entry runs past the data, or holds more than 24 digits.
+    if (pos + 1 + len > data.size() || len > kRnrMaxBytes) return {ErrorReply(req)};
     entries.emplace_back(data.begin() + static_cast<long>(pos), data.begin() + static_cast<long>(pos + 1 + len));
     pos += 1 + len;
   }
