@@ -293,6 +293,7 @@ TEST_F(RequestTest, OversizeRequestsAreRefusedWithoutSending) {
       {"PinVirtuell 247", [&] { return CtiSetAuxPinVirtuell("88", text244.c_str()); }, 247},
       {"LogoFa 246", [&] { return CtiSetOrgLogoFa(0, text243.c_str()); }, 246},
       {"LogoFa 247", [&] { return CtiSetOrgLogoFa(0, text244.c_str()); }, 247},
+      {"Memory block of the jobs", [&] { return CtiSetAnlItem2C(0x123, table, 128); }, 133},
       {"Memory 246", [&] { return CtiSetAnlItem2C(0x200000, table, 241); }, 246},
       {"Memory 247", [&] { return CtiSetAnlItem2C(0x200000, table, 242); }, 247},
       {"Memory 260", [&] { return CtiSetAnlItem2C(0x200000, table, 255); }, 260},
