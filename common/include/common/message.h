@@ -1,0 +1,24 @@
+// Message boxes with numbered texts: ShowMessage formats a text (a language-file text as
+// format goes through the checked formatter) into 256 bytes and shows it through the kit's
+// error system as a task-modal box without owner: title "Info" for kind 1, "Fehler" for every
+// other kind; Yes and No with flag 0x20, else OK. 32 when the user answered Yes, else 0.
+#pragma once
+#include <string>
+
+#include "common/format.h"
+
+inline constexpr int MSG_FLAG_YES_NO = 0x20;
+inline constexpr int MSG_KIND_ERROR = 0;
+inline constexpr int MSG_KIND_INFO = 1;
+inline constexpr int MSG_ANSWER_YES = 32;
+
+// Shows an already formatted text (cut to 255 bytes).
+int ShowMessageText(int flags, int kind, const std::string& text);
+
+template <class... A>
+int ShowMessage(int flags, int kind, const char* format, const A&... args) {
+  return ShowMessageText(flags, kind, FormatChecked(format, {FmtArg(args)...}, 256));
+}
+
+// The kit's error box with a title of the caller's (file errors titled MSG 103): OK only.
+void ShowErrorBox(const char* title, const std::string& text);

@@ -1,0 +1,21 @@
+#include "common/file_check.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/language_tables.h"
+#include "common/message.h"
+#include "common/settings.h"
+#include "platform/files.h"
+
+int CheckFileOverwrite(kit::Object* owner, const char* path, int ask) {
+  if (!path || !plat::FileExists(path) || plat::IsDirectory(path)) return 0;
+  if (ask != 1) return 1;
+  if (owner) {
+    int question = g_CtiProgram == CtiProgram::Orlin98 ? 22 : 78;
+    std::string name = plat::BaseName(path);
+    if (ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, MsgItem(question), name) != MSG_ANSWER_YES) return 1;
+  }
+  std::remove(path);  // a failed deletion shows up when the caller writes the file
+  return 0;
+}
