@@ -1,0 +1,36 @@
+// The exchange's side of the line: its checksum and wire encoding from hand-derived vectors.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exchange_sim/serial_face.h"
+
+namespace {
+std::vector<std::uint8_t> Hex(const std::string& s) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == ' ') {
+      ++i;
+      continue;
+    }
+    out.push_back(static_cast<std::uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    i += 2;
+  }
+  return out;
+}
+}  // namespace
+
+TEST(SerialFaceLine, ChecksumAndWireForm) {
+  auto b = Hex("01 02 03");
+  EXPECT_EQ(sim::LineChecksum(b.data(), b.size()), 0x4004);
+  struct { const char* frame; const char* wire; } cases[] = {
+      {"0B AA E0 7E FF 00 00 10 00 02 29 0E", "AA E0 00 7E FF 00 00 10 00 02 29 0E 16 A7 E8"},
+      {"0B AA E0 10 FF 02 01 18 00 02 29 0E", "AA E0 00 10 FF 02 01 18 00 02 29 0E 38 A7 E8"},
+      {"09 AA E0 7F 00 34 12 10 02 00", "AA E0 00 7F 00 34 12 10 02 00 E0 06 0E E8"},
+      {"0A AA E0 B8 00 34 12 60 00 01 00", "AA E0 00 B8 00 34 12 60 00 01 00 E0 05 11 E8"},
+      {"09 AA E0 80 00 E3 00 18 20 00", "AA E0 00 80 00 E0 03 00 18 20 00 9A 28 E8"},
+      {"09 AA E0 80 00 34 12 18 20 00", "AA E0 00 80 00 34 12 18 20 00 E0 0A 1F E8"},
+      {"09 AA E0 22 00 34 12 10 20 00", "AA E0 00 22 00 34 12 10 20 00 72 1C E8"},
+  };
+  for (auto& c : cases) EXPECT_EQ(sim::EncodeLineFrame(Hex(c.frame)), Hex(c.wire)) << c.frame;
+}
