@@ -71,7 +71,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 }  // namespace
 
-bool AtomicSave(const std::string& path, std::string_view bytes, std::string* error) {
+bool AtomicSave(const std::string& path, std::string_view bytes, std::string* error, unsigned newFileMode) {
   auto fail = [&](const char* what, int err) {
     if (error) *error = std::string(what) + " " + path + ": " + std::strerror(err);
     return false;
@@ -80,11 +80,10 @@ bool AtomicSave(const std::string& path, std::string_view bytes, std::string* er
   std::random_device rd;
   std::string tmp = (dir.empty() ? std::string() : dir + "/") + "." + BaseName(path) + ".tmp" +
                     std::to_string(rd() & 0xFFFFFF);
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return fail("cannot create a file beside", errno);
-  // A file that exists keeps its permissions.
   struct stat st{};
-  if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+  fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (newFileMode & 07777));
   if (!WriteAll(fd, bytes)) {
     int err = errno;
     close(fd);

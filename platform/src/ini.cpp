@@ -153,7 +153,8 @@ bool IniFile::Load(const std::string& path) {
 }
 
 bool IniFile::Save(const std::string& path, std::string* error) const {
-  return AtomicSave(path, Bytes(), error);
+  // Settings files may hold the scrambled start-up password: a new one is the user's alone.
+  return AtomicSave(path, Bytes(), error, 0600);
 }
 
 std::string IniFile::Bytes() const {

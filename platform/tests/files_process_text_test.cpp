@@ -26,7 +26,14 @@ TEST(Files, AtomicSaveReplacesWholeAndKeepsTargetOnFailure) {
   std::string dir = TempDir();
   std::string target = dir + "/a.cfg";
   std::string bytes("\x00\x01\xE4\r\n\x1A tail", 10);
-  ASSERT_TRUE(AtomicSave(target, bytes));
+  ASSERT_TRUE(AtomicSave(target, bytes, nullptr, 0600));
+  struct stat st{};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  chmod(target.c_str(), 0640);
+  ASSERT_TRUE(AtomicSave(target, bytes));  // an existing file keeps its mode
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
   std::string back;
   ASSERT_TRUE(ReadWholeFile(target, back));
   EXPECT_EQ(back, bytes);

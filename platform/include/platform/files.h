@@ -15,8 +15,10 @@ std::string TextModeFilter(std::string_view raw);
 
 // Writes the bytes to a temporary file in the target's folder, flushes it to disk and renames
 // it over the target. On failure the target is untouched, the temporary file removed, and
-// error (when given) says what failed.
-bool AtomicSave(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// error (when given) says what failed. A file that exists keeps its permissions; a new one gets
+// newFileMode.
+bool AtomicSave(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                unsigned newFileMode = 0644);
 
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
