@@ -1,6 +1,7 @@
 #include "config_model/port_tables.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "config_model/text_field.h"
 #include "config_model/text_tables.h"
@@ -51,7 +52,51 @@ void DefaultSlots(SchaltzeitSlot (&slots)[KFG_SLOT_DAYS]) {
   }
 }
 
+std::uint8_t Nibble(std::string_view t, std::size_t i) {
+  return i < t.size() && t[i] >= '0' && t[i] <= '9' ? static_cast<std::uint8_t>(t[i] - '0') : 0;
+}
+
+// Hours: the first two characters, a non-digit counting as 0 (so "8:05" gives 0x80).
+std::uint8_t HourBcd(std::string_view t) {
+  if (t == MenText(100)) return 0xFF;
+  return static_cast<std::uint8_t>(Nibble(t, 0) << 4 | Nibble(t, 1));
+}
+
+// Minutes: the two characters after the first ':', 0 without a colon.
+std::uint8_t MinuteBcd(std::string_view t) {
+  if (t == MenText(100)) return 0xFF;
+  const std::size_t colon = t.find(':');
+  if (colon == std::string_view::npos) return 0;
+  return static_cast<std::uint8_t>(Nibble(t, colon + 1) << 4 | Nibble(t, colon + 2));
+}
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < KFG_SLOT_DAYS; }
+
 }  // namespace
+
+std::uint8_t CMsnTable::GetSlotHourBcd(int first, int msn, int slot) const {
+  if (msn < 0 || msn >= 10 || !ValidSlot(slot)) return 0xFF;
+  const SchaltzeitSlot& s = Entries[msn].Slots[slot];
+  return HourBcd(first ? FieldText(s.TimeA) : FieldText(s.TimeB));
+}
+
+std::uint8_t CMsnTable::GetSlotMinuteBcd(int first, int msn, int slot) const {
+  if (msn < 0 || msn >= 10 || !ValidSlot(slot)) return 0xFF;
+  const SchaltzeitSlot& s = Entries[msn].Slots[slot];
+  return MinuteBcd(first ? FieldText(s.TimeA) : FieldText(s.TimeB));
+}
+
+std::uint8_t CTfeTable::GetSlotHourBcd(int first, int tfe, int slot) const {
+  if (tfe < 0 || tfe >= 2 || !ValidSlot(slot)) return 0xFF;
+  const TfeSlot& s = Entries[tfe].Slots[slot];
+  return HourBcd(first ? FieldText(s.TimeA) : FieldText(s.TimeB));
+}
+
+std::uint8_t CTfeTable::GetSlotMinuteBcd(int first, int tfe, int slot) const {
+  if (tfe < 0 || tfe >= 2 || !ValidSlot(slot)) return 0xFF;
+  const TfeSlot& s = Entries[tfe].Slots[slot];
+  return MinuteBcd(first ? FieldText(s.TimeA) : FieldText(s.TimeB));
+}
 
 CMsnTable::CMsnTable() {
   for (auto& e : Entries) {

@@ -1,5 +1,7 @@
 #include "config_model/tln_entry.h"
 
+#include <string_view>
+
 #include "config_model/lvfv.h"
 #include "config_model/text_field.h"
 #include "config_model/text_tables.h"
@@ -48,3 +50,51 @@ void CTlnEntry::SetDefaults() {
 }
 
 int CTlnEntry::IsSpecialType() const { return TlnTyp == 5 || TlnTyp == 6 ? 1 : 0; }
+
+namespace {
+
+bool Is(const char* text, const char* table) {
+  return std::string_view(text != nullptr ? text : "") == std::string_view(table);
+}
+
+// Type 1-7 and its MEN text; 6 and 7 lie in the reverse order of their texts.
+constexpr struct { int Type; int Men; } kTypes[] = {
+    {1, 190}, {2, 191}, {3, 192}, {4, 193}, {5, 194}, {6, 196}, {7, 195}};
+
+// Rights classes in the order the texts are tested.
+constexpr struct { int Klasse; int Men; } kRights[] = {
+    {6, 202}, {1, 198}, {2, 199}, {3, 200}, {4, 201}, {5, 15}};
+
+}  // namespace
+
+const char* CTlnEntry::GetTypeText() const {
+  for (const auto& t : kTypes)
+    if (t.Type == TlnTyp) return MenText(t.Men);
+  return "";
+}
+
+void CTlnEntry::SetTypeFromText(const char* text) {
+  // Tested in the order of the MEN numbers.
+  static constexpr int kOrder[] = {190, 191, 192, 193, 194, 196, 195};
+  for (int men : kOrder) {
+    if (!Is(text, MenText(men))) continue;
+    for (const auto& t : kTypes)
+      if (t.Men == men) TlnTyp = t.Type;
+    return;
+  }
+}
+
+const char* CTlnEntry::GetRightsText() const {
+  for (const auto& r : kRights)
+    if (r.Klasse == RechteKlasse) return MenText(r.Men);
+  return "";
+}
+
+void CTlnEntry::SetRightsFromText(const char* text) {
+  for (const auto& r : kRights) {
+    if (Is(text, MenText(r.Men))) {
+      RechteKlasse = r.Klasse;
+      return;
+    }
+  }
+}

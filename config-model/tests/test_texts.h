@@ -23,7 +23,9 @@ inline std::map<int, std::string>& Men() {
       {200, "R3"},         {201, "R4"},  {202, "R6"},  {204, "anders"},
       {205, "normal"},     {230, "Klasse C"}, {258, "keine MSN"}, {300, "aus"},
       {301, "ein"},        {302, "unver\xE4ndert"}, {306, "X.31 aus"}, {307, "X.31 B"},
-      {308, "X.31 D"},
+      {308, "X.31 D"},     {123, "variabel"}, {124, "fest"}, {153, "Montag"},
+      {154, "Dienstag"},   {155, "Mittwoch"}, {156, "Donnerstag"}, {157, "Freitag"},
+      {158, "Samstag"},    {159, "Sonntag"},
   };
   return t;
 }

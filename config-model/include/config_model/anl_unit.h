@@ -83,6 +83,30 @@ class CAnlUnit {
   void SetPortKindFromText(const char* text, int port);
   int HasMsn(int port, int msn) const;
 
+  // Ring profiles of the port tables; profile 0-4 selects profiles 1-5, msn the MSN of an MSN
+  // port. A missing table, a port of another kind or an index outside the table: nothing.
+  void ClearPortProfile(int port, int msn, int profile);
+  // Lets the holder of number ring in the profile: the virtual extension, else the first
+  // slot below TlnCount with that number, else the first call group with it. A number that
+  // nobody holds, or the empty text, changes nothing. Without the record argument it works
+  // on g_KfgRecord.
+  void AddPortProfileMember(CKfgRecord& record, const char* number, int port, int msn,
+                            int profile);
+  void AddPortProfileMember(const char* number, int port, int msn, int profile);
+  // The same on door intercom tfe (below TfeCount); the member search tries the extension
+  // numbers first, then the virtual extension, then the call groups.
+  void ClearTfeProfile(int tfe, int profile);
+  void AddTfeProfileMember(CKfgRecord& record, const char* number, int tfe, int profile);
+  void AddTfeProfileMember(const char* number, int tfe, int profile);
+
+  // Digit mode of a DDI port: MEN 124 for mode 2, else MEN 123; the setter acts only on a
+  // port with a CDdiPort and leaves the mode for an unknown text.
+  const char* GetDdiDigitModeText(int port) const;
+  void SetDdiDigitModeFromText(const char* text, int port);
+
+  // Default call assignment in profile 1 of port 0's MSN table (master or single unit only).
+  void SetDefaultMsnAssignment();
+
   const char* GetRs232ServiceText(int serial) const;
   void SetRs232ServiceFromText(const char* text, int serial);
   const char* GetBaudText(int serial) const;
@@ -109,6 +133,9 @@ class CAnlUnit {
   static constexpr int STORED_SIZE = 150;
 
  private:
+  AvaFlags* PortProfile(int port, int msn, int profile);
+  AvaFlags* TfeProfile(int tfe, int profile);
+
   std::vector<std::unique_ptr<CTfeTable>> RetiredTfe;
   std::vector<std::unique_ptr<CAlarmData>> RetiredAlarm;
   std::vector<std::unique_ptr<CMsnTable>> RetiredMsn;

@@ -5,13 +5,14 @@
 // The system block's fields are stored in this order and width without gaps (STORED_SIZE
 // bytes); ints are signed 32-bit, texts NUL-terminated within their width.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "config_model/anl_unit.h"
 #include "config_model/kfg_types.h"
 #include "config_model/tln_entry.h"
 
-class IPortSetupView;  // the open system view, as the port set-up check reads it
+#include "config_model/port_setup_view.h"
 class CListingOutput;  // the listing being written
 
 inline constexpr std::uint8_t ANLAGENART_PAIR = 8;
@@ -123,6 +124,10 @@ class CKfgRecord {
   // unitSel 1 = unit 0, any other value = unit 1.
   int IsUnitModel52X(int unitSel) const;
 
+  // Factory settings. name2 makes a master/slave pair; with both names null the models of
+  // the units already there are kept. Anlagenart is left to the caller.
+  void NewConfiguration(const char* name1, const char* name2);
+
   // Numbering: default numbers of a block (-1, -2 analogue slots of unit 0 / 1; 1-3, 5-7 the
   // internal S0 slots); 1, or 0 for an unknown block.
   int SetDefaultNumbers(int block);
@@ -131,6 +136,55 @@ class CKfgRecord {
   // The next slot after slot (start with -1) below TlnCount whose number is set; the special
   // types are skipped unless includeSpecial. -1 at the end.
   int NextTln(int slot, int includeSpecial) const;
+
+  // Empties the ten numbers of block 0-7 (slots 10 x block to 10 x block + 9).
+  void ClearBlockNumbers(int block);
+  // Create a port's table when it is missing (unitSel 1 = unit 0, any other value = unit 1);
+  // a new MSN table of port 0 gets the default call assignment.
+  void CreateMsnTable(int unitSel, int port);
+  void CreateDdiPort(int unitSel, int port);
+
+  // Music on hold 1, 2, 3 as MEN 5, 7, 6; an unknown text sets 0.
+  const char* GetMohText() const;
+  void SetMohFromText(const char* text);
+  // 1-7 for the day texts MEN 153-159 (Monday to Sunday), else 0.
+  static int DayFromText(const char* text);
+
+  // Checks. Messages go through KfgReport (config_model/kfg_messages.h).
+  // The numbers read from the exchange: 98/99 while reserved, duplicates and call-group
+  // clashes are reported (ERR 2, ERR 0) and emptied. Returns 1.
+  int CheckNumberTable();
+  // The port set-up shown in AnlageWindow, taken into the units: 1 accepted, 0 refused
+  // (ERR 4 to ERR 8). Without a view there is nothing to take: accepted.
+  int CheckPortSetup();
+  // Clears the group flags of the other company on every extension (two companies only).
+  int ClearForeignGroupFlags();
+
+  // Searches.
+  // The first slot in NextTln order, special types included, with this number; -1 if none.
+  int FindTlnByNumber(const char* text) const;
+  // The slot of a two-byte packed-BCD number (len bytes available); -1 if none.
+  int FindTlnByBcd(const unsigned char* bcd, int len = 2) const;
+  // Port, MSN and unit of an MSN or DDI number; all 0 for a null or empty text or MEN 258.
+  // As the callers expect, unit is 1 after an unmatched search when a slave exists: the
+  // result (1 found, 0 not) tells the two apart.
+  int FindPortOfNumber(const char* text, int& port, int& msn, int& unit) const;
+  // The number of a DDI port or of MSN msn of an MSN port of unit 0 (unitFlag 0) or unit 1,
+  // cut to dstSize; dst is left alone for other kinds or a missing table.
+  void GetPortNumber(char* dst, int dstSize, int port, int msn, int unitFlag) const;
+  template <std::size_t N>
+  void GetPortNumber(char (&dst)[N], int port, int msn, int unitFlag) const {
+    GetPortNumber(dst, static_cast<int>(N), port, msn, unitFlag);
+  }
+  // The next internal S0 port after port on the unit of g_CtiUnit; -1 when none.
+  int NextInternalS0Port(int port) const;
+  // The same for the next MSN or DDI port, on a unit chosen by the caller (0 or 1).
+  int NextExternalPortOfUnit(int port, int unit) const;
+
+  // After a read-out: weekday schedules equal on all seven days go into the all-days slot.
+  void FoldMsnWeekdays();
+  void FoldDdiWeekdays();
+  void FoldTfeWeekdays();
 
   // TlnCount as an index bound: never beyond the 80 usable slots.
   int UsedSlots() const;
@@ -149,3 +203,22 @@ class CKfgRecord {
 };
 
 extern CKfgRecord* g_KfgRecord;
+
+// The next MSN or DDI port after port, below 4, of the unit of g_CtiUnit in g_KfgRecord;
+// -1 when none.
+int NextExternalPort(int port);
+
+// 1 when the weekday slots 1 to 7 agree in every compared field.
+int WeekdaySlotsEqual(const SchaltzeitSlot (&slots)[KFG_SLOT_DAYS]);
+int WeekdaySlotsEqual(const TfeSlot (&slots)[KFG_SLOT_DAYS]);
+
+// Fills count entries of list from entry first with length-prefixed packed-BCD numbers
+// (a length byte, then that many bytes, at most 12 used). Stops at the end of the dataLen
+// bytes of data and at the end of the list.
+void UnpackBcdNumbers(char (*list)[25], int listSize, int first, int count,
+                      const unsigned char* data, int dataLen);
+template <std::size_t N>
+void UnpackBcdNumbers(char (&list)[N][25], int first, int count, const unsigned char* data,
+                      int dataLen) {
+  UnpackBcdNumbers(list, static_cast<int>(N), first, count, data, dataLen);
+}

@@ -5,6 +5,8 @@
 // Each class's stored block is its data fields in the order below, without gaps; the
 // STORED_SIZE constants are the widths the configuration file gives them.
 #pragma once
+#include <cstdint>
+
 #include "config_model/kfg_types.h"
 
 // Switching-time slot of an MSN entry or a DDI port.
@@ -42,9 +44,14 @@ struct MsnEntry {
   static constexpr int STORED_SIZE = 915;
 };
 
+// Switching times as the exchange takes them: packed BCD of the hours or the minutes of a
+// time text, 0xFF for a time that is not set (MEN 100) or a slot outside the table.
 class CMsnTable {
  public:
   CMsnTable();
+  // Of TimeA when first is non-zero, else of TimeB, of slot 0-7 of MSN msn (0-9).
+  std::uint8_t GetSlotHourBcd(int first, int msn, int slot) const;
+  std::uint8_t GetSlotMinuteBcd(int first, int msn, int slot) const;
   MsnEntry Entries[10];
   static constexpr int STORED_SIZE = 9150;
 };
@@ -75,6 +82,9 @@ struct TfeEntry {
 class CTfeTable {
  public:
   CTfeTable();
+  // The same on slot 0-7 of door intercom tfe (0-1).
+  std::uint8_t GetSlotHourBcd(int first, int tfe, int slot) const;
+  std::uint8_t GetSlotMinuteBcd(int first, int tfe, int slot) const;
   TfeEntry Entries[2];
   static constexpr int STORED_SIZE = 1632;
 };

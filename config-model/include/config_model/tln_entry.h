@@ -11,6 +11,14 @@ class CTlnEntry {
   // 1 for the special types 5 and 6, which the slot walk skips unless asked.
   int IsSpecialType() const;
 
+  // Type and rights-class texts (MEN items); the empty text for a value without one. The
+  // setters compare exactly with the table texts, first match wins; an unmatched text
+  // leaves the field as it is.
+  const char* GetTypeText() const;
+  void SetTypeFromText(const char* text);
+  const char* GetRightsText() const;
+  void SetRightsFromText(const char* text);
+
   int Firma;           // 0 = company 1, 1 = company 2
   int TlnTyp;          // 1-7; 0 = slot without an extension
   int RechteKlasse;    // 1-6
