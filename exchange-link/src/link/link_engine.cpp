@@ -8,7 +8,7 @@
 namespace cti {
 
 LinkEngine::LinkEngine(LinkPort& port, const LinkTimings& timings)
-    : port_(port), timings_(timings), ring_(CTI_SEND_RING_SIZE) {}
+    : port_(port), timings_(timings) {}
 
 LinkEngine::~LinkEngine() {
   if (buffer_) port_.FreeBuffer(buffer_);
@@ -46,6 +46,7 @@ bool LinkEngine::HandOver(const unsigned char* frame) {
   }
   // A full ring refuses the frame rather than overwrite one that waits.
   if (ringCount_ == CTI_SEND_RING_SIZE) return false;
+  if (ring_.empty()) ring_.resize(CTI_SEND_RING_SIZE);  // taken when first needed
   std::memcpy(ring_[ringWrite_].data(), frame, static_cast<std::size_t>(count) + 1);
   ringWrite_ = (ringWrite_ + 1) % CTI_SEND_RING_SIZE;
   ++ringCount_;
