@@ -1,0 +1,75 @@
+// The KIT_SCRIPT runner: a headless display that, whenever the program's event loop is idle,
+// performs the next action of a script file and writes what the program showed (message
+// boxes, file dialogs, help topics, printed pages, tree dumps) to a log. When the script is
+// done it ends the loop with 1000 (each loop the program runs again).
+//
+// Script lines (a line starting with # is a comment; TARGET as User::Find):
+//   focus TARGET | press TARGET | type TARGET "text" | choose TARGET N|"text"
+//   row TARGET N | page TARGET N | spin TARGET up|down | help TARGET | close [TARGET]
+//   menu VALUE | answer yes|no|ok | file "path"|cancel | print yes|no
+//   advance MS (fake clock) | sleep MS (real clock) | idle | dump | log "text" | end
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit_testing/user.h"
+
+namespace kit::test {
+
+class ScriptDisplay : public HeadlessDisplay {
+ public:
+  // Reads the script; the log goes to logPath ("" or "-": standard output).
+  ScriptDisplay(const std::string& scriptPath, const std::string& logPath, plat::FakeClock* clock = nullptr);
+  ~ScriptDisplay() override;
+
+  void WaitForWork(int timeoutMs) override;
+  MessageBoxService& MessageBoxes() override { return boxes_; }
+  FileDialogService& FileDialogs() override { return files_; }
+  HelpService& Help() override { return helpLog_; }
+
+  bool Ok() const { return ok_; }         // the script could be read and has no error so far
+  const std::string& Error() const { return error_; }
+  bool Finished() const { return next_ >= lines_.size(); }
+  void Write(const std::string& line);    // one line into the log
+  // Keeps the fake clock the display runs the program on (installed with plat::SetClock).
+  void AdoptClock(std::unique_ptr<plat::FakeClock> clock);
+
+ private:
+  struct LoggedBoxes : MessageBoxService {
+    ScriptDisplay* owner;
+    Answer Show(const MessageBoxRequest& r) override;
+  };
+  struct LoggedFiles : FileDialogService {
+    ScriptDisplay* owner;
+    bool Choose(const FileDialogRequest& r, std::string& path) override;
+  };
+  struct LoggedHelp : HelpService {
+    ScriptDisplay* owner;
+    void ShowContext(plat::HWND, const std::string& file, unsigned long context) override;
+  };
+  bool RunLine(const std::string& line, int number);
+  void Stop(const std::string& why);
+
+  std::vector<std::pair<int, std::string>> lines_;
+  size_t next_ = 0;
+  long sleepUntil_ = -1;
+  bool ok_ = true;
+  std::string error_;
+  std::FILE* log_ = nullptr;
+  bool ownLog_ = false;
+  plat::FakeClock* clock_;
+  std::unique_ptr<plat::FakeClock> ownedClock_;
+  User user_;
+  LoggedBoxes boxes_;
+  LoggedFiles files_;
+  LoggedHelp helpLog_;
+  size_t printedDocs_ = 0;
+};
+
+// A ScriptDisplay when KIT_SCRIPT names a script (log: KIT_SCRIPT_LOG; KIT_SCRIPT_CLOCK=fake
+// runs the program on a fake clock moved by "advance"), else nullptr.
+std::unique_ptr<ScriptDisplay> DisplayFromEnvironment();
+
+}  // namespace kit::test
