@@ -1,6 +1,8 @@
 // The serial link on an in-memory port and a virtual clock: byte sequences and timelines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "platform/heap.h"
 #include "platform/serial_port.h"
 #include "platform/timers.h"
+#include "platform/worker_box.h"
 
 using linktest::Bytes;
 using linktest::Hex;
@@ -457,4 +460,27 @@ TEST_F(SerialLinkTest, PortNamesSpeedsAndFailedOpen) {
   EXPECT_EQ(CtiSerialClose(), 0);
   refuseOpen = false;
   ASSERT_EQ(CtiSerialOpen(window, 1, 2), 1);
+}
+
+TEST_F(SerialLinkTest, ReaderWithoutItsEventIsShownAndTheLinkReportsItselfLost) {
+  CtiSerialClose();
+  plat::ShowWorkerBoxes();
+  plat::SerialReader::FailNextEventForTest();
+  ASSERT_EQ(CtiSerialOpen(window, 1, 2), 1);
+  for (int i = 0; i < 200 && plat::PendingWorkerBoxes().empty(); ++i) usleep(5000);
+  auto boxes = plat::PendingWorkerBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Failed to create event for thread!");
+  plat::SetWorkerBoxShower([](const plat::WorkerBox&) {});
+  EXPECT_EQ(plat::ShowWorkerBoxes(), 1);
+  plat::SetWorkerBoxShower({});
+  // Nothing is ever read, so the login goes unanswered and the keep-alive finds the loss.
+  fake->PushInput(Hex("E3"));
+  Mark();
+  CtiLogin(CTI_CLIENT_TYPE);
+  Advance(11500);
+  EXPECT_EQ(Timeline(), "0:E2 500:E2 1000:E2 10500:E6");
+  auto posts = Posts();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].wParam, CTI_WP_LINK_LOST);
 }

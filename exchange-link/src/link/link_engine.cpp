@@ -95,6 +95,8 @@ void LinkEngine::Open() {
   Reset();
   lossReported_ = false;
   lastLength_ = 0;
+  duplicates_ = 0;
+  rejected_ = 0;
 }
 
 // ---- sender ----

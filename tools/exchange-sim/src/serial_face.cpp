@@ -218,7 +218,7 @@ std::string SerialFace::Trace() {
 
 void SerialFace::Note(char dir, std::uint8_t b) {
   static const char* hex = "0123456789ABCDEF";
-  if (trace_.size() > 8000) trace_.erase(0, 4000);
+  if (trace_.size() > 65536) trace_.erase(0, 32768);
   trace_ += dir;
   trace_ += hex[b >> 4];
   trace_ += hex[b & 15];

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <functional>
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
@@ -268,4 +270,41 @@ TEST_F(SerialPtyTest, PacedLineTakesItsTime) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   // E3, E4, E2 and the 15 wire bytes of the answer at 240 bytes per second.
   EXPECT_GE(ms, 18 * 1000 / 240 - 5);
+}
+
+TEST_F(SerialPtyTest, TrafficBothWaysArrivesOnceAndInOrder) {
+  StartFace();
+  Login();
+  // Requests queue up in the send ring while polls come the other way.
+  for (int i = 0; i < 60; ++i) Request(0x10, static_cast<unsigned char>(40 + i));
+  for (int i = 0; i < 20; ++i) face->Send(exchange.MakePoll());
+  ASSERT_TRUE(WaitUntil([&] { return posts.size() == 1 + 60 + 20 && LinkQuiet(); }, 20000));
+  std::vector<int> items;
+  for (auto& p : posts)
+    if (p.Type() == 0x18 && p.Item() >= 40) items.push_back(p.Item());
+  ASSERT_EQ(items.size(), 60u);
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(items[static_cast<std::size_t>(i)], 40 + i);
+  EXPECT_EQ(Count(0x10, 32), 20);
+  EXPECT_EQ(CtiSerialLinkGetState().duplicates, 0) << face->Trace();
+  EXPECT_EQ(face->Stats().duplicatesIn, 0);
+}
+
+TEST_F(SerialPtyTest, CloseDuringTrafficEndsQuicklyAndPostsNothingLater) {
+  StartFace();
+  Login();
+  for (int i = 0; i < 40; ++i) Request(0x10, static_cast<unsigned char>(40 + i));
+  for (int i = 0; i < 40; ++i) face->Send(exchange.MakePoll());
+  ASSERT_TRUE(WaitUntil([&] { return posts.size() > 10; }));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CtiClose(), 1);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(ms, 1000);
+  const int queued = plat::PendingMessages();
+  usleep(200000);  // the exchange keeps talking to a closed port
+  EXPECT_EQ(plat::PendingMessages(), queued);
+  auto s = CtiSerialLinkGetState();
+  EXPECT_FALSE(s.open);
+  EXPECT_EQ(s.waiting, 0);
+  EXPECT_EQ(s.sender, 0);
+  for (bool running : s.timerRunning) EXPECT_FALSE(running);
 }
