@@ -1,6 +1,12 @@
 // The exchange's side of the line: its checksum and wire encoding from hand-derived vectors.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "exchange_sim/serial_face.h"
@@ -33,4 +39,45 @@ TEST(SerialFaceLine, ChecksumAndWireForm) {
       {"09 AA E0 22 00 34 12 10 20 00", "AA E0 00 22 00 34 12 10 20 00 72 1C E8"},
   };
   for (auto& c : cases) EXPECT_EQ(sim::EncodeLineFrame(Hex(c.frame)), Hex(c.wire)) << c.frame;
+}
+
+TEST(SerialFaceLine, OpensAGivenDeviceAndAnswersOnIt) {
+  // A pty made elsewhere: the face takes its slave, the test plays the program on the master.
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  char name[128] = {};
+  ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
+  {
+    termios t{};
+    tcgetattr(master, &t);
+    cfmakeraw(&t);
+    tcsetattr(master, TCSANOW, &t);
+  }
+  sim::Exchange ex;
+  sim::SerialFace face(ex);
+  std::string error;
+  EXPECT_FALSE(face.OpenDevice("/dev/cti-no-such-device", &error));
+  EXPECT_NE(error.find("/dev/cti-no-such-device"), std::string::npos);
+  ASSERT_TRUE(face.OpenDevice(name, &error)) << error;
+  ASSERT_TRUE(face.Start(&error)) << error;
+  // A reset, then the login frame: E7, then E3, E4 and the exchange's E2 for its answer.
+  auto send = Hex("E6 E2 AA E0 00 7E FF 00 00 10 00 02 29 0E 16 A7 E8");
+  ASSERT_EQ(write(master, send.data(), send.size()), static_cast<ssize_t>(send.size()));
+  std::vector<std::uint8_t> got;
+  for (int i = 0; i < 200 && got.size() < 4; ++i) {
+    pollfd p{master, POLLIN, 0};
+    poll(&p, 1, 10);
+    std::uint8_t buf[64];
+    if (p.revents & POLLIN) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) got.insert(got.end(), buf, buf + n);
+    }
+  }
+  EXPECT_EQ(got, Hex("E7 E3 E4 E2"));
+  EXPECT_EQ(face.Stats().framesIn, 1);
+  EXPECT_TRUE(ex.LoggedIn());
+  face.Stop();
+  close(master);
 }
