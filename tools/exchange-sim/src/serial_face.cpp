@@ -170,6 +170,15 @@ void SerialFace::Send(const Frame& frame) {
   if (wake_ >= 0) [[maybe_unused]] ssize_t r = write(wake_, &one, sizeof one);
 }
 
+void SerialFace::InjectBytes(const std::vector<std::uint8_t>& bytes) {
+  {
+    std::lock_guard lock(m_);
+    EmitAll(bytes);
+  }
+  std::uint64_t one = 1;
+  if (wake_ >= 0) [[maybe_unused]] ssize_t r = write(wake_, &one, sizeof one);
+}
+
 void SerialFace::SetFaults(const LineFaults& faults) {
   {
     std::lock_guard lock(m_);

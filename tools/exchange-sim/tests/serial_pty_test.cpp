@@ -308,3 +308,21 @@ TEST_F(SerialPtyTest, CloseDuringTrafficEndsQuicklyAndPostsNothingLater) {
   EXPECT_EQ(s.sender, 0);
   for (bool running : s.timerRunning) EXPECT_FALSE(running);
 }
+
+TEST_F(SerialPtyTest, OverlongFramesAndUnknownControlBytesAreRefused) {
+  StartFace();
+  Login();
+  plat::AdvanceTime(clock, 500);  // receiver idle again
+  std::vector<std::uint8_t> bytes{0xE2};
+  bytes.insert(bytes.end(), 300, 0x41);
+  bytes.push_back(0xE8);
+  face->InjectBytes(bytes);
+  ASSERT_TRUE(WaitUntil([&] { return CtiSerialLinkGetState().rejected == 1; }));
+  EXPECT_EQ(CtiSerialLinkGetState().receiver, 2);
+  face->InjectBytes({0xE9});  // no such control byte: the program resets, the exchange answers
+  ASSERT_TRUE(WaitUntil([&] { return face->Stats().resetsIn == 1 && CtiSerialLinkGetState().receiver == 0; }));
+  posts.clear();
+  Request(0x10, 2);
+  ASSERT_TRUE(WaitUntil([&] { return Count(0x18, 2) == 1 && LinkQuiet(); }));
+  EXPECT_EQ(posts.size(), 1u);
+}

@@ -75,6 +75,9 @@ class SerialFace {
   // A frame the exchange sends of its own accord (a poll, an event).
   void Send(const Frame& frame);
 
+  // Raw bytes onto the line, as they stand (protocol violations, overlong frames).
+  void InjectBytes(const std::vector<std::uint8_t>& bytes);
+
   void SetFaults(const LineFaults& faults);
   LineFaults Faults();
   SerialFaceStats Stats();
