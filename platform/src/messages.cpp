@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/fdwatch.h"
+
 namespace plat {
 namespace {
 
@@ -124,8 +126,10 @@ void WaitForWork(int timeoutMs) {
     std::lock_guard lock(q.m);
     if (!q.messages.empty()) return;
   }
-  pollfd p{q.fd, POLLIN, 0};
-  poll(&p, 1, timeoutMs);
+  if (WatchedFdsMarked()) return;
+  // Watched descriptors (the CTI server socket) wake the loop as a posted message does.
+  pollfd p[2] = {{q.fd, POLLIN, 0}, {WatchFdsFd(), POLLIN, 0}};
+  poll(p, 2, timeoutMs);
 }
 
 void Wake() { Q().Signal(); }

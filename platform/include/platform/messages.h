@@ -43,8 +43,9 @@ void SetDisposer(UINT message, DisposeFn fn);
 // GUI thread: takes the oldest message for a live window; false when there is none.
 bool PeekMessage(MSG& out);
 
-// GUI thread: waits until a message is posted, Wake() is called or timeoutMs have passed
-// (-1: no limit). Returns at once when messages are waiting.
+// GUI thread: waits until a message is posted, Wake() is called, a watched descriptor is
+// ready (platform/fdwatch.h) or timeoutMs have passed (-1: no limit). Returns at once when
+// messages are waiting.
 void WaitForWork(int timeoutMs);
 
 // Wakes a waiting GUI thread (for example when a timer was armed from another thread).
