@@ -158,6 +158,8 @@ std::unique_ptr<SerialPort> OpenTermiosPort(const std::string& device, int baud,
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
   t.c_cflag |= CS8 | CREAD | CLOCAL | CRTSCTS | HUPCL;
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  t.c_cc[VSTART] = 0x11;  // XON/XOFF stay off; the characters are kept as configured
+  t.c_cc[VSTOP] = 0x13;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
   cfsetispeed(&t, SpeedOf(baud));
