@@ -1,0 +1,24 @@
+// Start-up, language tables and shut-down of the configuration program.
+#pragma once
+#include <string>
+
+class CHauptmenue;
+namespace kit {
+class StringTable;
+}
+
+// The main routine: 0 after a run (also when the password window closed without success),
+// -1 when "TarvData.Dat" or the language file cannot be opened.
+int AppMain();
+// Loads the language file of a menu value (10540 ... 10580) with its four tables; on the first
+// call also makes the configuration record and the phone book. The new main window, or nullptr.
+CHauptmenue* LoadLanguage(int value);
+// The main menu's language commands.
+void SwitchLanguage(int value);
+// Main windows of earlier languages are not used again; they go at the end.
+void DeleteRetiredMainWindows();
+
+extern kit::StringTable* g_LvfvTable;
+extern std::string g_DruckTxtPath;
+// Tests: the settings file to use instead of the one beside the program.
+extern std::string g_IniFileOverride;

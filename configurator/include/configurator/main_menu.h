@@ -1,0 +1,46 @@
+// The main menu: the command of every item value (MenuControl), the rule that refuses
+// commands while a job runs or an editing window is open, the pruning of the stored menu and
+// the two menu-state updates, and the small stored dialogs.
+#pragma once
+#include <optional>
+
+#include "configurator/job_state.h"
+#include "kit/kit.h"
+
+class CHauptmenue;
+
+// The user function of every item of "HAUPTMENUE".
+EVENT_TYPE MenuControl(UI_WINDOW_OBJECT* object, const UI_EVENT& event, EVENT_TYPE ccode);
+// The command of a value, as MenuControl runs it for event 1002: 0, or 1002 when the value is
+// not a command.
+int RunMenuCommand(int value);
+// Item 10312 (actors) is selectable when an actor is remotely switched.
+void UpdateAktorMenuItem(CHauptmenue* window);
+// The current record is replaced by a new default one that keeps the start-up password.
+void ReplaceRecordByDefault();
+// A clear note that the command is not part of this build yet.
+void ShowNotAvailable();
+
+// Opens a job window of that mode without owner; a mode this build cannot run gets the note
+// instead. Returns the window or nullptr.
+class CJobWindow;
+CJobWindow* OpenJobWindow(int mode);
+
+// A window loaded by name; counts as an open dialog while it lives.
+class CStoredDlg : public UIW_WINDOW {
+ public:
+  explicit CStoredDlg(const char* name);
+  ~CStoredDlg() override;
+  // The dialog no longer blocks the menu (the remote-maintenance code dialog).
+  void ReleaseDialogGuard() { guard_.reset(); }
+
+ private:
+  std::optional<DialogOpenGuard> guard_;
+};
+extern CStoredDlg* g_FwzCodeDlg;
+
+// The language value of a menu item (10540 ... 10580) and its file; "" for any other value.
+const char* LanguageFileOf(int value);
+
+// The registration of the program's user functions with the kit (MenuControl, PwMenuControl).
+void RegisterShellUserFunctions();

@@ -1,0 +1,59 @@
+// The main window: carries the main menu, receives every frame from the exchange, handles
+// link loss and return, login, polls, session and hand-over frames itself and passes every
+// other frame to the running job. It also sets the link up for a starting job.
+#pragma once
+#include <memory>
+
+#include "kit/kit.h"
+
+class CJobWindow;
+
+class CHauptmenue : public UIW_WINDOW {
+ public:
+  CHauptmenue();  // from the stored window "HAUPTMENUE" of the current storage file
+  ~CHauptmenue() override;
+
+  EVENT_TYPE Event(const UI_EVENT& event) override;
+
+  // 1 when the job's first request may go out at once, 0 when it waits for the login
+  // answer or the link could not be opened.
+  int Connect(CJobWindow* job);
+  void JobEnded();
+  void UpdateTitle();
+  // The pull-down menu of that id (10100 ... 10500), or nullptr.
+  UI_WINDOW_OBJECT* Menu(int id);
+  // Takes the item with that value below the menu out and deletes it; 1 when there was one.
+  int RemoveMenuItem(int menu, int value);
+  void PruneMenu();
+  void UpdateFwzMenuItems();
+
+  CJobWindow* JobWindow = nullptr;
+  std::unique_ptr<kit::Timer> LinkTimer;
+  plat::HWND WindowHandle = 0;
+
+  // Exposed for tests: the frame handling of one WM_CTI_FRAME (frees the buffer).
+  void HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam);
+
+ private:
+  void HandleReceived(plat::WPARAM wParam, unsigned char* buf);
+  void StartLinkTimer(bool withTimeout);
+  plat::HWND Handle();
+};
+
+extern CHauptmenue* g_MainWindow;         // the one in use
+extern CHauptmenue* g_ManagedMainWindow;  // the one the window manager holds
+extern kit::WindowManager* g_AppWindowManager;
+
+// ISDN release helpers.
+void HangUpIfPending();         // modes 2, 4, 8
+void HangUpDialOutIfPending();  // mode 4 only
+// Ends a job: status MSG msg (unless -1), close text MSG 30, done; in mode 4 the call is to be
+// released.
+void FinishJob(CJobWindow* job, int msg);
+
+// Hand-over to the earlier program (remote maintenance): shows its dialog when no window
+// "FWZDOSDLG" is open. Installed by the remote-maintenance module; null until then.
+extern void (*g_StartHandOverDialog)();
+
+// A menu item with that value anywhere below root, or nullptr.
+kit::MenuItem* FindMenuItem(kit::Object* root, int value);

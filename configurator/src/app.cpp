@@ -1,0 +1,244 @@
+#include "configurator/app.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/language_tables.h"
+#include "common/message.h"
+#include "common/settings.h"
+#include "common/telb_book.h"
+#include "config_model/kfg_record.h"
+#include "config_model/lvfv.h"
+#include "config_model/text_tables.h"
+#include "configurator/capi_seam.h"
+#include "configurator/help.h"
+#include "configurator/job_state.h"
+#include "configurator/main_menu.h"
+#include "configurator/main_window.h"
+#include "configurator/password_window.h"
+#include "exchange_link/cti_transport.h"
+#include "kit/kit.h"
+
+kit::StringTable* g_LvfvTable = nullptr;
+std::string g_DruckTxtPath;
+std::string g_IniFileOverride;
+
+namespace {
+
+kit::ErrorSystem* g_ErrorSystem = nullptr;
+// Main windows of earlier languages: not used again, deleted at the end.
+std::vector<CHauptmenue*> g_RetiredMainWindows;
+
+const char* TableLookup(TextTableId table, int n) {
+  kit::StringTable* t = table == TEXT_MEN ? g_MenTable
+                        : table == TEXT_MSG ? g_MsgTable
+                        : table == TEXT_ERR ? g_ErrTable
+                                            : g_PrnTable;
+  return t ? t->Item(n) : nullptr;
+}
+
+void DeleteTables() {
+  for (kit::StringTable** t : {&g_ErrTable, &g_MenTable, &g_PrnTable, &g_MsgTable}) {
+    delete *t;
+    *t = nullptr;
+  }
+}
+
+void DeleteStorage() {
+  delete kit::Storage::defaultStorage;
+  kit::Storage::defaultStorage = nullptr;
+}
+
+void NoFile(const char* name, const kit::Storage& s) {
+  if (!s.Error().empty()) std::fprintf(stderr, "%s\n", s.Error().c_str());
+  ShowMessage(0, MSG_KIND_ERROR, "No %s!", name);
+}
+
+void ReportTelb(const TelbNotice& n) {
+  switch (n.kind) {
+    case TelbNotice::ErrorBox:
+      ShowErrorBox(MsgItem(n.TitleMsg), FormatChecked(MsgItem(n.Msg), {FmtArg(n.Path)}));
+      break;
+    case TelbNotice::InfoMessage:
+      ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(n.Msg), MsgItem(n.Msg2));
+      break;
+    case TelbNotice::SkippedLine:
+      break;
+  }
+}
+
+void ShutDown() {
+  if (g_LinkUp && g_CtiMode.load() != CTI_MODE_CAPI_DIAL) CtiClose();
+  if (g_CtiConn) {
+    HangUpDialOutIfPending();
+    if (g_CapiOps.StopThreads) g_CapiOps.StopThreads();
+    delete g_CtiConn->OwnEntry;
+    delete g_CtiConn;
+    g_CtiConn = nullptr;
+  }
+  std::string error;
+  if (!WriteIniSettings(&error) && !error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+  // Windows go before the tables they show and the error system their closing may use.
+  DeleteRetiredMainWindows();
+  if (g_MainWindow && !g_MainWindow->Parent()) delete g_MainWindow;
+  if (kit::App()) kit::App()->windows().DestroyAll();
+  g_MainWindow = g_ManagedMainWindow = nullptr;
+  g_AppWindowManager = nullptr;
+  DeleteTables();
+  delete g_KfgRecord;
+  g_KfgRecord = nullptr;
+}
+
+void EndStart() {
+  delete g_ErrorSystem;
+  g_ErrorSystem = nullptr;
+  DeleteStorage();
+  delete g_LvfvTable;
+  g_LvfvTable = nullptr;
+  for (auto& p : g_Lvfv) p = nullptr;
+  InitHelpTable();
+  SetTextLookup(nullptr);
+}
+
+}  // namespace
+
+void DeleteRetiredMainWindows() {
+  for (CHauptmenue* w : g_RetiredMainWindows)
+    if (w != g_MainWindow && !w->Parent()) delete w;
+  g_RetiredMainWindows.clear();
+}
+
+CHauptmenue* LoadLanguage(int value) {
+  const char* name = LanguageFileOf(value);
+  // Choice texts of the record are kept across the change by the text coding of the record,
+  // once that module is part of the build.
+  DeleteStorage();
+  DeleteTables();
+  auto* storage = new kit::Storage(name);
+  if (!storage->Ok()) {
+    NoFile(name, *storage);
+    delete storage;
+    return nullptr;
+  }
+  kit::Storage::defaultStorage = storage;
+  g_ErrTable = storage->LoadStringTable("ERR_TABELLE");
+  g_MenTable = storage->LoadStringTable("MEN_TABELLE");
+  g_PrnTable = storage->LoadStringTable("PRN_TABELLE");
+  g_MsgTable = storage->LoadStringTable("MSG_TABELLE");
+  if (!g_KfgRecord) {
+    g_KfgRecord = new CKfgRecord();
+    g_KfgRecord->KfgSystemBlock.Anlagenart = 1;
+    g_KfgRecord->NewConfiguration(Lvfv(9), nullptr);
+    TelbBook& book = CreateTelbBook();
+    ClearTelb(book);
+    LoadTelbAtStart(ReportTelb);
+  }
+  return new CHauptmenue();
+}
+
+void SwitchLanguage(int value) {
+  kit::WindowManager& wm = kit::App()->windows();
+  CHauptmenue* old = g_ManagedMainWindow;
+  if (old && old->Parent() == &wm) wm.Subtract(old);
+  CHauptmenue* w = LoadLanguage(value);
+  if (w) {
+    if (old) g_RetiredMainWindows.push_back(old);
+    g_ManagedMainWindow = g_MainWindow = w;
+    wm.Center(w);
+    wm.Add(w);
+    wm.SetOwner(w);
+    w->PruneMenu();
+    // Frames of a link that is up go to the new window from now on.
+    if (g_LinkUp) CtiSetWindow(w->NativeHandle(), 0);
+    return;
+  }
+  g_ManagedMainWindow = g_MainWindow;
+  if (wm.Owner() == old) wm.SetOwner(nullptr);
+  kit::App()->events().Put(UI_EVENT(kit::S_CLOSE));
+  kit::App()->events().Put(UI_EVENT(kit::S_CLOSE));
+}
+
+int AppMain() {
+  kit::Application* app = kit::App();
+  if (!app) return -1;
+  RegisterShellUserFunctions();
+  ResetJobState();
+  g_PasswordOk = 1;
+  g_KfgRecord = nullptr;
+  app->events().AddDevice(10);  // keyboard
+  app->events().AddDevice(kit::D_MOUSE);
+  app->events().AddDevice(20);  // cursor
+
+  const auto& dirs = app->searchPath().Dirs();
+  g_DruckTxtPath = (dirs.empty() ? std::string(".") : dirs.front()) + "/druck.txt";
+  if (g_IniFileOverride.empty()) BuildIniFileName();
+  else g_IniFileName = g_IniFileOverride;
+
+  auto* data = new kit::Storage("TarvData.Dat");
+  kit::Storage::defaultStorage = data;
+  g_ErrorSystem = new kit::ErrorSystem();
+  if (!data->Ok()) {
+    NoFile("TarvData.Dat", *data);
+    EndStart();
+    return -1;
+  }
+  g_LvfvTable = data->LoadStringTable("LVFV_TABELLE");
+  for (int i = 0; i < LVFV_COUNT; ++i) g_Lvfv[i] = g_LvfvTable ? g_LvfvTable->Item(i + 1) : nullptr;
+  InitHelpTable();
+  DeleteStorage();
+
+  g_JobState = JOB_NONE;
+  g_FwzSessionActive = 0;
+  DeleteTables();
+  SetTextLookup(TableLookup);
+
+  ReadIniSettings();
+  if (g_Language == 0) g_Language = 10540;
+  g_MainWindow = g_ManagedMainWindow = LoadLanguage(g_Language);
+
+  g_CtiConn = new CtiConnRecord();
+  g_CtiConn->OwnEntry = new TelbEntry();
+  std::snprintf(g_CtiConn->OwnEntry->Rnr, sizeof g_CtiConn->OwnEntry->Rnr, "%s", g_CapiRnr);
+
+  if (!g_MainWindow) {
+    delete g_CtiConn->OwnEntry;
+    delete g_CtiConn;
+    g_CtiConn = nullptr;
+    delete g_KfgRecord;
+    g_KfgRecord = nullptr;
+    EndStart();
+    return -1;
+  }
+
+  g_DialogOpen = 0;
+  g_ServiceMode = 0;
+  kit::WindowManager& wm = app->windows();
+  wm.Center(g_MainWindow);
+  ReadIniPassword(g_KfgRecord->StartPassword);
+
+  auto* password = new CWinPassWort(g_MainWindow);
+  wm.Center(password);
+  wm.Add(password);
+  app->Loop();
+
+  if (g_PasswordOk == 1) {
+    wm.Add(g_MainWindow);
+    wm.SetOwner(g_MainWindow);
+    g_AppWindowManager = &wm;
+    g_MainWindow->PruneMenu();
+    app->Loop();
+  }
+  ShutDown();
+  EndStart();
+  return 0;
+}
+
+void RegisterShellUserFunctions() {
+  static const kit::UserFunctionEntry entries[] = {
+      {"MenuControl", MenuControl},
+      {"PwMenuControl", PwMenuControl},
+      {nullptr, nullptr},
+  };
+  kit::RegisterUserFunctions(entries);
+}

@@ -1,0 +1,293 @@
+#include "configurator/main_menu.h"
+
+#include <cstring>
+
+#include "common/language_tables.h"
+#include "common/message.h"
+#include "common/object_lookup.h"
+#include "common/settings.h"
+#include "common/telb_book.h"
+#include "config_model/kfg_record.h"
+#include "config_model/lvfv.h"
+#include "configurator/app.h"
+#include "configurator/job_window.h"
+#include "configurator/main_window.h"
+#include "configurator/password_window.h"
+#include "exchange_link/cti_transport.h"
+#include "kit/storage.h"
+#include "platform/text.h"
+
+CStoredDlg* g_FwzCodeDlg = nullptr;
+
+namespace {
+
+kit::WindowManager* Wm() { return kit::App() ? kit::App()->windowsIfAny() : nullptr; }
+
+void Show(UIW_WINDOW* w) {
+  if (kit::WindowManager* wm = Wm()) {
+    wm->Center(w);
+    wm->Add(w);
+  }
+}
+
+bool Ask(const std::string& text) {
+  return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", text) == MSG_ANSWER_YES;
+}
+
+bool WindowOpen(const char* name) {
+  kit::WindowManager* wm = Wm();
+  if (!wm) return false;
+  for (kit::Object* w : wm->Children())
+    if (w->StringId() && plat::EqualNoCase(w->StringId(), name)) return true;
+  return false;
+}
+
+void NewConfiguration() {
+  ReplaceRecordByDefault();
+  if (g_KfgRecord) g_KfgRecord->KfgFileName[0] = '\0';
+  if (g_MainWindow) g_MainWindow->UpdateTitle();
+}
+
+int X31PortPresent() {
+  if (!g_KfgRecord || !g_KfgRecord->Units[0]) return 0;
+  for (int port = 0; port < 4; ++port) {
+    const CAnlUnit* u = g_KfgRecord->Units[0];
+    if (u->Ports[port].Present && std::strcmp(u->GetPortKindText(port), MenItem(3)) == 0) return 1;
+  }
+  return 0;
+}
+
+void ShowHelpFile(const char* file) {
+  if (!kit::App()) return;
+  plat::HWND owner = g_MainWindow ? g_MainWindow->WindowHandle : 0;
+  // Context 0 stands for the contents page.
+  kit::App()->display().Help().ShowContext(owner, file, 0);
+}
+
+void OpenFwzCodeDialog() {
+  if (g_CtiMode.load() == CTI_MODE_CAPI_DIAL || WindowOpen("FERNWART_KZ_DLG")) return;
+  g_FwzCodeDlg = new CStoredDlg("FERNWART_KZ_DLG");
+  if (auto* field = dynamic_cast<UIW_STRING*>(FindObjectById(7, g_FwzCodeDlg)); field && g_KfgRecord)
+    field->BindBuffer(g_KfgRecord->KfgSystemBlock.FwzCode, 4);
+  Show(g_FwzCodeDlg);
+  g_FwzCodeDlg->ReleaseDialogGuard();
+}
+
+void StartFwzSession() {
+  const char* code = g_KfgRecord ? g_KfgRecord->KfgSystemBlock.FwzCode : "";
+  if (std::strlen(code) < 4) {
+    ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(12), MsgItem(13));
+    return;
+  }
+  if (g_JobState >= 2) return;
+  if (!OpenJobWindow(JOB_FWZ_START)) return;
+  if (g_FwzCodeDlg && Wm() && g_FwzCodeDlg->Parent() == Wm())
+    kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, g_FwzCodeDlg));
+  g_FwzCodeDlg = nullptr;
+}
+
+void Exit() {
+  if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(17)), FmtArg(MsgItem(5))}))) {
+    // Saving belongs to the configuration file module; quitting without it would lose the
+    // configuration the user asked to keep.
+    ShowNotAvailable();
+    return;
+  }
+  if (kit::App()) {
+    kit::App()->events().Put(UI_EVENT(kit::S_CLOSE));
+    kit::App()->events().Put(UI_EVENT(kit::S_CLOSE));
+  }
+}
+
+}  // namespace
+
+void ShowNotAvailable() {
+  ShowMessage(0, MSG_KIND_INFO, "%s", "Diese Funktion ist in dieser Programmversion noch nicht verf\xFCgbar.");
+}
+
+CJobWindow* OpenJobWindow(int mode) {
+  if (!JobAvailable(mode)) {
+    ShowNotAvailable();
+    return nullptr;
+  }
+  return new CJobWindow(nullptr, mode);
+}
+
+void ReplaceRecordByDefault() {
+  char password[sizeof(CKfgRecord::StartPassword)] = {};
+  if (g_KfgRecord) std::memcpy(password, g_KfgRecord->StartPassword, sizeof password);
+  delete g_KfgRecord;
+  g_KfgRecord = new CKfgRecord();
+  g_KfgRecord->KfgSystemBlock.Anlagenart = 1;
+  g_KfgRecord->NewConfiguration(Lvfv(9), nullptr);
+  std::memcpy(g_KfgRecord->StartPassword, password, sizeof password);
+}
+
+void UpdateAktorMenuItem(CHauptmenue* window) {
+  if (!window) return;
+  UI_WINDOW_OBJECT* menu = window->Menu(10300);
+  kit::MenuItem* item = menu ? FindMenuItem(menu, 10312) : nullptr;
+  if (!item) return;
+  bool on = false;
+  const char* remote = MenItem(11);
+  if (g_KfgRecord && remote[0]) {
+    const CAnlUnit* u0 = g_KfgRecord->Units[0];
+    const CAnlUnit* u1 = g_KfgRecord->Units[1];
+    if (u0) {
+      on = std::strcmp(u0->AktorFunction[0], remote) == 0;
+      if (!on && CKfgRecord::AuxCountOfModel(u0->GetModelText()) > 1)
+        on = std::strcmp(u0->AktorFunction[1], remote) == 0;
+    }
+    if (!on && g_KfgRecord->KfgSystemBlock.Anlagenart == ANLAGENART_PAIR && u1)
+      on = std::strcmp(u1->AktorFunction[0], remote) == 0 || std::strcmp(u1->AktorFunction[1], remote) == 0;
+  }
+  item->SetSelectable(on);
+  item->Redisplay();
+}
+
+CStoredDlg::CStoredDlg(const char* name) : UIW_WINDOW(name) { guard_.emplace(); }
+CStoredDlg::~CStoredDlg() {
+  if (g_FwzCodeDlg == this) g_FwzCodeDlg = nullptr;
+}
+
+const char* LanguageFileOf(int value) {
+  switch (value) {
+    case 10540: return "Tarvel98.GER";
+    case 10550: return "Tarvel98.FRA";
+    case 10560: return "Tarvel98.ITA";
+    case 10570: return "Tarvel97.GB";
+    case 10580: return "Tarvel98.NL";
+    default: return "";
+  }
+}
+
+void CHauptmenue::PruneMenu() {
+  RemoveMenuItem(10100, 10180);
+  RemoveMenuItem(10100, 10175);
+  if (g_ServiceMode == 0) {
+    for (int v : {10440, 10480, 10450, 10460, 81}) RemoveMenuItem(10400, v);
+  }
+  if (Lvfv(49)[0] == '*') RemoveMenuItem(10200, 10226);
+  if (Lvfv(50)[0] == '*') RemoveMenuItem(10200, 10240);
+  if (UI_WINDOW_OBJECT* languages = Menu(10500)) {
+    int count = 0;
+    for (int v : {10540, 10570, 10550, 10560, 10580}) {
+      if (!FindMenuItem(languages, v)) continue;
+      kit::Storage file(LanguageFileOf(v));
+      if (file.Ok()) ++count;
+      else RemoveMenuItem(10500, v);
+    }
+    if (count < 2) {
+      RemoveMenuItem(10500, 84);
+      for (int v : {10540, 10570, 10550, 10560, 10580}) RemoveMenuItem(10500, v);
+    }
+  }
+  UpdateFwzMenuItems();
+}
+
+void CHauptmenue::UpdateFwzMenuItems() {
+  if (!g_ServiceMode) return;
+  UI_WINDOW_OBJECT* menu = Menu(10400);
+  if (!menu) return;
+  bool on = g_DdeEin == 2 || g_DdeEin == 8;
+  for (int v : {10450, 10460, 81}) {
+    if (kit::MenuItem* item = FindMenuItem(menu, v)) {
+      item->SetSelectable(on);
+      item->Redisplay();
+    }
+  }
+}
+
+EVENT_TYPE MenuControl(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TYPE ccode) {
+  if (ccode != kit::L_SELECT || !object) return ccode;
+  return RunMenuCommand(object->Value());
+}
+
+int RunMenuCommand(int value) {
+  bool refused = value == 11001 ? g_JobState >= 2 : (g_JobState >= 2 || g_DialogOpen > 0);
+  if (refused) {
+    ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(145));
+    return 0;
+  }
+  switch (value) {
+    case 10101:
+      NewConfiguration();
+      break;
+    case 10110:
+      if (!JobAvailable(JOB_ANL_ITEM0C)) ShowNotAvailable();
+      else if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(0)), FmtArg(MsgItem(1))}))) OpenJobWindow(JOB_ANL_ITEM0C);
+      break;
+    case 10152: case 10162: {
+      int mode = value == 10152 ? JOB_ORG_RNR_FA_READ : JOB_ORG_RNR_FA_WRITE;
+      if (!JobAvailable(mode)) ShowNotAvailable();
+      else if (g_TelbBook && g_TelbBook->Loaded) OpenJobWindow(mode);
+      else ShowMessage(0, MSG_KIND_INFO, "%s\n%s\n%s", MsgItem(value == 10152 ? 8 : 11), MsgItem(9), MsgItem(10));
+      break;
+    }
+    case 10161:
+      OpenJobWindow(JOB_KFG_WRITE);
+      break;
+    case 10186: case 10188: {
+      int mode = value == 10186 ? JOB_LD_ERASE : JOB_MOH_ERASE;
+      if (!JobAvailable(mode)) ShowNotAvailable();
+      else if (Ask(MsgItem(value == 10186 ? 156 : 155))) OpenJobWindow(mode);
+      break;
+    }
+    case 10187:
+      if (!JobAvailable(JOB_FLASH_INFO)) ShowNotAvailable();
+      else new CJobWindow(JOB_FLASH_INFO);
+      break;
+    case 10190:
+      Exit();
+      break;
+    case 10280:
+      if (!X31PortPresent()) ShowMessage(0, MSG_KIND_ERROR, "%s", ErrItem(35));
+      else ShowNotAvailable();
+      break;
+    case 10410: OpenJobWindow(JOB_ANL_VERSION); break;
+    case 10420: OpenJobWindow(JOB_ANL_CRC); break;
+    case 10430: OpenJobWindow(JOB_ANL_CHECK); break;
+    case 10450:
+      OpenFwzCodeDialog();
+      break;
+    case 10460:
+      if (!JobAvailable(JOB_FWZ_END)) {
+        ShowNotAvailable();
+      } else {
+        if (g_KfgRecord) g_KfgRecord->KfgSystemBlock.FwzCode[0] = '\0';
+        OpenJobWindow(JOB_FWZ_END);
+      }
+      break;
+    case 10520:
+      if (g_KfgRecord) g_KfgRecord->StartPassword[0] = '\0';
+      Show(new CWinPassWort());
+      break;
+    case 10540: case 10550: case 10560: case 10570: case 10580:
+      SwitchLanguage(value);
+      break;
+    case 10610: ShowHelpFile("WINHELP.HLP"); break;
+    case 10620: case 10630: ShowHelpFile("Tarvel98.hlp"); break;
+    case 10640:
+      Show(new CStoredDlg("INFO_UEBER"));
+      break;
+    case 11001:
+      OpenJobWindow(JOB_AKTOR_MANUELL);
+      break;
+    case 11002:
+      StartFwzSession();
+      break;
+    // Commands of the configuration file, the print-outs, the memory and firmware jobs, the
+    // editing windows, the phone book, the error-log file, the print set-up and the port
+    // dialog: their modules wire them here.
+    case 10120: case 10130: case 10140: case 10151: case 10171: case 10172: case 10175:
+    case 10176: case 10181: case 10182: case 10183: case 10184: case 10185:
+    case 10210: case 10215: case 10220: case 10225: case 10226: case 10230: case 10240:
+    case 10250: case 10260: case 10270: case 10290: case 10311: case 10312: case 10320:
+    case 10330: case 10440: case 10480: case 10510: case 10530:
+      ShowNotAvailable();
+      break;
+    default:
+      return kit::L_SELECT;
+  }
+  return 0;
+}

@@ -1,0 +1,80 @@
+#include "configurator/password_window.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/language_tables.h"
+#include "common/message.h"
+#include "common/object_lookup.h"
+#include "common/settings.h"
+#include "config_model/kfg_record.h"
+#include "configurator/help.h"
+#include "configurator/job_state.h"
+
+namespace {
+constexpr int PASSWORD_MAX = 20;
+}
+
+std::string MasterPassword() {
+  const char* v = std::getenv("CTI_MASTER_PASSWORD");
+  if (v && *v) return std::string(v).substr(0, PASSWORD_MAX);
+  return "Gute Wander";
+}
+
+CWinPassWort::CWinPassWort(UIW_WINDOW* owner) : UIW_WINDOW("WIN_PASS_WORT"), owner_(owner) {
+  g_PasswordOk = 0;
+}
+
+CWinPassWort::~CWinPassWort() {
+  // An abandoned change leaves the stored password as it was.
+  if (g_KfgRecord && g_KfgRecord->StartPassword[0] == '\0') ReadIniPassword(g_KfgRecord->StartPassword);
+}
+
+EVENT_TYPE CWinPassWort::Event(const UI_EVENT& event) {
+  EVENT_TYPE r = UIW_WINDOW::Event(event);
+  if ((event.type == kit::E_NATIVE && event.message != kit::NM_ACTIVATE) ||
+      (event.type == kit::E_LOGICAL && event.code == kit::L_HELP))
+    HandleHelpEvent(event, nullptr, 100203);
+  return r;
+}
+
+PasswordOutcome CheckPasswordEntry(const char* text, bool startUp) {
+  char entry[PASSWORD_MAX + 1] = {};
+  std::strncpy(entry, text ? text : "", PASSWORD_MAX);
+  if (entry[0] == '\0') std::strcpy(entry, "ladu");
+  if (!g_KfgRecord) return PasswordOutcome::Refused;
+  char* stored = g_KfgRecord->StartPassword;
+  if (stored[0] == '\0') {
+    std::strncpy(stored, entry, sizeof(g_KfgRecord->StartPassword) - 1);
+    WriteIniPassword(stored);
+  }
+  if (!startUp) {
+    g_PasswordOk = 1;
+    WriteIniPassword(stored);
+    return PasswordOutcome::Accepted;
+  }
+  if (MasterPassword() == entry && std::strcmp(entry, stored) != 0) {
+    g_ServiceMode = 1;
+    g_PasswordOk = 1;
+    return PasswordOutcome::ServiceMode;
+  }
+  if (std::strcmp(entry, stored) != 0) return PasswordOutcome::Refused;
+  g_PasswordOk = 1;
+  return PasswordOutcome::Accepted;
+}
+
+EVENT_TYPE PwMenuControl(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TYPE ccode) {
+  if (ccode != kit::L_SELECT || !object || object->Value() != 3) return ccode;
+  UI_WINDOW_OBJECT* found = FindObjectByNameUp("WIN_PASS_WORT", object);
+  auto* window = dynamic_cast<CWinPassWort*>(found);
+  if (!window) window = dynamic_cast<CWinPassWort*>(object->TopWindow());
+  if (!window) return ccode;
+  UI_WINDOW_OBJECT* field = FindObjectById(5, window);
+  PasswordOutcome outcome = CheckPasswordEntry(field ? field->Text() : "", window->Owner() != nullptr);
+  if (outcome == PasswordOutcome::Refused) {
+    ShowMessage(0, MSG_KIND_ERROR, "%s", ErrItem(34));
+    return 0;
+  }
+  if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, window));
+  return outcome == PasswordOutcome::ServiceMode ? kit::L_SELECT : 0;
+}

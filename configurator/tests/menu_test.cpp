@@ -1,0 +1,178 @@
+// The main menu: pruning, the refusal rule, commands that this build runs or refuses, the
+// language switch.
+#include <cstring>
+
+#include "shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+struct MenuTest : ShellTest {
+  bool Has(int v) { return FindMenuItem(g_MainWindow, v) != nullptr; }
+  bool Selectable(int v) {
+    kit::MenuItem* i = FindMenuItem(g_MainWindow, v);
+    return i && i->Selectable();
+  }
+  int NotAvailableShown() {
+    int n = 0;
+    for (const auto& t : Shown()) n += t.find("noch nicht verf") != std::string::npos;
+    return n;
+  }
+};
+
+void NoHandler(CJobWindow*, plat::WPARAM, const unsigned char*) {}
+
+TEST_F(MenuTest, PruningTable) {
+  static char star49[] = "*kein Chef";
+  static char star50[] = "*keine TFE";
+  struct Case {
+    const char* name;
+    std::vector<const char*> extraFiles;  // besides the German file, which is loaded
+    bool germanGone;                      // removed after loading
+    int service;
+    int ddeEin;
+    bool hide49, hide50;
+    std::vector<int> present, absent, greyed;
+  } cases[] = {
+      {"one language", {}, false, 0, 1, false, false,
+       {10101, 10226, 10240, 10410, 10520}, {10175, 10180, 84, 10540, 10440, 10450, 10460, 10480, 81}, {}},
+      {"no language file left", {}, true, 0, 1, false, false, {10520}, {84, 10540, 10570}, {}},
+      {"two languages", {"Tarvel97.GB"}, false, 0, 1, false, false,
+       {84, 10540, 10570}, {10550, 10560, 10580}, {}},
+      {"five languages, service, serial", {"Tarvel97.GB", "Tarvel98.FRA", "Tarvel98.ITA", "Tarvel98.NL"}, false,
+       1, 1, false, false, {84, 10540, 10550, 10560, 10570, 10580, 10440, 10480, 10450, 10460, 81},
+       {10175, 10180}, {10450, 10460, 81}},
+      {"service over ISDN listen", {"Tarvel98.FRA"}, false, 1, 2, false, false,
+       {84, 10540, 10550, 10450, 10460, 81}, {10570}, {}},
+      {"LVFV switches", {}, false, 0, 1, true, true, {10210, 10280}, {10226, 10240}, {}},
+      {"LVFV 50 only", {}, false, 0, 1, false, true, {10226}, {10240}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* f : {"Tarvel97.GB", "Tarvel98.FRA", "Tarvel98.ITA", "Tarvel98.NL"}) RemoveFile(f);
+    CopyData("Tarvel98.GER");
+    for (const char* f : c.extraFiles) CopyData("Tarvel98.GER", f);
+    LoadShell();
+    if (c.germanGone) RemoveFile("Tarvel98.GER");
+    g_ServiceMode = c.service;
+    g_DdeEin = static_cast<unsigned char>(c.ddeEin);
+    g_Lvfv[48] = c.hide49 ? star49 : lvfv->Item(49);
+    g_Lvfv[49] = c.hide50 ? star50 : lvfv->Item(50);
+    g_MainWindow->PruneMenu();
+    for (int v : c.present) EXPECT_TRUE(Has(v)) << v;
+    for (int v : c.absent) EXPECT_FALSE(Has(v)) << v;
+    for (int v : c.greyed) EXPECT_FALSE(Selectable(v)) << v;
+    for (int v : c.present)
+      if (std::find(c.greyed.begin(), c.greyed.end(), v) == c.greyed.end()) EXPECT_TRUE(Selectable(v)) << v;
+    ForgetShell();
+    app->windows().DestroyAll();
+  }
+}
+
+TEST_F(MenuTest, RefusalRule) {
+  LoadShell();
+  // A running job refuses everything, 11001 included.
+  g_JobState = JOB_KFG_READ;
+  EXPECT_EQ(RunMenuCommand(10101), 0);
+  EXPECT_EQ(RunMenuCommand(11001), 0);
+  // An open editing window refuses everything but the actor window's send button.
+  g_JobState = JOB_IDLE;
+  {
+    DialogOpenGuard editing;
+    {
+      DialogOpenGuard nested;
+    }
+    EXPECT_EQ(RunMenuCommand(10101), 0);
+    EXPECT_EQ(NotAvailableShown(), 0);
+    RunMenuCommand(11001);
+    EXPECT_EQ(NotAvailableShown(), 1);  // let through; the actor job is not in this build
+  }
+  int refused = 0;
+  for (const auto& t : Shown()) refused += t == MsgItem(145);
+  EXPECT_EQ(refused, 3);
+  EXPECT_EQ(RunMenuCommand(4711), kit::L_SELECT);
+}
+
+TEST_F(MenuTest, NewConfigurationKeepsThePassword) {
+  LoadShell();
+  std::strcpy(g_KfgRecord->StartPassword, "abc");
+  std::strcpy(g_KfgRecord->KfgFileName, "/tmp/x.cfg");
+  CKfgRecord* before = g_KfgRecord;
+  g_MainWindow->UpdateTitle();
+  EXPECT_STREQ(g_MainWindow->Text(), "Tarvel98 - /x.cfg");
+  EXPECT_EQ(RunMenuCommand(10101), 0);
+  EXPECT_NE(g_KfgRecord, before);
+  EXPECT_STREQ(g_KfgRecord->StartPassword, "abc");
+  EXPECT_STREQ(g_KfgRecord->KfgFileName, "");
+  EXPECT_NE(g_KfgRecord->Units[0], nullptr);
+  EXPECT_STREQ(g_MainWindow->Text(), "Tarvel98");
+}
+
+TEST_F(MenuTest, JobCommandsNeedTheirJob) {
+  LoadShell();
+  EXPECT_EQ(RunMenuCommand(10410), 0);
+  EXPECT_EQ(NotAvailableShown(), 1);
+  EXPECT_EQ(app->windows().Count(), 1);
+  SetJobHandler(JOB_ANL_VERSION, NoHandler);
+  RunMenuCommand(10410);
+  SetJobHandler(JOB_ANL_VERSION, nullptr);
+  ASSERT_EQ(app->windows().Count(), 2);
+  EXPECT_EQ(g_JobState, JOB_ANL_VERSION);
+  auto* job = dynamic_cast<CJobWindow*>(app->windows().Front());
+  ASSERT_NE(job, nullptr);
+  EXPECT_STREQ(job->Text(), "Version abfragen");
+  EXPECT_STREQ(job->CloseButton->Text(), "Abbrechen");
+  EXPECT_STREQ(job->StatusLine->Text(), "Verbindung wird aufgebaut ...");
+}
+
+TEST_F(MenuTest, X31NeedsAPortThatAllowsIt) {
+  LoadShell();
+  for (auto& p : g_KfgRecord->Units[0]->Ports) p.Present = 0;
+  RunMenuCommand(10280);
+  ASSERT_FALSE(display.messageBoxes.shown.empty());
+  EXPECT_EQ(display.messageBoxes.shown.back().text, "Kein Anschluss erlaubt X.31.");
+  EXPECT_EQ(display.messageBoxes.shown.back().title, "Fehler");
+}
+
+TEST_F(MenuTest, RemoteMaintenanceCodeDialog) {
+  LoadShell();
+  g_KfgRecord->KfgSystemBlock.FwzCode[0] = '\0';
+  RunMenuCommand(10450);
+  kit::Window* dlg = Top("FERNWART_KZ_DLG");
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(g_DialogOpen, 0);  // it does not block the menu
+  RunMenuCommand(10450);       // not twice
+  EXPECT_EQ(app->windows().Count(), 2);
+  auto* field = dynamic_cast<kit::String*>(dlg->FindChild(7));
+  ASSERT_NE(field, nullptr);
+  field->SetText("12");
+  EXPECT_STREQ(g_KfgRecord->KfgSystemBlock.FwzCode, "12");
+  RunMenuCommand(11002);  // too short
+  EXPECT_EQ(Shown().back(), "Der Fernwartungscode ist zu kurz.\nBitte geben Sie vier Zeichen ein.");
+}
+
+TEST_F(MenuTest, LanguageSwitch) {
+  CopyData("Tarvel98.GER", "Tarvel97.GB");
+  LoadShell();
+  CHauptmenue* old = g_MainWindow;
+  CKfgRecord* record = g_KfgRecord;
+  RunMenuCommand(10570);
+  EXPECT_NE(g_MainWindow, old);
+  EXPECT_EQ(g_ManagedMainWindow, g_MainWindow);
+  EXPECT_EQ(g_MainWindow->Parent(), &app->windows());
+  EXPECT_EQ(old->Parent(), nullptr);
+  EXPECT_EQ(g_KfgRecord, record);
+  EXPECT_TRUE(FindMenuItem(g_MainWindow, 10570) != nullptr);  // pruned with two languages left
+
+  // A language file that has gone: "No %s!" and the program ends.
+  RemoveFile("Tarvel97.GB");
+  CHauptmenue* current = g_MainWindow;
+  RunMenuCommand(10570);
+  EXPECT_EQ(Shown().back(), "No Tarvel97.GB!");
+  EXPECT_EQ(g_MainWindow, current);
+  EXPECT_EQ(app->windows().Count(), 0);
+  EXPECT_EQ(app->Loop(), kit::S_NO_OBJECT);
+}
+
+}  // namespace
+}  // namespace shelltest

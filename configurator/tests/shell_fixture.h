@@ -1,0 +1,209 @@
+// A headless run of the configuration program for tests: storage files in a folder of their
+// own, a display that plays a script of steps whenever the loop has nothing to do, the fake
+// clock, and the exchange on a pty.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "common/language_tables.h"
+#include "common/settings.h"
+#include "config_model/kfg_record.h"
+#include "config_model/lvfv.h"
+#include "configurator/app.h"
+#include "configurator/job_state.h"
+#include "configurator/job_window.h"
+#include "configurator/main_menu.h"
+#include "configurator/main_window.h"
+#include "exchange_link/cti_session.h"
+#include "exchange_link/cti_transport.h"
+#include "exchange_sim/exchange.h"
+#include "exchange_sim/serial_face.h"
+#include "kit/kit.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/timers.h"
+
+namespace shelltest {
+
+struct Step {
+  std::string what;
+  std::function<bool()> ready;  // null: at once
+  std::function<void()> act;
+};
+
+// Runs the next step when the loop is idle and the step is ready; waits for frames from the
+// line meanwhile; ends the loop when the script is over.
+class ScriptDisplay : public kit::HeadlessDisplay {
+ public:
+  void WaitForWork(int) override {
+    if (steps.empty()) {
+      if (auto* a = kit::App()) a->events().Put(UI_EVENT(kit::L_EXIT));
+      return;
+    }
+    Step& s = steps.front();
+    auto now = std::chrono::steady_clock::now();
+    if (!waiting_) {
+      waiting_ = true;
+      deadline_ = now + std::chrono::seconds(10);
+    }
+    if (!s.ready || s.ready()) {
+      Step step = std::move(s);
+      steps.pop_front();
+      waiting_ = false;
+      step.act();
+      return;
+    }
+    if (now > deadline_) {
+      ADD_FAILURE() << "step never became ready: " << s.what;
+      steps.clear();
+      waiting_ = false;
+      return;
+    }
+    plat::WaitForWork(5);
+  }
+  void Add(std::string what, std::function<bool()> ready, std::function<void()> act) {
+    steps.push_back({std::move(what), std::move(ready), std::move(act)});
+  }
+  void Then(std::string what, std::function<void()> act) { Add(std::move(what), nullptr, std::move(act)); }
+  std::deque<Step> steps;
+
+ private:
+  bool waiting_ = false;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct ShellTest : ::testing::Test {
+  void SetUp() override {
+    plat::ResetMessageQueue();
+    plat::ResetTimers();
+    plat::SetClock(&clock);
+    CtiResetSession();
+    ResetJobState();
+    g_CtiMode = CTI_MODE_DDE;
+    char tmpl[] = "/tmp/shelltestXXXXXX";
+    dir = mkdtemp(tmpl);
+    CopyData("TarvData.Dat");
+    CopyData("Tarvel98.GER");
+    static char arg0[] = "Tarvel98";
+    static char* argv[] = {arg0, nullptr};
+    app = std::make_unique<kit::Application>(1, argv, &display);
+    app->searchPath() = kit::SearchPath({dir});
+    g_IniFileOverride = dir + "/Tarvel98.INI";
+    g_IniFileName = g_IniFileOverride;
+    RegisterShellUserFunctions();
+  }
+  void TearDown() override {
+    CtiClose();
+    if (face) face->Stop();
+    face.reset();
+    ForgetShell();
+    if (app) app->windows().DestroyAll();
+    app.reset();
+    plat::ResetMessageQueue();
+    plat::ResetTimers();
+    plat::SetClock(nullptr);
+    g_CtiMode = CTI_MODE_DDE;
+    CtiResetSession();
+    CtiSetSendTap(nullptr);
+    unsetenv("CTI_COM1");
+    unsetenv("CTI_MASTER_PASSWORD");
+    g_IniFileOverride.clear();
+    std::filesystem::remove_all(dir);
+  }
+
+  void CopyData(const std::string& name, const std::string& as = "") {
+    std::filesystem::copy_file(std::string(CTI_TEST_DATA_DIR) + "/" + name, dir + "/" + (as.empty() ? name : as),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << text;
+  }
+  void RemoveFile(const std::string& name) { std::filesystem::remove(dir + "/" + name); }
+
+  // The start-up without its loops: LVFV, language tables, record and a main window in the
+  // window manager.
+  void LoadShell() {
+    data = std::make_unique<kit::Storage>("TarvData.Dat");
+    ASSERT_TRUE(data->Ok()) << data->Error();
+    lvfv.reset(data->LoadStringTable("LVFV_TABELLE"));
+    for (int i = 0; i < LVFV_COUNT; ++i) g_Lvfv[i] = lvfv->Item(i + 1);
+    g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
+    ASSERT_NE(g_MainWindow, nullptr);
+    app->windows().Add(g_MainWindow);
+    app->windows().SetOwner(g_MainWindow);
+    g_AppWindowManager = &app->windows();
+  }
+  void ForgetShell() {
+    DeleteRetiredMainWindows();
+    if (g_MainWindow && !g_MainWindow->Parent()) delete g_MainWindow;
+    g_MainWindow = g_ManagedMainWindow = nullptr;
+    g_AppWindowManager = nullptr;
+    delete g_KfgRecord;
+    g_KfgRecord = nullptr;
+    for (kit::StringTable** t : {&g_ErrTable, &g_MenTable, &g_PrnTable, &g_MsgTable}) {
+      delete *t;
+      *t = nullptr;
+    }
+    delete kit::Storage::defaultStorage;
+    kit::Storage::defaultStorage = nullptr;
+    for (auto& p : g_Lvfv) p = nullptr;
+  }
+
+  kit::Window* Top(const char* name) {
+    for (kit::Object* w : app->windows().Children())
+      if (w->StringId() && std::string(w->StringId()) == name) return static_cast<kit::Window*>(w);
+    return nullptr;
+  }
+  std::vector<std::string> Shown() {
+    std::vector<std::string> t;
+    for (auto& m : display.messageBoxes.shown) t.push_back(m.text);
+    return t;
+  }
+
+  void StartExchange() {
+    face = std::make_unique<sim::SerialFace>(exchange);
+    std::string error;
+    ASSERT_TRUE(face->CreatePty(&error)) << error;
+    ASSERT_TRUE(face->Start(&error)) << error;
+    setenv("CTI_COM1", face->DevicePath().c_str(), 1);
+    g_CtiMode = CTI_MODE_SERIAL;
+    g_DdeEin = CTI_MODE_SERIAL;
+    g_ComPort = 1;
+    g_BaudIndex = 2;
+  }
+  // Requests of that type and item the exchange received.
+  int Received(int type, int item) {
+    int n = 0;
+    for (const auto& f : exchange.ReceivedFrames()) n += f.size() > 8 && f[7] == type && f[8] == item;
+    return n;
+  }
+
+  plat::FakeClock clock;
+  ScriptDisplay display;
+  std::unique_ptr<kit::Application> app;
+  std::string dir;
+  std::unique_ptr<kit::Storage> data;
+  std::unique_ptr<kit::StringTable> lvfv;
+  sim::Exchange exchange;
+  std::unique_ptr<sim::SerialFace> face;
+};
+
+}  // namespace shelltest

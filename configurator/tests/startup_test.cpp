@@ -1,0 +1,161 @@
+// Start-up, the password window and shut-down of the whole program under a script.
+#include <cstring>
+
+#include "configurator/help.h"
+#include "configurator/password_window.h"
+#include "platform/ini.h"
+#include "shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+struct StartupTest : ShellTest {
+  // Types the entry into the password window and presses OK.
+  void Enter(const std::string& text) {
+    display.Then("password " + text, [this, text] {
+      kit::Window* w = Top("WIN_PASS_WORT");
+      ASSERT_NE(w, nullptr);
+      auto* field = dynamic_cast<kit::String*>(w->FindChild(5));
+      auto* ok = dynamic_cast<kit::Button*>(w->FindChild(3));
+      ASSERT_TRUE(field && ok);
+      field->SetText(text.c_str());
+      ok->Press();
+    });
+  }
+  void CloseFront() {
+    display.Then("close", [this] { app->events().Put(UI_EVENT(kit::S_CLOSE)); });
+  }
+  void WritePasswordFirst(const char* p) {
+    char field[22] = {};
+    std::strncpy(field, p, 21);
+    WriteIniPassword(field);
+  }
+  std::string Ini(const char* key) {
+    char v[128] = {};
+    plat::GetPrivateProfileString("Init", key, "", v, sizeof v, g_IniFileOverride);
+    return v;
+  }
+};
+
+TEST_F(StartupTest, MissingStorageOrLanguageFileEndsWithMinusOne) {
+  struct Case {
+    const char* remove;
+    const char* language;  // INI value, or null
+    const char* message;
+  } cases[] = {
+      {"TarvData.Dat", nullptr, "No TarvData.Dat!"},
+      {"Tarvel98.GER", nullptr, "No Tarvel98.GER!"},
+      {nullptr, "12345", "No !"},
+      {nullptr, "10570", "No Tarvel97.GB!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    CopyData("TarvData.Dat");
+    CopyData("Tarvel98.GER");
+    RemoveFile("Tarvel98.INI");
+    if (c.remove) RemoveFile(c.remove);
+    if (c.language) WriteFile("Tarvel98.INI", std::string("[Init]\nLanguage=") + c.language + "\n");
+    display.messageBoxes.shown.clear();
+    EXPECT_EQ(AppMain(), -1);
+    ASSERT_EQ(display.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(display.messageBoxes.shown[0].text, c.message);
+    EXPECT_EQ(display.messageBoxes.shown[0].title, "Fehler");
+    EXPECT_EQ(g_KfgRecord, nullptr);
+    EXPECT_EQ(kit::Storage::defaultStorage, nullptr);
+    EXPECT_EQ(app->windows().Count(), 0);
+  }
+}
+
+TEST_F(StartupTest, ClosingThePasswordWindowEndsWithZeroAndWritesTheSettings) {
+  CloseFront();
+  EXPECT_EQ(AppMain(), 0);
+  EXPECT_EQ(g_PasswordOk, 0);
+  // The first run stores the default language.
+  EXPECT_EQ(Ini("Language"), "10540");
+  EXPECT_EQ(g_MainWindow, nullptr);
+}
+
+TEST_F(StartupTest, PasswordCases) {
+  struct Case {
+    const char* stored;  // null: none stored
+    std::vector<std::string> entries;
+    int refusals;
+    int service;
+  } cases[] = {
+      {nullptr, {""}, 0, 0},                          // nothing stored: the empty entry
+      {nullptr, {"geheim", ""}, 1, 0},                // anything else is wrong
+      {nullptr, {"Gute Wander"}, 0, 1},               // the master password
+      {"geheim", {"falsch", "auch falsch", "geheim"}, 2, 0},
+      {"geheim", {"Gute Wander"}, 0, 1},
+      {"Gute Wander", {"Gute Wander"}, 0, 0},         // stored as well: no service mode
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(none)");
+    RemoveFile("Tarvel98.INI");
+    if (c.stored) WritePasswordFirst(c.stored);
+    display.messageBoxes.shown.clear();
+    for (const auto& e : c.entries) Enter(e);
+    // In the main window: the script ends the loop after checking.
+    display.Then("check", [this, c] {
+      EXPECT_EQ(g_PasswordOk, 1);
+      EXPECT_EQ(g_ServiceMode, c.service);
+      EXPECT_NE(Top("HAUPTMENUE"), nullptr);
+      // Service commands stay only in service mode.
+      EXPECT_EQ(FindMenuItem(g_MainWindow, 10440) != nullptr, c.service == 1);
+    });
+    EXPECT_EQ(AppMain(), 0);
+    int refusals = 0;
+    for (const auto& t : Shown()) refusals += t == "Das Passwort ist falsch.";
+    EXPECT_EQ(refusals, c.refusals);
+  }
+}
+
+TEST_F(StartupTest, ChangingThePassword) {
+  // A change to an empty entry stores "ladu", so the next start takes the empty entry.
+  Enter("");
+  display.Then("change", [] { RunMenuCommand(10520); });
+  Enter("");
+  display.Then("closed", [this] { EXPECT_EQ(Top("WIN_PASS_WORT"), nullptr); });
+  EXPECT_EQ(AppMain(), 0);
+  char pwd[22] = {};
+  ReadIniPassword(pwd);
+  EXPECT_STREQ(pwd, "ladu");
+
+  // A change to "neu", then a change abandoned: "neu" stays.
+  Enter("");
+  display.Then("change", [] { RunMenuCommand(10520); });
+  Enter("neu");
+  display.Then("change again", [] { RunMenuCommand(10520); });
+  display.Then("abandon", [this] { app->events().Put(UI_EVENT(kit::S_CLOSE, Top("WIN_PASS_WORT"))); });
+  display.Then("kept", [] { EXPECT_STREQ(g_KfgRecord->StartPassword, "neu"); });
+  EXPECT_EQ(AppMain(), 0);
+  ReadIniPassword(pwd);
+  EXPECT_STREQ(pwd, "neu");
+}
+
+TEST_F(StartupTest, MasterPasswordIsASetting) {
+  setenv("CTI_MASTER_PASSWORD", "Andere Wander", 1);
+  Enter("Andere Wander");
+  display.Then("check", [] { EXPECT_EQ(g_ServiceMode, 1); });
+  EXPECT_EQ(AppMain(), 0);
+}
+
+TEST_F(StartupTest, HelpContextsByNamePointer) {
+  LoadShell();
+  InitHelpTable();
+  auto help = [&](const char* name) {
+    display.help.shown.clear();
+    UI_EVENT e(kit::L_HELP);
+    HandleHelpEvent(e, name, 100186);
+    return display.help.shown.empty() ? 0ul : display.help.shown.back().context;
+  };
+  EXPECT_EQ(help(Lvfv(22)), 100218ul);
+  EXPECT_EQ(help(nullptr), 100186ul);
+  std::string same = Lvfv(22);  // the same text in another object
+  EXPECT_EQ(help(same.c_str()), 100186ul);
+  EXPECT_EQ(help(g_HelpTable[11].Name), 100100ul);
+  EXPECT_EQ(display.help.shown.back().file, "Tarvel98.hlp");
+}
+
+}  // namespace
+}  // namespace shelltest
