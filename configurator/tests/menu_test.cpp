@@ -62,8 +62,11 @@ TEST_F(MenuTest, PruningTable) {
     for (int v : c.present) EXPECT_TRUE(Has(v)) << v;
     for (int v : c.absent) EXPECT_FALSE(Has(v)) << v;
     for (int v : c.greyed) EXPECT_FALSE(Selectable(v)) << v;
-    for (int v : c.present)
-      if (std::find(c.greyed.begin(), c.greyed.end(), v) == c.greyed.end()) EXPECT_TRUE(Selectable(v)) << v;
+    for (int v : c.present) {
+      if (std::find(c.greyed.begin(), c.greyed.end(), v) == c.greyed.end()) {
+        EXPECT_TRUE(Selectable(v)) << v;
+      }
+    }
     ForgetShell();
     app->windows().DestroyAll();
   }
