@@ -59,20 +59,20 @@ std::string FormatChecked(const char* format, std::initializer_list<FmtArg> argL
     while (*p == 'h' || *p == 'l' || *p == 'L' || *p == 'I') ++p;
     char conv = *p;
     if (conv) ++p;
-    std::string spec = "%" + flags;
-    if (width >= 0) spec += std::to_string(width);
-    if (precision >= 0) spec += "." + std::to_string(precision);
+    std::string pattern = "%" + flags;
+    if (width >= 0) pattern += std::to_string(width);
+    if (precision >= 0) pattern += "." + std::to_string(precision);
     const FmtArg* arg = (!bad && next < args.size()) ? &args[next] : nullptr;
     char buf[kMaxWidth * 2 + 64];
     int n = -1;
     switch (conv) {
       case 'd': case 'i':
         if (arg && arg->kind() != FmtArg::DOUBLE && arg->kind() != FmtArg::TEXT)
-          n = std::snprintf(buf, sizeof buf, (spec + "d").c_str(), static_cast<int>(static_cast<std::int32_t>(arg->integer())));
+          n = std::snprintf(buf, sizeof buf, (pattern + "d").c_str(), static_cast<int>(static_cast<std::int32_t>(arg->integer())));
         break;
       case 'u': case 'o': case 'x': case 'X':
         if (arg && arg->kind() != FmtArg::DOUBLE && arg->kind() != FmtArg::TEXT)
-          n = std::snprintf(buf, sizeof buf, (spec + conv).c_str(), static_cast<unsigned>(static_cast<std::uint32_t>(arg->integer())));
+          n = std::snprintf(buf, sizeof buf, (pattern + conv).c_str(), static_cast<unsigned>(static_cast<std::uint32_t>(arg->integer())));
         break;
       case 'c':
         if (arg && arg->kind() != FmtArg::DOUBLE && arg->kind() != FmtArg::TEXT) {
@@ -80,7 +80,7 @@ std::string FormatChecked(const char* format, std::initializer_list<FmtArg> argL
           if (c == 0) {
             n = 0;  // a NUL would end the text early
           } else {
-            n = std::snprintf(buf, sizeof buf, (spec + "c").c_str(), c);
+            n = std::snprintf(buf, sizeof buf, (pattern + "c").c_str(), c);
           }
         }
         break;
@@ -99,7 +99,7 @@ std::string FormatChecked(const char* format, std::initializer_list<FmtArg> argL
         break;
       case 'e': case 'E': case 'f': case 'g': case 'G':
         if (arg && arg->kind() == FmtArg::DOUBLE)
-          n = std::snprintf(buf, sizeof buf, (spec + conv).c_str(), arg->real());
+          n = std::snprintf(buf, sizeof buf, (pattern + conv).c_str(), arg->real());
         break;
       default:
         break;

@@ -215,7 +215,7 @@ EventCode WindowManager::Event(const UIEvent& event) {
         return L_EXIT;
       case S_CLOSE:
       case S_SUBTRACT: {
-        Window* w = event.target ? dynamic_cast<Window*>(event.target) : Front();
+        Window* w = event.target ? event.target->TopWindow() : Front();
         if (w && w->Parent() == this) r = Close(w);
         break;
       }

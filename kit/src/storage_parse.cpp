@@ -174,18 +174,18 @@ class Lexer {
 };
 
 // Attribute keys and the values they take: n number, t text, w word.
-struct AttrSpec {
+struct AttrShape {
   const char* key;
   const char* shape;
 };
-const AttrSpec kAttrs[] = {
+const AttrShape kAttrs[] = {
     {"id", "n"},         {"name", "t"},       {"at", "nnnn"},       {"flags", "n"},  {"bflags", "n"},
     {"lflags", "n"},     {"text", "t"},       {"value", "n"},       {"function", "w"}, {"max", "n"},
     {"list", "n"},       {"selected", ""},    {"horizontal", ""},   {"picture", "t"},
 };
 
-const AttrSpec* FindAttr(const std::string& key) {
-  for (const AttrSpec& a : kAttrs)
+const AttrShape* FindAttr(const std::string& key) {
+  for (const AttrShape& a : kAttrs)
     if (key == a.key) return &a;
   return nullptr;
 }
@@ -267,11 +267,11 @@ class Parser {
       std::string word = tok_.text;
       int line = tok_.line;
       if (!Advance(error)) return false;
-      if (const AttrSpec* spec = FindAttr(word)) {
+      if (const AttrShape* shape = FindAttr(word)) {
         StoredAttr a;
         a.key = word;
         a.line = line;
-        for (const char* s = spec->shape; *s; ++s) {
+        for (const char* s = shape->shape; *s; ++s) {
           StoredValue v;
           if (*s == 'n' && tok_.kind == Token::NUMBER) {
             v.kind = StoredValue::NUMBER;

@@ -429,3 +429,31 @@ TEST_F(Events, UserFunctionsSeeCurrentAndNonCurrent) {
   wm().Focus(b);
   EXPECT_EQ(Log(), (V{"a:fn-204", "a:fn-13"}));
 }
+
+namespace {
+int g_seenInMain = 0;
+int FakeAppMain() {
+  g_seenInMain = App() != nullptr;
+  App()->windows().Add(new Window(0, 0, 5, 5));  // left open: the shell's teardown ends it
+  return 7;
+}
+}  // namespace
+
+TEST(Shell, WinMainRunsAppMainOnceAndRefusesAPreviousInstance) {
+  int dummy = 0;
+  EXPECT_EQ(WinMain(nullptr, &dummy, 0, nullptr, &FakeAppMain), 1);
+  EXPECT_EQ(g_seenInMain, 0);
+  EXPECT_EQ(WinMain(nullptr, nullptr, 0, nullptr, &FakeAppMain), 7);
+  EXPECT_EQ(g_seenInMain, 1);
+  EXPECT_EQ(App(), nullptr);
+}
+
+TEST_F(Events, ACloseAimedAtAnObjectClosesItsWindow) {
+  auto* w = new Window(0, 0, 20, 5);
+  auto* field = new String(1, 1, 5, "");
+  w->Add(field);
+  wm().Add(w);
+  RunUntilIdle();
+  em().Put(UIEvent(S_CLOSE, field));
+  EXPECT_EQ(RunUntilIdle(), S_NO_OBJECT);
+}

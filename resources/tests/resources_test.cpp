@@ -70,14 +70,14 @@ const Needs kOrlin[] = {
     {"PROJECT_DLG", {"#9", "#8", "#12", "#13", "#14"}},
 };
 
-Object* FindDeep(Object* root, const std::string& spec) {
+Object* FindDeep(Object* root, const std::string& pattern) {
   auto* c = dynamic_cast<Container*>(root);
   if (!c) return nullptr;
   for (Object* o : c->Children()) {
-    bool hit = spec[0] == '#' ? o->NumberId() == std::stoi(spec.substr(1))
-                              : (o->StringId() && spec == o->StringId());
+    bool hit = pattern[0] == '#' ? o->NumberId() == std::stoi(pattern.substr(1))
+                              : (o->StringId() && pattern == o->StringId());
     if (hit) return o;
-    if (Object* deeper = FindDeep(o, spec)) return deeper;
+    if (Object* deeper = FindDeep(o, pattern)) return deeper;
   }
   return nullptr;
 }

@@ -179,9 +179,9 @@ bool ScriptDisplay::RunLine(const std::string& line, int number) {
     Stop(where + "'" + cmd + "' needs " + std::to_string(n) + " argument(s)");
     return false;
   };
-  auto target = [&](const std::string& spec) -> Object* {
-    Object* o = user_.Find(spec);
-    if (!o) Stop(where + "no object \"" + spec + "\"");
+  auto target = [&](const std::string& what) -> Object* {
+    Object* o = user_.Find(what);
+    if (!o) Stop(where + "no object \"" + what + "\"");
     return o;
   };
   auto check = [&](bool ok) {

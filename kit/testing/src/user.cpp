@@ -92,12 +92,12 @@ void User::Settle() {
   if (autoRun) RunUntilIdle();
 }
 
-Object* User::Find(const std::string& spec) const {
+Object* User::Find(const std::string& what) const {
   WindowManager* wm = Wm();
-  if (!wm || spec.empty()) return nullptr;
+  if (!wm || what.empty()) return nullptr;
   std::vector<std::string> steps;
   std::string cur;
-  for (char c : spec) {
+  for (char c : what) {
     if (c == '/') {
       steps.push_back(cur);
       cur.clear();

@@ -19,7 +19,7 @@ class User {
   // Finds an object: "NAME" (case-insensitive) or "#N" (number id), or a path of them joined
   // by '/', each searched depth-first below the one before. The first step may name an open
   // window; otherwise the search starts in the front window.
-  Object* Find(const std::string& spec) const;
+  Object* Find(const std::string& what) const;
 
   bool Focus(Object* obj);
   bool Press(Object* obj);                      // button: focus + press; menu item: choose
