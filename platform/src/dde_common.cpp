@@ -72,6 +72,7 @@ DdeAnswer DdeServerHandler::OnPoke(int, const std::string&, const std::string&, 
   return DdeAnswer::Nack;
 }
 void DdeServerHandler::OnAdviseAnswer(int, unsigned) {}
+void DdeServerHandler::OnAnswerSent(int, unsigned) {}
 void DdeServerHandler::OnDisconnect(int) {}
 
 namespace ddewire {

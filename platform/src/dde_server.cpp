@@ -238,6 +238,7 @@ void DdeServer::Serve(int id, int fd) {
       PutU32(reply, txn);
       reply.push_back(answer == DdeAnswer::Ack ? 1 : 0);
       SendPacket(fd, reply);
+      handler_.OnAnswerSent(id, type);
     } else if (kind == kAdvAnswer) {
       unsigned answer = 0;
       if (rd.U16(answer)) handler_.OnAdviseAnswer(id, answer);

@@ -134,6 +134,9 @@ class DdeServerHandler {
   virtual DdeAnswer OnAdvStart(int conv, const std::string& item, const std::string& format);
   virtual DdeAnswer OnPoke(int conv, const std::string& item, const std::string& format,
                            const std::vector<std::uint8_t>& data);
+  // Called once the answer to a transaction has gone out: what is sent from here reaches the
+  // client after the acknowledgement.
+  virtual void OnAnswerSent(int conv, unsigned type);
   // The client's answer to advise data (DDE_FACK when its callback took it).
   virtual void OnAdviseAnswer(int conv, unsigned answer);
   virtual void OnDisconnect(int conv);

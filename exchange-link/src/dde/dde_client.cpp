@@ -1,0 +1,101 @@
+#include <cstdio>
+
+#include "exchange_link/cti_dde.h"
+#include "exchange_link/cti_frame.h"
+#include "platform/clock.h"
+#include "platform/heap.h"
+#include "platform/process.h"
+
+namespace {
+constexpr const char* kService = "CtiServer";
+constexpr const char* kTopic = "Cti";
+constexpr const char* kFormatName = "Cti";
+constexpr const char* kServerProgram = "Pelso98.EXE";
+constexpr int kConnectTries = 5;
+constexpr unsigned kStartPauseMs = 2000;
+constexpr int kAdviseItems = 10;
+constexpr int kAdviseTries = 5;
+constexpr int kTransactionTimeoutMs = 10000;
+constexpr std::size_t kBlockSize = CTI_FRAME_SIZE;
+constexpr std::size_t kFrameHead = CTI_OFS_DATA;  // count byte to n
+
+plat::DdeClient g_DdeInst;
+plat::DdeConvContext g_DdeContext;
+unsigned g_DdeFormat = 0;
+plat::HWND g_DdeWindow = 0;  // GUI thread only
+}  // namespace
+
+unsigned CtiDdeCallback(unsigned type, unsigned, const std::string&, const plat::DdeData* data) {
+  if (type == plat::XTYP_ADVDATA) {
+    // The data stays the transport's: it is copied, never kept or freed here.
+    if (!data || !data->bytes || data->size < kFrameHead) return plat::DDE_FACK;
+    unsigned char count = data->bytes[CTI_OFS_COUNT];
+    if (count < kFrameHead - 1 || count == CTI_WP_RAW_BLOCK) return plat::DDE_FACK;
+    auto* block = static_cast<unsigned char*>(plat::LocalAlloc(kBlockSize));
+    if (block) {
+      plat::DdeGetData(data, block, kBlockSize);
+      CtiPostFrame(g_DdeWindow, block[0], block);  // a dead window's block is freed there
+    }
+    return plat::DDE_FACK;
+  }
+  if (type == plat::XTYP_DISCONNECT) {
+    plat::PostMessage(g_DdeWindow, plat::WM_CLOSE, 0, 0);
+    return 0;
+  }
+  return 0;
+}
+
+int CtiDdeOpen() {
+  if (!g_DdeInst.Initialize(CtiDdeCallback, plat::APPCMD_CLIENTONLY)) return 0;
+  g_DdeContext = plat::DdeConvContext{};
+  g_DdeContext.codePage = plat::CP_WINANSI;
+  if (!g_DdeFormat) g_DdeFormat = plat::RegisterClipboardFormat(kFormatName);
+
+  bool up = false;
+  for (int i = 0; i < kConnectTries && !up; ++i) up = g_DdeInst.Connect(kService, kTopic, &g_DdeContext);
+  if (!up) {
+    plat::WinExec(kServerProgram, plat::SW_SHOWMINNOACTIVE);
+    for (int i = 0; i < kConnectTries && !up; ++i) {
+      up = g_DdeInst.Connect(kService, kTopic, &g_DdeContext);
+      plat::Sleep(kStartPauseMs);
+    }
+  }
+  if (!up) {
+    g_DdeInst.Uninitialize();
+    return 0;
+  }
+
+  bool lastGranted = false;
+  for (int k = 0; k < kAdviseItems; ++k) {
+    char item[24];
+    std::snprintf(item, sizeof item, "CtiSend%d", k);
+    bool granted = false;
+    for (int t = 0; t < kAdviseTries && !granted; ++t)
+      granted = g_DdeInst.ClientTransaction(nullptr, 0, item, g_DdeFormat, plat::XTYP_ADVSTART, kTransactionTimeoutMs);
+    if (k == kAdviseItems - 1) lastGranted = granted;
+  }
+  if (!lastGranted) {
+    g_DdeInst.Disconnect();
+    g_DdeInst.Uninitialize();
+    return 0;
+  }
+  return 1;
+}
+
+void CtiDdeSetWindow(plat::HWND hwnd) { g_DdeWindow = hwnd; }
+
+int CtiDdeClose() {
+  g_DdeInst.Disconnect();
+  g_DdeInst.Uninitialize();
+  return 1;
+}
+
+int CtiDdeSend(const unsigned char* frame, int count) {
+  if (!frame || count < 0 || count >= CTI_FRAME_SIZE) return 0;
+  return g_DdeInst.ClientTransaction(frame, static_cast<std::size_t>(count) + 1, "CtiSend0", g_DdeFormat,
+                                     plat::XTYP_POKE, kTransactionTimeoutMs)
+             ? 1
+             : 0;
+}
+
+bool CtiDdeConnected() { return g_DdeInst.Connected(); }

@@ -1,0 +1,354 @@
+// The DDE client against the simulated exchange's DDE face, over the real socket.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "exchange_link/cti_dde.h"
+#include "exchange_link/cti_frame.h"
+#include "exchange_link/cti_session.h"
+#include "exchange_link/cti_transport.h"
+#include "exchange_sim/dde_face.h"
+#include "exchange_sim/exchange.h"
+#include "platform/clock.h"
+#include "platform/fdwatch.h"
+#include "platform/files.h"
+#include "platform/heap.h"
+#include "platform/messages.h"
+#include "platform/process.h"
+
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+Bytes Hex(const std::string& s) {
+  Bytes out;
+  for (std::size_t i = 0; i + 1 < s.size();) {
+    if (s[i] == ' ') {
+      ++i;
+      continue;
+    }
+    out.push_back(static_cast<unsigned char>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    i += 2;
+  }
+  return out;
+}
+
+// What a window received: the message, and for WM_CTI_FRAME a copy of its whole block.
+struct Got {
+  plat::UINT message;
+  plat::WPARAM wParam;
+  Bytes block;
+};
+
+// Counts the starts and then really starts the program.
+struct CountingStarter : plat::SpawnProcessStarter {
+  unsigned Start(const std::string& program, int showCmd) override {
+    names.push_back(program);
+    return plat::SpawnProcessStarter::Start(program, showCmd);
+  }
+  std::vector<std::string> names;
+};
+
+// A sleeper that runs an action at its n-th pause (the server "comes up" while we wait).
+struct ActingSleeper : plat::Sleeper {
+  void Sleep(unsigned ms) override {
+    ++calls;
+    totalMs += ms;
+    if (calls == actAt && act) act();
+  }
+  int calls = 0;
+  long totalMs = 0;
+  int actAt = 0;
+  std::function<void()> act;
+};
+
+struct DdeClientTest : ::testing::Test {
+  void SetUp() override {
+    plat::ResetMessageQueue();
+    CtiResetSession();
+    g_CtiMode = CTI_MODE_DDE;
+    std::string tmpl = ::testing::TempDir() + "/ddecli-XXXXXX";
+    dir = mkdtemp(tmpl.data());
+    setenv("CTI_DDE_DIR", dir.c_str(), 1);
+    plat::SetSleeper(&sleeper);
+    plat::SetProcessStarter(&starter);
+    window = plat::CreateWindowHandle();
+    baseline = plat::LocalBlocksInUse();
+  }
+  void TearDown() override {
+    CtiClose();
+    face.Stop();
+    plat::ResetMessageQueue();
+    plat::SetSleeper(nullptr);
+    plat::SetProcessStarter(nullptr);
+    g_CtiMode = CTI_MODE_DDE;
+    CtiResetSession();
+    unsetenv("CTI_DDE_DIR");
+    EXPECT_EQ(plat::LocalBlocksInUse(), baseline);
+  }
+
+  // One turn of the GUI loop: descriptors, then the window's messages. The receiver frees
+  // every frame buffer it takes, as the windows do.
+  void Turn() {
+    plat::WaitForWork(20);
+    plat::PollWatchedFds();
+    plat::MSG m;
+    while (plat::PeekMessage(m)) {
+      Got g{m.message, m.wParam, {}};
+      if (m.message == WM_CTI_FRAME && m.lParam) {
+        auto* b = reinterpret_cast<unsigned char*>(m.lParam);
+        g.block.assign(b, b + CTI_FRAME_SIZE);
+        CtiFreeFrame(m.wParam, m.lParam);
+      }
+      got.push_back(g);
+    }
+  }
+  bool TurnUntil(const std::function<bool()>& pred, int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      Turn();
+    }
+    return true;
+  }
+  void Settle() {
+    for (int i = 0; i < 5; ++i) Turn();
+  }
+  void StartFace() { ASSERT_TRUE(face.Start()); }
+
+  std::string dir;
+  sim::Exchange exchange;
+  sim::DdeFace face{exchange};
+  plat::FakeSleeper sleeper;
+  plat::FakeProcessStarter starter;
+  plat::HWND window = 0;
+  long baseline = 0;
+  std::vector<Got> got;
+};
+
+}  // namespace
+
+TEST_F(DdeClientTest, SessionEndToEnd) {
+  StartFace();
+  ASSERT_EQ(CtiOpen(window, 0, 0), 1);
+  EXPECT_TRUE(starter.started.empty());  // the server was there: no start, no pause
+  EXPECT_EQ(sleeper.calls, 0);
+  EXPECT_EQ(face.AdviseLoops(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+  // The login goes out as a poke of count + 1 bytes.
+  ASSERT_EQ(CtiLogin(CTI_CLIENT_TYPE), 1);
+  ASSERT_EQ(exchange.ReceivedFrames().size(), 1u);
+  Bytes login = exchange.ReceivedFrames()[0];
+  EXPECT_EQ(login.size(), 12u);
+  EXPECT_EQ(Bytes(login.begin(), login.begin() + 10), Hex("0B AA E0 7E FF 00 00 10 00 02"));
+
+  // Its answer arrives on the GUI thread as WM_CTI_FRAME; the block is the advised data.
+  ASSERT_TRUE(TurnUntil([&] { return !got.empty(); }));
+  ASSERT_EQ(got[0].message, WM_CTI_FRAME);
+  const Bytes& a = got[0].block;
+  EXPECT_EQ(got[0].wParam, a[0]);
+  EXPECT_EQ(a[0], 0x0B);
+  EXPECT_EQ(a[CTI_OFS_TYPE], 0x18);
+  EXPECT_EQ(a[CTI_OFS_ITEM], ANL_LINK_ID);
+  EXPECT_EQ(a[12], 0);  // zero-filled behind the data
+  std::uint16_t lid = static_cast<std::uint16_t>(a[5] | a[6] << 8);
+  EXPECT_EQ(CtiSetLinkId(lid, a[CTI_OFS_DATA]), 1);
+  EXPECT_EQ(g_CtiLinkId.load(), exchange.LinkId());
+  EXPECT_NE(g_CtiLinkId.load(), 0);
+  EXPECT_EQ(plat::LocalBlocksInUse(), baseline);  // the receiver freed it
+
+  // A poll from the exchange, answered.
+  ASSERT_TRUE(face.SendFrame(exchange.MakePoll()));
+  ASSERT_TRUE(TurnUntil([&] { return got.size() == 2; }));
+  EXPECT_EQ(got[1].block[CTI_OFS_TYPE], 0x10);
+  EXPECT_EQ(got[1].block[CTI_OFS_ITEM], ANL_POLL);
+  EXPECT_TRUE(CtiFrameIsOwnSession(got[1].block.data()));
+  ASSERT_EQ(CtiAnswerAnlItem20(), 1);
+  EXPECT_EQ(exchange.PollAnswers(), 1);
+
+  // Answers that come before the poke's acknowledgement keep their order.
+  sim::DdeFaults f;
+  f.answerBeforeAck = true;
+  face.SetFaults(f);
+  ASSERT_EQ(CtiAnswerAnlItem20(), 1);
+  ASSERT_EQ(CtiLogoff(), 1);
+  ASSERT_TRUE(face.SendFrame(exchange.MakePollWithLinkId(0x4242)));
+  ASSERT_TRUE(TurnUntil([&] { return got.size() == 4; }));
+  EXPECT_EQ(got[2].block[CTI_OFS_TYPE], 0x1B);  // the logoff answer
+  EXPECT_EQ(got[3].block[CTI_OFS_LINK_ID], 0x42);
+  EXPECT_TRUE(TurnUntil([&] { return face.Stats().adviseAcks == 4; }));
+
+  // The server ends the conversation: WM_CLOSE, not WM_CTI_FRAME.
+  face.Disconnect();
+  ASSERT_TRUE(TurnUntil([&] { return got.size() == 5; }));
+  EXPECT_EQ(got[4].message, plat::WM_CLOSE);
+  EXPECT_FALSE(CtiDdeConnected());
+  Settle();
+  EXPECT_EQ(got.size(), 5u);
+  EXPECT_EQ(CtiLogin(CTI_CLIENT_TYPE), 0);  // nothing to poke to any more
+}
+
+TEST_F(DdeClientTest, EveryOtherModeSelectsTheConversation) {
+  StartFace();
+  for (unsigned char mode : {0, 3, 5, 16, 255}) {
+    g_CtiMode = mode;
+    ASSERT_EQ(CtiOpen(window, 1, 2), 1) << int(mode);
+    EXPECT_TRUE(CtiDdeConnected());
+    EXPECT_EQ(CtiAnswerAnlItem20(), 1);
+    CtiClose();
+    EXPECT_FALSE(CtiDdeConnected());
+  }
+  EXPECT_EQ(face.Stats().conversations, 5);
+  EXPECT_EQ(face.Stats().pokes, 5);
+}
+
+TEST_F(DdeClientTest, ServerAbsentStartsTheServerProgramOncePerOpen) {
+  // A stand-in server program that only notes that it ran.
+  std::string bin = dir + "/bin", marker = dir + "/started";
+  ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+  ASSERT_TRUE(plat::AtomicSave(bin + "/Pelso98.EXE", "#!/bin/sh\necho started >> \"$PELSO_MARKER\"\n"));
+  ASSERT_EQ(chmod((bin + "/Pelso98.EXE").c_str(), 0700), 0);
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  setenv("PELSO_MARKER", marker.c_str(), 1);
+  CountingStarter spawner;
+  plat::SetProcessStarter(&spawner);
+
+  EXPECT_EQ(CtiOpen(window, 0, 0), 0);
+  EXPECT_EQ(spawner.names, (std::vector<std::string>{"Pelso98.EXE"}));
+  EXPECT_EQ(sleeper.calls, 5);  // five attempts, each with its pause
+  EXPECT_EQ(sleeper.totalMs, 10000);
+  EXPECT_FALSE(CtiDdeConnected());
+  EXPECT_EQ(CtiAnswerAnlItem20(), 0);
+
+  std::string text;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(plat::ReadWholeFile(marker, text) && !text.empty()) && std::chrono::steady_clock::now() < end)
+    usleep(10000);
+  EXPECT_EQ(text, "started\n");  // found on PATH and run, without a shell of ours
+
+  EXPECT_EQ(CtiOpen(window, 0, 0), 0);
+  EXPECT_EQ(spawner.names.size(), 2u);
+  Settle();
+  EXPECT_TRUE(got.empty());
+  setenv("PATH", oldPath.c_str(), 1);
+  unsetenv("PELSO_MARKER");
+}
+
+TEST_F(DdeClientTest, ServerThatComesUpAfterItsStart) {
+  // The server answers from the third attempt of the second round; that attempt is followed
+  // by its pause too.
+  ActingSleeper acting;
+  acting.actAt = 2;
+  acting.act = [this] { StartFace(); };
+  plat::SetSleeper(&acting);
+  ASSERT_EQ(CtiOpen(window, 0, 0), 1);
+  EXPECT_EQ(starter.started, (std::vector<std::string>{"Pelso98.EXE"}));
+  EXPECT_EQ(acting.calls, 3);
+  EXPECT_EQ(acting.totalMs, 6000);
+  plat::SetSleeper(&sleeper);
+}
+
+TEST_F(DdeClientTest, OnlyTheLastAdviseItemDecides) {
+  StartFace();
+  struct Case {
+    std::map<int, int> refuse;
+    int opened;
+    int starts;  // advise starts the server saw
+  } cases[] = {
+      {{{9, -1}}, 0, 9 + 5},
+      {{{0, -1}, {1, -1}, {2, -1}, {3, -1}, {4, -1}, {5, -1}, {6, -1}, {7, -1}, {8, -1}}, 1, 9 * 5 + 1},
+      {{{9, 4}}, 1, 9 + 5},   // granted on the fifth try
+      {{{9, 5}}, 0, 9 + 5},   // five refusals: given up
+      {{{3, 2}}, 1, 10 + 2},
+  };
+  int before = 0, disconnects = 0;
+  for (const Case& c : cases) {
+    sim::DdeFaults f;
+    f.refuseAdvise = c.refuse;
+    face.SetFaults(f);
+    EXPECT_EQ(CtiOpen(window, 0, 0), c.opened);
+    EXPECT_EQ(face.Stats().adviseStarts - before, c.starts);
+    before = face.Stats().adviseStarts;
+    EXPECT_EQ(CtiDdeConnected(), c.opened == 1);
+    if (!c.opened) {
+      // The conversation was ended, and nothing is poked afterwards.
+      ++disconnects;
+      ASSERT_TRUE(TurnUntil([&] { return face.Stats().disconnects == disconnects; }));
+      EXPECT_EQ(CtiAnswerAnlItem20(), 0);
+    } else {
+      CtiClose();
+      ++disconnects;
+      ASSERT_TRUE(TurnUntil([&] { return face.Stats().disconnects == disconnects; }));
+    }
+  }
+  Settle();
+  EXPECT_TRUE(got.empty());  // the client's own endings post no WM_CLOSE
+}
+
+TEST_F(DdeClientTest, FailedPokeAndFailedInitialisation) {
+  StartFace();
+  ASSERT_EQ(CtiOpen(window, 0, 0), 1);
+  sim::DdeFaults f;
+  f.failPokes = true;
+  face.SetFaults(f);
+  EXPECT_EQ(CtiLogin(CTI_CLIENT_TYPE), 0);
+  EXPECT_TRUE(exchange.ReceivedFrames().empty());
+  CtiClose();
+
+  plat::DdeClient::SetInitializeFails(true);
+  EXPECT_EQ(CtiOpen(window, 0, 0), 0);
+  plat::DdeClient::SetInitializeFails(false);
+  EXPECT_TRUE(starter.started.empty());
+}
+
+TEST_F(DdeClientTest, BadAdviseData) {
+  StartFace();
+  ASSERT_EQ(CtiOpen(window, 0, 0), 1);
+  Bytes good = Hex("0B AA E0 10 FF 02 01 18 00 02 29 0E");
+  std::vector<Bytes> dropped = {
+      {},                                   // empty: would read as "link lost"
+      Hex("0B AA E0 10 FF 02 01 18 00"),    // shorter than a frame head
+      Hex("00 AA E0 10 FF 02 01 18 00 00"), // count 0: "link lost"
+      Hex("01 AA E0 10 FF 02 01 18 00 00"), // count 1: "link back"
+      Hex("08 AA E0 10 FF 02 01 18 00 00"), // count below a frame head
+      Hex("FF AA E0 10 FF 02 01 18 00 00"), // count 255: "raw block"
+  };
+  for (const Bytes& d : dropped) ASSERT_TRUE(face.SendRaw(d, 3));
+  ASSERT_TRUE(face.SendRaw(good, 3));
+  ASSERT_TRUE(TurnUntil([&] { return !got.empty(); }));
+  Settle();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].wParam, 0x0Bu);
+  Bytes expect = good;
+  expect.resize(CTI_FRAME_SIZE, 0);
+  EXPECT_EQ(got[0].block, expect);
+  EXPECT_TRUE(TurnUntil([&] { return face.Stats().adviseAcks == 7; }));  // every one was answered
+
+  // Longer than a buffer: the first 256 bytes are kept.
+  Bytes big(300);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i);
+  big[0] = 0xFE;
+  big[CTI_OFS_N] = 0xF5;
+  ASSERT_TRUE(face.SendRaw(big, 0));
+  ASSERT_TRUE(TurnUntil([&] { return got.size() == 2; }));
+  EXPECT_EQ(got[1].wParam, 0xFEu);
+  EXPECT_EQ(got[1].block, Bytes(big.begin(), big.begin() + CTI_FRAME_SIZE));
+
+  // A receiving window that is gone: the block is freed, nothing is delivered.
+  plat::HWND dead = plat::CreateWindowHandle();
+  plat::DestroyWindowHandle(dead);
+  CtiSetWindow(dead, 0);
+  ASSERT_TRUE(face.SendRaw(good, 0));
+  ASSERT_TRUE(TurnUntil([&] { return face.Stats().adviseAcks == 9; }));
+  Settle();
+  EXPECT_EQ(got.size(), 2u);
+  EXPECT_EQ(plat::LocalBlocksInUse(), baseline);
+}
