@@ -1,5 +1,6 @@
 // The DDE client against the simulated exchange's DDE face, over the real socket.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -351,4 +352,55 @@ TEST_F(DdeClientTest, BadAdviseData) {
   Settle();
   EXPECT_EQ(got.size(), 2u);
   EXPECT_EQ(plat::LocalBlocksInUse(), baseline);
+}
+
+TEST_F(DdeClientTest, TheStartedServerProgramTakesTheConversation) {
+  // "Pelso98.EXE" here is the simulated exchange program itself.
+  std::string simProgram = std::string(CTI_PROGRAM_DIR) + "/exchange-sim";
+  if (!plat::FileExists(simProgram)) GTEST_SKIP() << "exchange-sim is not built";
+  std::string bin = dir + "/bin", pidFile = dir + "/pid", socket = dir + "/CtiServer.Cti";
+  ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+  ASSERT_TRUE(plat::AtomicSave(bin + "/Pelso98.EXE",
+                               "#!/bin/sh\necho $$ > \"$PELSO_PID\"\nexec \"$PELSO_SIM\" --dde >/dev/null\n"));
+  ASSERT_EQ(chmod((bin + "/Pelso98.EXE").c_str(), 0700), 0);
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  setenv("PELSO_PID", pidFile.c_str(), 1);
+  setenv("PELSO_SIM", simProgram.c_str(), 1);
+  CountingStarter spawner;
+  plat::SetProcessStarter(&spawner);
+
+  // The pauses end as soon as the server's socket is there.
+  struct SocketSleeper : plat::Sleeper {
+    std::string path;
+    int calls = 0;
+    void Sleep(unsigned ms) override {
+      ++calls;
+      for (unsigned waited = 0; waited < ms && !plat::FileExists(path); waited += 10) usleep(10000);
+    }
+  } pauses;
+  pauses.path = socket;
+  plat::SetSleeper(&pauses);
+
+  EXPECT_EQ(CtiOpen(window, 0, 0), 1);
+  EXPECT_EQ(spawner.names.size(), 1u);
+  ASSERT_EQ(CtiLogin(CTI_CLIENT_TYPE), 1);
+  ASSERT_TRUE(TurnUntil([&] { return !got.empty(); }));
+  EXPECT_EQ(got[0].block[CTI_OFS_TYPE], 0x18);
+  EXPECT_EQ(CtiSetLinkId(static_cast<std::uint16_t>(got[0].block[5] | got[0].block[6] << 8),
+                         got[0].block[CTI_OFS_DATA]),
+            1);
+  EXPECT_NE(g_CtiLinkId.load(), 0);
+  CtiClose();
+
+  std::string pid;
+  ASSERT_TRUE(plat::ReadWholeFile(pidFile, pid));
+  ASSERT_EQ(kill(std::stoi(pid), SIGTERM), 0);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (plat::FileExists(socket) && std::chrono::steady_clock::now() < end) usleep(10000);
+  EXPECT_FALSE(plat::FileExists(socket));  // it ended and took its socket with it
+  plat::SetSleeper(&sleeper);
+  setenv("PATH", oldPath.c_str(), 1);
+  unsetenv("PELSO_PID");
+  unsetenv("PELSO_SIM");
 }
