@@ -64,6 +64,7 @@ struct FileDialogRequest {
   std::string defaultExt;   // "cfg"
   std::string initialPath;  // folder and/or file name
   plat::HWND owner = 0;
+  bool mustExist = false;   // open: the chosen file must exist
 };
 
 class FileDialogService {
@@ -99,6 +100,7 @@ class PrintJob {
   virtual int LinesPerPage() const = 0;
   virtual int LineHeight() const = 0;   // device units per text line
   virtual int PageHeight() const = 0;   // device units
+  virtual int CharsPerLine() const { return 80; }  // page width / average character width
   virtual bool StartPage() = 0;
   virtual void TextOut(int x, int y, const std::string& text) = 0;  // CP1252
   virtual bool EndPage() = 0;

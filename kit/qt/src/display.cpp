@@ -1,0 +1,1133 @@
+#include "kit_qt/display.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSocketNotifier>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/worker_box.h"
+#include "services_qt.h"
+#include "text.h"
+
+namespace kit::qt {
+
+namespace {
+
+enum class Kind {
+  TOP, WINDOW, GROUP, PANEL, STATUS, PROMPT, STRING, TEXT, FIELD, BUTTON, CHECK, RADIO, COMBO,
+  LIST, SPIN, NOTEBOOK, TABLE, IMAGE
+};
+
+WindowManager* Wm() {
+  Application* a = App();
+  return a ? a->windowsIfAny() : nullptr;
+}
+
+// Objects that never get a widget of their own: decorations, menus (the menu bar shows
+// them), table parts (the table shows them), timers.
+bool HasWidget(const Object* o) {
+  switch (o->SearchId()) {
+    case ID_BORDER: case ID_TITLE: case ID_SCROLL_BAR: case ID_TIMER: case ID_MENU:
+    case ID_MENU_ITEM: case ID_TABLE_RECORD: case ID_TABLE_HEADER: case ID_WINDOW_MANAGER:
+      return false;
+    default:
+      return true;
+  }
+}
+
+Kind KindOf(const Object* o, bool top) {
+  if (top) return Kind::TOP;
+  switch (o->SearchId()) {
+    case ID_WINDOW: return Kind::WINDOW;
+    case ID_GROUP: return Kind::GROUP;
+    case ID_STATUS_BAR: return Kind::STATUS;
+    case ID_PROMPT: return Kind::PROMPT;
+    case ID_STRING: return Kind::STRING;
+    case ID_TEXT: return Kind::TEXT;
+    case ID_INTEGER: case ID_DATE: case ID_TIME: return Kind::FIELD;
+    case ID_BUTTON: {
+      auto* b = static_cast<const Button*>(o);
+      return b->IsCheckBox() ? Kind::CHECK : b->IsRadio() ? Kind::RADIO : Kind::BUTTON;
+    }
+    case ID_COMBO_BOX: return Kind::COMBO;
+    case ID_VT_LIST: return Kind::LIST;
+    case ID_SPIN_CONTROL: return Kind::SPIN;
+    case ID_NOTEBOOK: return Kind::NOTEBOOK;
+    case ID_TABLE: return Kind::TABLE;
+    case ID_IMAGE: return Kind::IMAGE;
+    default: return Kind::PANEL;  // plain containers, tool bars, classes of our own
+  }
+}
+
+// Containers whose children are placed by their cell geometry.
+bool Positions(Kind k) {
+  return k == Kind::TOP || k == Kind::WINDOW || k == Kind::GROUP || k == Kind::PANEL || k == Kind::STATUS;
+}
+
+bool HasBorder(const Object* o) {
+  if (o->Flags() & OF_BORDER) return true;
+  if (auto* c = dynamic_cast<const Container*>(o))
+    for (Object* k : c->Children())
+      if (k->SearchId() == ID_BORDER) return true;
+  return false;
+}
+
+// Only characters that CP1252 has can be typed.
+class Cp1252Validator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    for (QChar c : input)
+      if (!InCp1252(c)) return Invalid;
+    return Acceptable;
+  }
+};
+
+}  // namespace
+
+struct Node;
+
+class TableModel : public QAbstractTableModel {
+ public:
+  TableModel(QtDisplay::Impl* d, Node* n, QObject* parent) : QAbstractTableModel(parent), d_(d), n_(n) {}
+  int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : rows; }
+  int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : cols; }
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < static_cast<int>(headers.size()))
+      return headers[static_cast<size_t>(section)];
+    return QVariant();
+  }
+  void Reset(int r, int c) {
+    beginResetModel();
+    rows = r;
+    cols = c;
+    cache.clear();
+    endResetModel();
+  }
+  void Filled(int first, int last) {
+    if (cols > 0 && last >= first) emit dataChanged(index(first, 0), index(last, cols - 1));
+  }
+
+  int rows = 0, cols = 0;
+  std::vector<QString> headers;
+  std::unordered_map<int, std::vector<QString>> cache;
+
+ private:
+  QtDisplay::Impl* d_;
+  Node* n_;
+};
+
+struct Node {
+  Object* obj = nullptr;
+  std::uint64_t serial = 0;
+  Kind kind = Kind::PANEL;
+  QWidget* outer = nullptr;   // placed in the parent
+  QWidget* client = nullptr;  // holds the children's widgets
+  Node* parent = nullptr;
+  std::vector<Node*> kids;
+  // top-level windows
+  QMenuBar* menuBar = nullptr;
+  QWidget* statusArea = nullptr;
+  QScrollArea* scroll = nullptr;
+  std::vector<QPointer<QObject>> menuParts;
+  bool moved = false;
+  // notebooks, tables, spin controls
+  QTabWidget* tabs = nullptr;
+  QTableView* view = nullptr;
+  TableModel* model = nullptr;
+  QWidget* spinBox = nullptr;
+};
+
+class TopWidget : public QWidget {
+ public:
+  TopWidget(QtDisplay::Impl* d, Node* n) : d_(d), n_(n) {}
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  QtDisplay::Impl* d_;
+  Node* n_;
+};
+
+class InputFilter : public QObject {
+ public:
+  explicit InputFilter(QtDisplay::Impl* d) : d_(d) {}
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QtDisplay::Impl* d_;
+};
+
+struct QtDisplay::Impl {
+  explicit Impl(QtDisplay* s)
+      : self(s),
+        boxes([this] { self->Flush(); }),
+        files([this] { self->Flush(); }),
+        printer([this] { self->Flush(); }) {
+    font = QApplication::font();
+    QFontMetrics fm(font);
+    cw = std::max(1, fm.averageCharWidth());
+    // One dialog line: the text's line spacing and room for a field's frame.
+    ch = std::max(1, fm.lineSpacing() + 8);
+    filter = std::make_unique<InputFilter>(this);
+    qApp->installEventFilter(filter.get());
+    plat::SetWorkerBoxShower([this](const plat::WorkerBox& b) {
+      MessageBoxRequest r{b.title, b.text, Buttons::OK,
+                          (b.flags & plat::MB_ICONWARNING) ? Icon::WARNING : Icon::NONE};
+      boxes.Show(r);
+    });
+  }
+  ~Impl() {
+    plat::SetWorkerBoxShower({});
+    qApp->removeEventFilter(filter.get());
+    std::vector<Node*> tops;
+    for (auto& [o, n] : nodes)
+      if (!n->parent) tops.push_back(n);
+    for (Node* n : tops) Destroy(n);
+  }
+
+  // ---- mapping ------------------------------------------------------------------
+  Node* NodeOf(const Object* o) const {
+    auto it = nodes.find(o);
+    return it == nodes.end() ? nullptr : it->second;
+  }
+  Node* NodeOfWidget(const QWidget* w) const {
+    for (; w; w = w->parentWidget()) {
+      auto it = byWidget.find(w);
+      if (it != byWidget.end()) return it->second;
+    }
+    return nullptr;
+  }
+  bool Live(const Node* n) const {
+    return n && Alive(n->obj, n->serial) && NodeOf(n->obj) == n;
+  }
+
+  // ---- actions --------------------------------------------------------------------
+  void Post(std::function<void()> f) {
+    pending.push_back(std::move(f));
+    if (waitLoop) waitLoop->quit();
+  }
+  // Runs f on the object later, when it still lives.
+  void Act(Object* o, std::function<void(Object*)> f) {
+    std::uint64_t s = o->Serial();
+    Post([o, s, f = std::move(f)] {
+      if (Alive(o, s)) f(o);
+    });
+  }
+  // Writes a state the person changed into the core without showing it back.
+  void WriteBack(Object* o, std::function<void(Object*)> f) {
+    Act(o, [this, f = std::move(f)](Object* obj) {
+      const Object* before = writingBack;
+      writingBack = obj;
+      f(obj);
+      writingBack = before;
+    });
+  }
+  // Gives the object the focus first (so -13 and -204 are done before its 1002).
+  static bool FocusFirst(Object* o) {
+    WindowManager* wm = Wm();
+    if (!wm || !o->Focusable()) return true;
+    std::uint64_t s = o->Serial();
+    if (wm->FocusLeaf() != o) wm->Focus(o);
+    return Alive(o, s);
+  }
+  void Press(Object* o) {
+    Act(o, [this](Object* obj) {
+      if (!FocusFirst(obj)) return;
+      std::uint64_t s = obj->Serial();
+      obj->Event(UIEvent(L_SELECT, nullptr, obj));
+      if (Alive(obj, s)) Mark(obj);
+    });
+  }
+  void Mark(Object* o) {
+    for (Object* p = o; p; p = p->Parent())
+      if (Node* n = NodeOf(p)) {
+        if (n == filling) return;
+        dirty.emplace_back(p, p->Serial());
+        if (waitLoop) waitLoop->quit();
+        return;
+      }
+  }
+
+  // ---- geometry ---------------------------------------------------------------------
+  QRect Rect(const Object* o, Kind k) const {
+    Geometry g = o->GetGeometry();
+    int scale = o->MiniCell() ? 10 : 1;
+    int x = g.left * cw / scale, y = g.top * ch / scale;
+    int w = g.width * cw / scale, h = g.height * ch / scale;
+    bool oneLine = k == Kind::STRING || k == Kind::FIELD || k == Kind::BUTTON || k == Kind::CHECK ||
+                   k == Kind::RADIO || k == Kind::COMBO || k == Kind::SPIN || k == Kind::PROMPT;
+    if (oneLine && h < ch) h = ch;
+    if (h <= 0) h = ch;
+    if (w <= 0) w = cw;
+    return QRect(x, y, w, h);
+  }
+
+  // ---- building ---------------------------------------------------------------------
+  std::vector<Object*> WidgetChildren(Node* n) const {
+    std::vector<Object*> out;
+    auto* c = dynamic_cast<Container*>(n->obj);
+    if (!c) return out;
+    switch (n->kind) {
+      case Kind::COMBO: case Kind::LIST: case Kind::TABLE:
+        return out;
+      default:
+        break;
+    }
+    for (Object* k : c->Children())
+      if (HasWidget(k)) out.push_back(k);
+    return out;
+  }
+
+  void Register(Node* n, QWidget* w) {
+    if (w) byWidget[w] = n;
+  }
+
+  Node* Build(Object* o, Node* parent, int index) {
+    auto* n = new Node;
+    n->obj = o;
+    n->serial = o->Serial();
+    n->kind = KindOf(o, parent == nullptr);
+    n->parent = parent;
+    nodes[o] = n;
+    if (parent) parent->kids.insert(parent->kids.begin() + index, n);
+    QWidget* host = parent ? parent->client : nullptr;
+    if (parent && n->kind == Kind::STATUS && parent->statusArea) host = parent->statusArea;
+    if (parent && parent->kind == Kind::NOTEBOOK) host = nullptr;
+    if (parent && parent->kind == Kind::SPIN) host = parent->spinBox;
+    Create(n, host);
+    if (parent && parent->kind == Kind::NOTEBOOK) {
+      parent->tabs->insertTab(index, n->outer, ToQt(Notebook::TabText(o)));
+    } else if (parent && parent->kind == Kind::SPIN) {
+      static_cast<QHBoxLayout*>(parent->spinBox->layout())->insertWidget(0, n->outer, 1);
+    } else if (parent && n->kind == Kind::STATUS && parent->statusArea) {
+      parent->statusArea->layout()->addWidget(n->outer);
+      parent->statusArea->show();
+    }
+    Register(n, n->outer);
+    if (n->client != n->outer) Register(n, n->client);
+    Place(n);
+    std::vector<Object*> kids = WidgetChildren(n);
+    for (size_t i = 0; i < kids.size(); ++i) Build(kids[i], n, static_cast<int>(i));
+    SyncOwn(n);
+    for (Node* k : n->kids) Place(k);
+    FitClient(n);
+    if (n->outer && n->kind != Kind::TOP) n->outer->show();
+    return n;
+  }
+
+  void Create(Node* n, QWidget* host) {
+    Object* o = n->obj;
+    switch (n->kind) {
+      case Kind::TOP: {
+        auto* top = new TopWidget(this, n);
+        auto* lay = new QVBoxLayout(top);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        n->menuBar = new QMenuBar(top);
+        n->menuBar->hide();
+        lay->setMenuBar(n->menuBar);
+        n->scroll = new QScrollArea(top);
+        n->scroll->setFrameShape(QFrame::NoFrame);
+        n->client = new QWidget;
+        n->scroll->setWidget(n->client);
+        lay->addWidget(n->scroll, 1);
+        n->statusArea = new QFrame(top);
+        static_cast<QFrame*>(n->statusArea)->setFrameShape(QFrame::StyledPanel);
+        auto* sl = new QHBoxLayout(n->statusArea);
+        sl->setContentsMargins(0, 0, 0, 0);
+        n->statusArea->hide();
+        lay->addWidget(n->statusArea);
+        n->outer = top;
+        break;
+      }
+      case Kind::WINDOW: {
+        auto* sa = new QScrollArea(host);
+        sa->setFrameShape(HasBorder(o) ? QFrame::Box : QFrame::NoFrame);
+        n->client = new QWidget;
+        sa->setWidget(n->client);
+        n->scroll = sa;
+        n->outer = sa;
+        break;
+      }
+      case Kind::GROUP:
+        n->outer = n->client = new QGroupBox(host);
+        break;
+      case Kind::PANEL: {
+        auto* f = new QFrame(host);
+        if (HasBorder(o)) f->setFrameShape(QFrame::Box);
+        n->outer = n->client = f;
+        break;
+      }
+      case Kind::STATUS: {
+        auto* f = new QFrame(host);
+        f->setMinimumHeight(ch);
+        n->outer = n->client = f;
+        break;
+      }
+      case Kind::PROMPT: {
+        auto* l = new QLabel(host);
+        l->setTextFormat(Qt::PlainText);
+        n->outer = l;
+        break;
+      }
+      case Kind::STRING:
+      case Kind::FIELD: {
+        auto* e = new QLineEdit(host);
+        e->setValidator(new Cp1252Validator(e));
+        QObject::connect(e, &QLineEdit::textEdited, e, [this, o](const QString& t) {
+          if (syncing) return;
+          WriteBack(o, [t](Object* obj) { obj->SetText(FromQt(t).c_str()); });
+        });
+        QObject::connect(e, &QLineEdit::editingFinished, e, [this, o] {
+          Act(o, [this](Object* obj) { Mark(obj); });  // shows the field's own form of the text
+        });
+        n->outer = e;
+        break;
+      }
+      case Kind::TEXT: {
+        auto* e = new QPlainTextEdit(host);
+        QObject::connect(e, &QPlainTextEdit::textChanged, e, [this, o, e] {
+          if (syncing) return;
+          QString t = e->toPlainText();
+          WriteBack(o, [t](Object* obj) { obj->SetText(FromQt(t).c_str()); });
+        });
+        n->outer = e;
+        break;
+      }
+      case Kind::BUTTON:
+      case Kind::CHECK:
+      case Kind::RADIO: {
+        QAbstractButton* b;
+        if (n->kind == Kind::CHECK) b = new QCheckBox(host);
+        else if (n->kind == Kind::RADIO) {
+          auto* r = new QRadioButton(host);
+          r->setAutoExclusive(false);  // the kit clears the siblings
+          b = r;
+        } else {
+          b = new QPushButton(host);
+        }
+        QObject::connect(b, &QAbstractButton::clicked, b, [this, o] {
+          if (!syncing) Press(o);
+        });
+        n->outer = b;
+        break;
+      }
+      case Kind::COMBO: {
+        auto* c = new QComboBox(host);
+        QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this, o](int i) {
+          if (syncing) return;
+          Act(o, [this, i](Object* obj) {
+            if (!FocusFirst(obj)) return;
+            std::uint64_t s = obj->Serial();
+            static_cast<ComboBox*>(obj)->ChooseItem(i);
+            if (Alive(obj, s)) Mark(obj);
+          });
+        });
+        n->outer = c;
+        break;
+      }
+      case Kind::LIST: {
+        auto* l = new QListWidget(host);
+        QObject::connect(l, &QListWidget::currentRowChanged, l, [this, o](int row) {
+          if (syncing || row < 0) return;
+          Act(o, [this, row](Object* obj) {
+            if (!FocusFirst(obj)) return;
+            std::uint64_t s = obj->Serial();
+            static_cast<VtList*>(obj)->ChooseItem(row);
+            if (Alive(obj, s)) Mark(obj);
+          });
+        });
+        n->outer = l;
+        break;
+      }
+      case Kind::SPIN: {
+        auto* box = new QWidget(host);
+        auto* lay = new QHBoxLayout(box);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        auto* arrows = new QWidget(box);
+        auto* al = new QVBoxLayout(arrows);
+        al->setContentsMargins(0, 0, 0, 0);
+        al->setSpacing(0);
+        for (int up = 1; up >= 0; --up) {
+          auto* tb = new QToolButton(arrows);
+          tb->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+          tb->setFocusPolicy(Qt::NoFocus);
+          tb->setFixedSize(ch * 2 / 3, ch / 2);
+          tb->setObjectName(up ? "spinUp" : "spinDown");
+          QObject::connect(tb, &QToolButton::clicked, tb, [this, o, up] {
+            if (!syncing) Spin(o, up != 0);
+          });
+          al->addWidget(tb);
+        }
+        lay->addWidget(arrows);
+        n->spinBox = box;
+        n->outer = n->client = box;
+        break;
+      }
+      case Kind::NOTEBOOK: {
+        auto* t = new QTabWidget(host);
+        QObject::connect(t, &QTabWidget::currentChanged, t, [this, o](int k) {
+          if (syncing || k < 0) return;
+          Act(o, [this, k](Object* obj) {
+            std::uint64_t s = obj->Serial();
+            obj->Event(UIEvent(S_PAGE_BASE - k));
+            if (Alive(obj, s)) Mark(obj);
+          });
+        });
+        n->tabs = t;
+        n->outer = t;
+        n->client = t;
+        break;
+      }
+      case Kind::TABLE: {
+        auto* v = new QTableView(host);
+        n->model = new TableModel(this, n, v);
+        v->setModel(n->model);
+        v->verticalHeader()->hide();
+        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->verticalHeader()->setDefaultSectionSize(ch);
+        v->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        v->horizontalHeader()->setHighlightSections(false);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setWordWrap(false);
+        QObject::connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, v,
+                         [this, o](const QModelIndex& cur, const QModelIndex&) {
+                           if (syncing || !cur.isValid()) return;
+                           int row = cur.row();
+                           Act(o, [this, row](Object* obj) {
+                             if (!FocusFirst(obj)) return;
+                             std::uint64_t s = obj->Serial();
+                             static_cast<Table*>(obj)->ChooseRow(row);
+                             if (Alive(obj, s)) Mark(obj);
+                           });
+                         });
+        QObject::connect(v->verticalScrollBar(), &QScrollBar::valueChanged, v, [this, o, v](int) {
+          if (syncing) return;
+          int top = std::max(0, v->rowAt(0));
+          WriteBack(o, [top](Object* obj) { static_cast<Table*>(obj)->SetTopRow(top); });
+          Act(o, [this](Object* obj) { Mark(obj); });
+        });
+        QObject::connect(v->horizontalHeader(), &QHeaderView::sectionClicked, v, [this, o](int section) {
+          auto* t = static_cast<Table*>(o);
+          if (syncing || !t->Header()) return;
+          if (Object* h = t->Header()->Child(section); h && h->SearchId() == ID_BUTTON) Press(h);
+        });
+        n->view = v;
+        n->outer = v;
+        break;
+      }
+      case Kind::IMAGE: {
+        auto* l = new QLabel(host);
+        l->setAlignment(Qt::AlignCenter);
+        n->outer = l;
+        break;
+      }
+    }
+  }
+
+  void Spin(Object* spin, bool up) {
+    Act(spin, [this, up](Object* obj) {
+      auto* s = static_cast<SpinControl*>(obj);
+      if (Object* f = s->Field(); f && !FocusFirst(f)) return;
+      if (!Alive(obj, obj->Serial())) return;
+      if (up) s->Up();
+      else s->Down();
+      Mark(obj);
+    });
+  }
+
+  // Places a child in its parent's client area by its cells.
+  void Place(Node* n) {
+    if (!n->parent || !Positions(n->parent->kind)) return;
+    if (n->kind == Kind::STATUS && n->parent->statusArea) return;
+    QRect r = Rect(n->obj, n->kind);
+    if (n->kind == Kind::PROMPT || n->kind == Kind::CHECK || n->kind == Kind::RADIO)
+      r.setWidth(std::max(r.width(), n->outer->sizeHint().width()));
+    n->outer->setGeometry(r);
+  }
+
+  // A client area is at least as large as the kit's size and holds every child.
+  void FitClient(Node* n) {
+    if (n->kind != Kind::TOP && n->kind != Kind::WINDOW) return;
+    Geometry g = n->obj->GetGeometry();
+    int scale = n->obj->MiniCell() ? 10 : 1;
+    int w = g.width * cw / scale;
+    int h = g.height * ch / scale;
+    if (n->kind == Kind::TOP) h -= ch;  // the title bar is the desktop's
+    int right = 0, bottom = 0;
+    for (Node* k : n->kids) {
+      if (k->kind == Kind::STATUS && n->statusArea) continue;
+      QRect r = k->outer->geometry();
+      right = std::max(right, r.right() + 1);
+      bottom = std::max(bottom, r.bottom() + 1);
+    }
+    w = std::max({w, right + cw, cw * 10});
+    h = std::max({h, bottom + ch / 4, ch});
+    n->client->resize(w, h);
+    if (n->kind == Kind::TOP) {
+      int extra = (n->menuBar->isVisibleTo(n->outer) ? n->menuBar->sizeHint().height() : 0) +
+                  (n->statusArea->isVisibleTo(n->outer) ? n->statusArea->sizeHint().height() : 0);
+      n->outer->resize(w + 2, h + extra + 2);
+      if (!n->moved) {
+        n->moved = true;
+        n->outer->move(g.left * cw / scale, g.top * ch / scale);
+      }
+    }
+  }
+
+  // ---- state ---------------------------------------------------------------------------
+  void SyncOwn(Node* n) {
+    ++syncing;
+    Object* o = n->obj;
+    n->outer->setEnabled(o->Selectable());
+    switch (n->kind) {
+      case Kind::TOP:
+        n->outer->setWindowTitle(ToQt(o->Text()));
+        BuildMenus(n);
+        break;
+      case Kind::GROUP:
+        static_cast<QGroupBox*>(n->outer)->setTitle(ToQt(o->Text()));
+        break;
+      case Kind::PROMPT:
+        static_cast<QLabel*>(n->outer)->setText(WithoutHotkey(ToQt(o->Text())));
+        break;
+      case Kind::STRING:
+      case Kind::FIELD: {
+        auto* e = static_cast<QLineEdit*>(n->outer);
+        QString t = ToQt(o->Text());
+        if (e->text() != t) e->setText(t);
+        if (auto* s = dynamic_cast<String*>(o)) {
+          e->setMaxLength(s->MaxLength() >= 0 ? s->MaxLength() : 32767);
+          e->setReadOnly(s->ViewOnly());
+        } else {
+          e->setReadOnly((o->Flags() & OF_VIEW_ONLY) != 0);
+        }
+        if (o->Flags() & OF_JUSTIFY_CENTER) e->setAlignment(Qt::AlignCenter);
+        break;
+      }
+      case Kind::TEXT: {
+        auto* e = static_cast<QPlainTextEdit*>(n->outer);
+        QString t = ToQt(o->Text());
+        if (e->toPlainText() != t) e->setPlainText(t);
+        e->setReadOnly((o->Flags() & OF_VIEW_ONLY) != 0);
+        break;
+      }
+      case Kind::BUTTON:
+      case Kind::CHECK:
+      case Kind::RADIO: {
+        auto* b = static_cast<QAbstractButton*>(n->outer);
+        auto* kb = static_cast<Button*>(o);
+        b->setText(ToQt(kb->Text()));
+        if (n->kind != Kind::BUTTON) {
+          b->setCheckable(true);
+          b->setChecked(kb->IsSelected());
+        }
+        break;
+      }
+      case Kind::COMBO: {
+        auto* c = static_cast<QComboBox*>(n->outer);
+        auto* kc = static_cast<ComboBox*>(o);
+        QStringList items;
+        for (int i = 0; i < kc->ItemCount(); ++i) items << ToQt(kc->Item(i)->Text());
+        QStringList shown;
+        for (int i = 0; i < c->count(); ++i) shown << c->itemText(i);
+        bool editable = !kc->ViewOnly();
+        if (c->isEditable() != editable) {
+          c->setEditable(editable);
+          if (editable) {
+            c->lineEdit()->setValidator(new Cp1252Validator(c->lineEdit()));
+            QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this, o](const QString& t) {
+              if (syncing) return;
+              WriteBack(o, [t](Object* obj) { static_cast<ComboBox*>(obj)->TypeText(FromQt(t).c_str()); });
+            });
+          }
+        }
+        if (items != shown) {
+          c->clear();
+          c->addItems(items);
+        }
+        c->setMaxVisibleItems(std::max(1, kc->ListHeight() > 0 ? kc->ListHeight() : 6));
+        c->setCurrentIndex(kc->CurrentIndex());
+        if (editable && c->currentText() != ToQt(kc->Text())) c->setEditText(ToQt(kc->Text()));
+        break;
+      }
+      case Kind::LIST: {
+        auto* l = static_cast<QListWidget*>(n->outer);
+        auto* kl = static_cast<VtList*>(o);
+        QStringList items;
+        for (int i = 0; i < kl->ItemCount(); ++i) items << ToQt(kl->Item(i)->Text());
+        QStringList shown;
+        for (int i = 0; i < l->count(); ++i) shown << l->item(i)->text();
+        if (items != shown) {
+          l->clear();
+          l->addItems(items);
+        }
+        l->setCurrentRow(kl->CurrentIndex());
+        break;
+      }
+      case Kind::NOTEBOOK: {
+        auto* nb = static_cast<Notebook*>(o);
+        for (int k = 0; k < n->tabs->count() && k < nb->PageCount(); ++k)
+          n->tabs->setTabText(k, ToQt(Notebook::TabText(nb->Page(k))));
+        if (nb->CurrentPage() >= 0) n->tabs->setCurrentIndex(nb->CurrentPage());
+        break;
+      }
+      case Kind::TABLE:
+        SyncTable(n);
+        break;
+      case Kind::IMAGE:
+        SyncImage(n);
+        break;
+      default:
+        break;
+    }
+    --syncing;
+  }
+
+  void SyncImage(Node* n) {
+    auto* l = static_cast<QLabel*>(n->outer);
+    std::string name = n->obj->Text() ? n->obj->Text() : "";
+    QPixmap pm;
+    if (Application* a = App(); a && !name.empty()) {
+      for (const char* ext : {"", ".png", ".bmp", ".xpm", ".ico"}) {
+        std::string p = a->searchPath().Find(name + ext);
+        if (!p.empty() && pm.load(QString::fromLocal8Bit(p.c_str()))) break;
+      }
+    }
+    if (pm.isNull()) {
+      l->setFrameShape(QFrame::Box);
+      l->setPixmap(QPixmap());
+    } else {
+      l->setFrameShape(QFrame::NoFrame);
+      QRect r = Rect(n->obj, n->kind);
+      l->setPixmap(pm.scaled(r.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+  }
+
+  void SyncTable(Node* n) {
+    auto* t = static_cast<Table*>(n->obj);
+    TableRecord* rec = t->Record();
+    int cols = rec ? rec->Count() : 0;
+    std::vector<QString> headers;
+    if (TableHeader* h = t->Header())
+      for (Object* c : h->Children()) headers.push_back(WithoutHotkey(ToQt(c->Text())));
+    headers.resize(static_cast<size_t>(cols));
+    bool reset = n->model->rows != t->RowCount() || n->model->cols != cols;
+    n->model->headers = headers;
+    if (reset) n->model->Reset(t->RowCount(), cols);
+    else emit n->model->headerDataChanged(Qt::Horizontal, 0, std::max(0, cols - 1));
+    n->view->horizontalHeader()->setVisible(t->Header() != nullptr);
+    if (rec)
+      for (int c = 0; c < cols; ++c) {
+        Object* f = rec->Child(c);
+        int w = Rect(f, Kind::STRING).width();
+        if (n->view->columnWidth(c) != w && reset) n->view->setColumnWidth(c, w);
+      }
+    int cur = t->CurrentRow();
+    auto* sel = n->view->selectionModel();
+    if (cur >= 0 && cur < n->model->rows) {
+      QModelIndex idx = n->model->index(cur, 0);
+      if (sel->currentIndex().row() != cur) {
+        sel->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        n->view->scrollTo(idx);
+      }
+    } else {
+      sel->clear();
+    }
+    FillVisible(n);
+  }
+
+  // Fills the rows the view shows now, and only those (-700 each).
+  void FillVisible(Node* n) {
+    auto* t = static_cast<Table*>(n->obj);
+    TableModel* m = n->model;
+    m->cache.clear();
+    if (m->rows <= 0 || m->cols <= 0) return;
+    int first = n->view->rowAt(0);
+    if (first < 0) first = 0;
+    // From the view's own size: its viewport may not be laid out yet.
+    QHeaderView* head = n->view->horizontalHeader();
+    int height = n->view->height() - 2 * n->view->frameWidth() -
+                 (head->isVisibleTo(n->view) ? head->sizeHint().height() : 0);
+    int rowHeight = std::max(1, n->view->verticalHeader()->defaultSectionSize());
+    int last = std::min(m->rows - 1, first + std::max(1, (height + rowHeight - 1) / rowHeight) - 1);
+    std::uint64_t serial = t->Serial();
+    Node* before = filling;
+    filling = n;
+    for (int r = first; r <= last && Alive(t, serial); ++r) {
+      std::vector<std::string> texts = t->FillRow(r);
+      std::vector<QString> row;
+      for (const std::string& s : texts) row.push_back(ToQt(s));
+      m->cache[r] = std::move(row);
+    }
+    filling = before;
+    m->Filled(first, last);
+  }
+
+  void BuildMenus(Node* n) {
+    for (auto& p : n->menuParts)
+      if (p) p->deleteLater();
+    n->menuParts.clear();
+    n->menuBar->clear();
+    auto* holder = new QObject(n->menuBar);
+    n->menuParts.emplace_back(holder);
+    bool any = false;
+    for (Object* c : static_cast<Container*>(n->obj)->Children()) {
+      if (c->SearchId() != ID_MENU) continue;
+      for (Object* item : static_cast<Container*>(c)->Children())
+        if (auto* mi = dynamic_cast<MenuItem*>(item)) {
+          AddEntry(n, n->menuBar, mi, holder);
+          any = true;
+        }
+    }
+    n->menuBar->setVisible(any);
+  }
+
+  static std::vector<MenuItem*> SubItems(MenuItem* item) {
+    std::vector<MenuItem*> out;
+    for (Object* c : item->Children()) {
+      if (auto* mi = dynamic_cast<MenuItem*>(c)) out.push_back(mi);
+      else if (c->SearchId() == ID_MENU)
+        for (Object* k : static_cast<Container*>(c)->Children())
+          if (auto* mi2 = dynamic_cast<MenuItem*>(k)) out.push_back(mi2);
+    }
+    return out;
+  }
+
+  void AddEntry(Node* n, QWidget* into, MenuItem* item, QObject* holder) {
+    QString text = ToQt(item->Text());
+    auto add = [into](QAction* a) { into->addAction(a); };
+    if (text.isEmpty() || text == "-") {
+      auto* sep = new QAction(holder);
+      sep->setSeparator(true);
+      add(sep);
+      return;
+    }
+    std::vector<MenuItem*> sub = SubItems(item);
+    if (!sub.empty()) {
+      auto* m = new QMenu(text, n->outer);
+      n->menuParts.emplace_back(m);
+      m->setEnabled(item->Selectable());
+      for (MenuItem* s : sub) AddEntry(n, m, s, holder);
+      add(m->menuAction());
+      return;
+    }
+    auto* a = new QAction(text, holder);
+    a->setEnabled(item->Selectable());
+    QObject::connect(a, &QAction::triggered, holder, [this, item, s = item->Serial()] {
+      if (!Alive(item, s)) return;
+      Act(item, [](Object* obj) { obj->Event(UIEvent(L_SELECT, nullptr, obj)); });
+    });
+    add(a);
+  }
+
+  // ---- reconciling ---------------------------------------------------------------------
+  void Sync(Node* n) {
+    std::vector<Object*> want = WidgetChildren(n);
+    // Drop widgets of objects that left.
+    for (size_t i = n->kids.size(); i-- > 0;) {
+      Node* k = n->kids[i];
+      if (std::find(want.begin(), want.end(), k->obj) == want.end() || !Alive(k->obj, k->serial)) Destroy(k);
+    }
+    for (size_t i = 0; i < want.size(); ++i) {
+      if (i < n->kids.size() && n->kids[i]->obj == want[i]) continue;
+      if (Node* old = NodeOf(want[i]); old && old->parent == n) Destroy(old);  // order changed
+      Build(want[i], n, static_cast<int>(std::min(i, n->kids.size())));
+    }
+    SyncOwn(n);
+    for (Node* k : n->kids) Place(k);
+    FitClient(n);
+  }
+
+  void Destroy(Node* n) {
+    while (!n->kids.empty()) Destroy(n->kids.back());
+    if (n->parent) {
+      auto& v = n->parent->kids;
+      v.erase(std::remove(v.begin(), v.end(), n), v.end());
+    }
+    for (auto it = byWidget.begin(); it != byWidget.end();)
+      it = it->second == n ? byWidget.erase(it) : std::next(it);
+    if (NodeOf(n->obj) == n) nodes.erase(n->obj);
+    if (n->outer) {
+      ++syncing;
+      if (n->parent && n->parent->kind == Kind::NOTEBOOK) {
+        int i = n->parent->tabs->indexOf(n->outer);
+        if (i >= 0) n->parent->tabs->removeTab(i);
+      }
+      n->outer->hide();
+      if (!n->parent || !n->parent->outer) n->outer->deleteLater();
+      else n->outer->deleteLater();
+      --syncing;
+    }
+    delete n;
+  }
+
+  // ---- focus ---------------------------------------------------------------------------
+  void FocusToQt() {
+    WindowManager* wm = Wm();
+    if (!wm) return;
+    Window* a = wm->Active();
+    Node* top = a ? NodeOf(a) : nullptr;
+    if (!top) return;
+    ++syncing;
+    if (lastActive != a) {
+      lastActive = a;
+      top->outer->raise();
+      top->outer->activateWindow();
+    }
+    Node* leaf = nullptr;
+    for (Object* o = wm->FocusLeaf(); o && !leaf; o = o->Parent()) leaf = NodeOf(o);
+    if (leaf && leaf->kind != Kind::TOP && leaf->outer->focusPolicy() != Qt::NoFocus) {
+      QWidget* fw = QApplication::focusWidget();
+      if (!fw || (fw != leaf->outer && !leaf->outer->isAncestorOf(fw))) leaf->outer->setFocus(Qt::OtherFocusReason);
+    }
+    --syncing;
+  }
+
+  QtDisplay* self;
+  QFont font;
+  int cw = 8, ch = 20;
+  std::unordered_map<const Object*, Node*> nodes;
+  std::unordered_map<const QWidget*, Node*> byWidget;
+  std::vector<std::pair<Object*, std::uint64_t>> dirty;
+  std::deque<std::function<void()>> pending;
+  int syncing = 0;
+  Node* filling = nullptr;
+  const Object* writingBack = nullptr;
+  QEventLoop* waitLoop = nullptr;
+  const Window* lastActive = nullptr;
+  std::unique_ptr<InputFilter> filter;
+  QtMessageBoxes boxes;
+  QtFileDialogs files;
+  QtPrinter printer;
+  QtHelp help;
+  int busy = 0;
+};
+
+QVariant TableModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return QVariant();
+  auto it = cache.find(index.row());
+  if (it == cache.end()) {
+    // Not filled yet (scrolled or grown): the loop fills the visible rows.
+    d_->Mark(n_->obj);
+    return QVariant();
+  }
+  if (index.column() < static_cast<int>(it->second.size())) return it->second[static_cast<size_t>(index.column())];
+  return QVariant();
+}
+
+void TopWidget::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (!d_->Live(n_)) return;
+  d_->Act(n_->obj, [](Object* obj) {
+    if (EventManager* em = App() ? App()->eventsIfAny() : nullptr) em->Put(UIEvent(S_CLOSE, obj));
+  });
+}
+
+bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (d_->syncing || !watched->isWidgetType()) return false;
+  auto* w = static_cast<QWidget*>(watched);
+  switch (event->type()) {
+    case QEvent::FocusIn: {
+      Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+      if (why != Qt::MouseFocusReason && why != Qt::TabFocusReason && why != Qt::BacktabFocusReason &&
+          why != Qt::ShortcutFocusReason && why != Qt::ActiveWindowFocusReason)
+        return false;
+      Node* n = d_->NodeOfWidget(w);
+      if (!d_->Live(n) || n->kind == Kind::TOP) return false;
+      WindowManager* wm = Wm();
+      if (why == Qt::ActiveWindowFocusReason && wm && wm->Active() == n->obj->TopWindow()) return false;
+      d_->Act(n->obj, [](Object* obj) {
+        if (WindowManager* m = Wm(); m && m->FocusLeaf() != obj) m->Focus(obj);
+      });
+      return false;
+    }
+    case QEvent::KeyPress: {
+      auto* k = static_cast<QKeyEvent*>(event);
+      Node* n = d_->NodeOfWidget(w);
+      if (!d_->Live(n)) return false;
+      if (k->key() == Qt::Key_F1 && k->modifiers() == Qt::NoModifier) {
+        Window* top = n->obj->TopWindow();
+        if (!top) return false;
+        d_->Act(top, [](Object* obj) {
+          auto* win = static_cast<Window*>(obj);
+          if (EventManager* em = App() ? App()->eventsIfAny() : nullptr)
+            em->Put(UIEvent::Native(win->NativeHandle(), NM_HELP));
+        });
+        return true;
+      }
+      if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && n->parent && n->parent->kind == Kind::SPIN) {
+        d_->Spin(n->parent->obj, k->key() == Qt::Key_Up);
+        return true;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+// ---- QtDisplay ------------------------------------------------------------------------------
+
+QtDisplay::QtDisplay() : d_(std::make_unique<Impl>(this)) {}
+
+QtDisplay::~QtDisplay() = default;
+
+void QtDisplay::WindowShown(Window* window) {
+  if (d_->NodeOf(window)) return;
+  Node* n = d_->Build(window, nullptr, 0);
+  ++d_->syncing;
+  n->outer->show();
+  --d_->syncing;
+  d_->Mark(window);
+}
+
+void QtDisplay::WindowHidden(Window* window) {
+  if (Node* n = d_->NodeOf(window)) {
+    if (d_->lastActive == window) d_->lastActive = nullptr;
+    d_->Destroy(n);
+  }
+}
+
+void QtDisplay::ObjectChanged(Object* object) {
+  if (object == d_->writingBack) return;
+  d_->Mark(object);
+}
+
+void QtDisplay::ObjectDeleted(Object* object) {
+  if (d_->lastActive == object) d_->lastActive = nullptr;
+  if (Node* n = d_->NodeOf(object)) d_->Destroy(n);
+}
+
+void QtDisplay::SetBusy(bool on) {
+  if (on && d_->busy++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!on && d_->busy > 0 && --d_->busy == 0) QApplication::restoreOverrideCursor();
+}
+
+int QtDisplay::ScreenColumns() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? std::max(1, s->availableGeometry().width() / d_->cw) : 100;
+}
+
+int QtDisplay::ScreenLines() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? std::max(1, s->availableGeometry().height() / d_->ch) : 37;
+}
+
+bool QtDisplay::RunPending() {
+  bool ran = false;
+  while (!d_->pending.empty()) {
+    std::function<void()> f = std::move(d_->pending.front());
+    d_->pending.pop_front();
+    f();
+    ran = true;
+  }
+  return ran;
+}
+
+void QtDisplay::Flush() {
+  for (int round = 0; round < 16 && !d_->dirty.empty(); ++round) {
+    std::vector<std::pair<Object*, std::uint64_t>> work;
+    work.swap(d_->dirty);
+    std::sort(work.begin(), work.end());
+    work.erase(std::unique(work.begin(), work.end()), work.end());
+    for (auto& [o, s] : work)
+      if (Alive(o, s))
+        if (Node* n = d_->NodeOf(o)) d_->Sync(n);
+  }
+  d_->dirty.clear();
+  d_->FocusToQt();
+}
+
+void QtDisplay::Settle() {
+  for (int i = 0; i < 100; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bool ran = RunPending();
+    Flush();
+    if (!ran && d_->pending.empty() && d_->dirty.empty()) break;
+  }
+}
+
+void QtDisplay::WaitForWork(int timeoutMs) {
+  if (RunPending()) return;
+  Flush();
+  if (plat::ShowWorkerBoxes() > 0) return;
+  if (!d_->pending.empty() || plat::PendingMessages() > 0) return;
+  QEventLoop loop;
+  d_->waitLoop = &loop;
+  QSocketNotifier wake(plat::WakeFd(), QSocketNotifier::Read);
+  QObject::connect(&wake, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  if (timeoutMs >= 0) timer.start(timeoutMs);
+  if (timeoutMs == 0) QCoreApplication::processEvents();
+  else loop.exec();
+  d_->waitLoop = nullptr;
+  RunPending();
+}
+
+MessageBoxService& QtDisplay::MessageBoxes() { return d_->boxes; }
+FileDialogService& QtDisplay::FileDialogs() { return d_->files; }
+PrintService& QtDisplay::Printing() { return d_->printer; }
+HelpService& QtDisplay::Help() { return d_->help; }
+
+QWidget* QtDisplay::WidgetOf(const Object* object) const {
+  Node* n = d_->NodeOf(object);
+  return n ? n->outer : nullptr;
+}
+
+bool QtDisplay::SaveImage(Window* window, const std::string& pngPath) {
+  Flush();
+  Node* n = d_->NodeOf(window);
+  if (!n) return false;
+  QCoreApplication::processEvents();
+  QPixmap pm = n->outer->grab();
+  return !pm.isNull() && pm.save(QString::fromLocal8Bit(pngPath.c_str()), "PNG");
+}
+
+int QtDisplay::CellWidth() const { return d_->cw; }
+int QtDisplay::CellHeight() const { return d_->ch; }
+
+}  // namespace kit::qt

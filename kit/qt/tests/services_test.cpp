@@ -1,0 +1,176 @@
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "../src/services_qt.h"
+#include "platform/files.h"
+#include "qt_fixture.h"
+
+using namespace kit;
+namespace fs = std::filesystem;
+
+namespace {
+fs::path FreshDir(const char* name) {
+  fs::path d = fs::temp_directory_path() / ("kit_qt_" + std::to_string(::getpid())) / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
+
+// Runs f on the modal dialog as soon as it is up.
+template <class D>
+void WhenModal(std::function<void(D*)> f) {
+  auto* t = new QTimer;
+  QObject::connect(t, &QTimer::timeout, [t, f] {
+    if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+      t->stop();
+      t->deleteLater();
+      f(d);
+    }
+  });
+  t->start(10);
+}
+}  // namespace
+
+TEST_F(QtFixture, MessageBoxShowsTheTextsAndReturnsTheAnswer) {
+  QString title, text;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    title = box->windowTitle();
+    text = box->text();
+    box->button(QMessageBox::Yes)->click();
+  });
+  Answer a = ErrorSystem().Report("Fehler", "Datei l\xF6schen?", Buttons::YES_NO, Icon::QUESTION);
+  EXPECT_EQ(a, Answer::YES);
+  EXPECT_EQ(title, "Fehler");
+  EXPECT_EQ(text, QString::fromUtf8("Datei löschen?"));
+
+  WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+  EXPECT_EQ(ErrorSystem().Report("Info", "?", Buttons::YES_NO, Icon::NONE), Answer::NO);
+}
+
+TEST(QtFileFilters, ParsesPairsAndAddsDefaultExtensions) {
+  auto f = qt::ParseFilters("Telefonbuch Files (*.tlb)|*.tlb|All Files (*.*)|*.*");
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(f[0].description, "Telefonbuch Files (*.tlb)");
+  EXPECT_EQ(f[0].patterns, "*.tlb");
+  EXPECT_EQ(f[1].patterns, "*.*");
+  struct Case { const char* name; const char* ext; const char* want; } cases[] = {
+      {"/a/neu", "cfg", "/a/neu.cfg"},   {"/a/neu.txt", "cfg", "/a/neu.txt"},
+      {"/a.d/neu", "GDS", "/a.d/neu.GDS"}, {"neu", "*.*", "neu"},
+      {"neu", "", "neu"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qt::WithDefaultExtension(c.name, c.ext), c.want) << c.name;
+}
+
+TEST_F(QtFixture, FileDialogFiltersWithoutCaseAndAddsTheDefaultExtension) {
+  fs::path dir = FreshDir("dialog");
+  Touch(dir / "A.CFG");
+  Touch(dir / "b.cfg");
+  Touch(dir / "c.txt");
+  FileDialogRequest r;
+  r.save = true;
+  r.title = "Konfiguration speichern";
+  r.filter = "Konfiguration (*.cfg)|*.cfg|Alle Dateien|*.*";
+  r.defaultExt = "cfg";
+  r.initialPath = (dir / "*.cfg").string();
+  QStringList listed;
+  QString title;
+  WhenModal<QFileDialog>([&](QFileDialog* d) {
+    title = d->windowTitle();
+    auto* list = d->findChild<QListView*>("listView");
+    QTRY_VERIFY_WITH_TIMEOUT(list && list->model()->rowCount(list->rootIndex()) >= 2, 5000);
+    for (int i = 0; i < list->model()->rowCount(list->rootIndex()); ++i)
+      listed << list->model()->index(i, 0, list->rootIndex()).data().toString();
+    d->findChild<QLineEdit*>("fileNameEdit")->setText("neu");
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  std::string path;
+  ASSERT_TRUE(display->FileDialogs().Choose(r, path));
+  EXPECT_EQ(title, "Konfiguration speichern");
+  listed.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(listed, (QStringList{"A.CFG", "b.cfg"}));
+  EXPECT_EQ(path, (dir / "neu.cfg").string());
+
+  // Cancelled: false, the path is left as it was.
+  WhenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
+  std::string kept = "alt";
+  EXPECT_FALSE(display->FileDialogs().Choose(r, kept));
+  EXPECT_EQ(kept, "alt");
+  fs::remove_all(dir);
+}
+
+TEST_F(QtFixture, PrintsPagesToPdf) {
+  fs::path dir = FreshDir("print");
+  std::string pdf = (dir / "liste.pdf").string();
+  PrintSetup setup;
+  setup.printer = pdf;
+  PrintJob* job = display->Printing().StartDocument(setup, "Tel");
+  ASSERT_NE(job, nullptr);
+  EXPECT_GT(job->LinesPerPage(), 30);
+  EXPECT_GT(job->CharsPerLine(), 60);
+  int h = job->LineHeight();
+  for (int page = 1; page <= 3; ++page) {
+    ASSERT_TRUE(job->StartPage());
+    job->TextOut(0, 0, "Telefonbuch Seite " + std::to_string(page));
+    for (int j = 1; j <= 5; ++j)
+      job->TextOut(0, j * h, "Zeile " + std::to_string(page) + "." + std::to_string(j) + " M\xFCller Stra\xDF" "e");
+    ASSERT_TRUE(job->EndPage());
+  }
+  ASSERT_TRUE(job->End());
+  ASSERT_TRUE(plat::FileExists(pdf));
+
+  std::string txt = (dir / "liste.txt").string();
+  std::string cmd = "pdftotext -layout '" + pdf + "' '" + txt + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "pdftotext (poppler-utils) is needed: scripts/setup installs it";
+  std::string text;
+  ASSERT_TRUE(plat::ReadWholeFile(txt, text));
+  for (const char* line : {"Telefonbuch Seite 1", "Telefonbuch Seite 3", "Zeile 2.4 Müller Straße",
+                           "Zeile 3.5 Müller Straße"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 3);  // three pages
+  fs::remove_all(dir);
+}
+
+TEST_F(QtFixture, HelpWindowShowsTheTopicOfTheContext) {
+  fs::path dir = FreshDir("help");
+  fs::create_directories(dir / "help" / "Tarvel98");
+  std::ofstream(dir / "help" / "Tarvel98" / "100346.html") << "<h1>Telefonbuch</h1><p>Eintr&auml;ge</p>";
+  app->searchPath() = SearchPath({dir.string()});
+  auto& help = static_cast<qt::QtHelp&>(display->Help());
+  WinHelp(0, "Tarvel98.hlp", HELP_CONTEXT, 100346);
+  ASSERT_NE(help.Window(), nullptr);
+  EXPECT_TRUE(help.Window()->isVisible());
+  EXPECT_TRUE(help.Browser()->toPlainText().contains(QString::fromUtf8("Einträge")));
+  WinHelp(0, "Tarvel98.hlp", HELP_CONTEXT, 999);
+  EXPECT_TRUE(help.Browser()->toPlainText().contains("999"));
+  WinHelp(0, "Tarvel98.hlp", HELP_QUIT, 0);
+  EXPECT_FALSE(help.Window()->isVisible());
+  fs::remove_all(dir);
+}
+
+TEST(QtChooseDisplay, HeadlessOnRequestOrWithAScript) {
+  TestQApp();
+  unsetenv("KIT_SCRIPT");
+  setenv("KIT_DISPLAY", "headless", 1);
+  int argc = 0;
+  EXPECT_FALSE(qt::QtDisplayWanted());
+  EXPECT_EQ(qt::ChooseDisplay(argc, nullptr), nullptr);
+  unsetenv("KIT_DISPLAY");
+  setenv("KIT_SCRIPT", "x.script", 1);
+  EXPECT_EQ(qt::ChooseDisplay(argc, nullptr), nullptr);
+  unsetenv("KIT_SCRIPT");
+  EXPECT_TRUE(qt::QtDisplayWanted());
+  auto d = qt::ChooseDisplay(argc, nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(dynamic_cast<qt::QtDisplay*>(d.get()), nullptr);
+}
