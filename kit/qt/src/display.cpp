@@ -39,6 +39,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/fdwatch.h"
 #include "platform/messages.h"
 #include "platform/worker_box.h"
 #include "services_qt.h"
@@ -1094,10 +1095,17 @@ void QtDisplay::WaitForWork(int timeoutMs) {
   Flush();
   if (plat::ShowWorkerBoxes() > 0) return;
   if (!d_->pending.empty() || plat::PendingMessages() > 0) return;
+  if (plat::WatchedFdsMarked()) {
+    plat::PollWatchedFds();
+    return;
+  }
   QEventLoop loop;
   d_->waitLoop = &loop;
   QSocketNotifier wake(plat::WakeFd(), QSocketNotifier::Read);
   QObject::connect(&wake, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+  // Watched descriptors (the CTI server conversation) wake the loop as posted messages do.
+  QSocketNotifier watched(plat::WatchFdsFd(), QSocketNotifier::Read);
+  QObject::connect(&watched, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
   QTimer timer;
   timer.setSingleShot(true);
   QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -1105,6 +1113,7 @@ void QtDisplay::WaitForWork(int timeoutMs) {
   if (timeoutMs == 0) QCoreApplication::processEvents();
   else loop.exec();
   d_->waitLoop = nullptr;
+  plat::PollWatchedFds();
   RunPending();
 }
 

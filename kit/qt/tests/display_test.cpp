@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <thread>
+#include <unistd.h>
+
+#include "platform/fdwatch.h"
 
 #include "qt_fixture.h"
 
@@ -388,6 +391,23 @@ TEST_F(QtFixture, LoopWakesForPostedMessagesFromOtherThreadsAndForQtInput) {
   EXPECT_EQ(app->Loop(), S_NO_OBJECT);
   poster.join();
   EXPECT_EQ(Receiver::received, 42);
+
+  // A watched descriptor that becomes readable wakes the loop and runs its callback.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  auto* w3 = new Window(0, 0, 20, 5);
+  wm().Add(w3);
+  plat::WatchFd(fds[0], [w3](int fd) {
+    char c;
+    [[maybe_unused]] ssize_t n = read(fd, &c, 1);
+    App()->events().Put(UIEvent(S_CLOSE, w3));
+  });
+  std::thread writer([fd = fds[1]] { [[maybe_unused]] ssize_t n = write(fd, "x", 1); });
+  EXPECT_EQ(app->Loop(), S_NO_OBJECT);
+  writer.join();
+  plat::UnwatchFd(fds[0]);
+  close(fds[0]);
+  close(fds[1]);
 
   // The close box pressed while the loop waits ends it too.
   auto* w2 = new Window(0, 0, 20, 5);
