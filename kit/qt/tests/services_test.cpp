@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include "platform/worker_box.h"
 
 #include "../src/services_qt.h"
 #include "platform/files.h"
@@ -173,4 +176,21 @@ TEST(QtChooseDisplay, HeadlessOnRequestOrWithAScript) {
   auto d = qt::ChooseDisplay(argc, nullptr);
   ASSERT_NE(d, nullptr);
   EXPECT_NE(dynamic_cast<qt::QtDisplay*>(d.get()), nullptr);
+}
+
+TEST_F(QtFixture, BoxOfAWorkerThreadIsShownByTheLoop) {
+  auto* w = new Window(0, 0, 20, 5);
+  wm().Add(w);
+  QString title, text;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    title = box->windowTitle();
+    text = box->text();
+    box->button(QMessageBox::Ok)->click();
+    App()->events().Put(UIEvent(S_CLOSE, w));
+  });
+  std::thread worker([] { plat::PostWorkerBox({"Failed to create event for thread!", "TTY Error!", plat::MB_ICONWARNING}); });
+  EXPECT_EQ(app->Loop(), S_NO_OBJECT);
+  worker.join();
+  EXPECT_EQ(title, "TTY Error!");
+  EXPECT_EQ(text, "Failed to create event for thread!");
 }
