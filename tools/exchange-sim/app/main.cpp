@@ -1,29 +1,39 @@
 // exchange-sim: the simulated exchange as a program. It serves the faces named on the command
 // line until it is interrupted, then saves the item store when a state file was given.
 //
-//   exchange-sim --dde [--state FILE]
+//   exchange-sim [--dde] [--serial [DEVICE] [--baud N] [--pace]] [--state FILE]
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "exchange_sim/dde_face.h"
 #include "exchange_sim/exchange.h"
+#include "exchange_sim/serial_face.h"
 #include "platform/files.h"
 
 namespace {
 
 struct Options {
   bool dde = false;
+  bool serial = false;
+  std::string serialDevice;  // empty: a new pseudo-terminal
+  int baud = 9600;
+  bool pace = false;
   std::string state;
 };
 
 void Usage(FILE* to) {
   std::fputs(
-      "usage: exchange-sim --dde [--state FILE]\n"
+      "usage: exchange-sim [--dde] [--serial [DEVICE] [--baud N] [--pace]] [--state FILE]\n"
       "  --dde         play the CTI server on the DDE stand-in socket\n"
+      "  --serial      play the exchange on a serial line: a new pseudo-terminal (its path is\n"
+      "                printed), or DEVICE when given\n"
+      "  --baud N      line speed (default 9600)\n"
+      "  --pace        send at most N / 10 bytes per second, as the line would\n"
       "  --state FILE  load the item store from FILE (when it exists) and save it there at the end\n",
       to);
 }
@@ -34,6 +44,19 @@ int ParseOptions(int argc, char** argv, Options& o) {
     std::string a = argv[i];
     if (a == "--dde") {
       o.dde = true;
+    } else if (a == "--serial") {
+      o.serial = true;
+      if (i + 1 < argc && argv[i + 1][0] != '-') o.serialDevice = argv[++i];
+    } else if (a == "--baud" && i + 1 < argc) {
+      char* end = nullptr;
+      long b = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || b <= 0 || b > 1000000) {
+        std::fprintf(stderr, "exchange-sim: bad baud rate %s\n", argv[i]);
+        return 2;
+      }
+      o.baud = static_cast<int>(b);
+    } else if (a == "--pace") {
+      o.pace = true;
     } else if (a == "--state" && i + 1 < argc) {
       o.state = argv[++i];
     } else if (a == "--help" || a == "-h") {
@@ -45,7 +68,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
       return 2;
     }
   }
-  if (!o.dde) {
+  if (!o.dde && !o.serial) {
     std::fputs("exchange-sim: name a face to serve\n", stderr);
     Usage(stderr);
     return 2;
@@ -83,12 +106,27 @@ int main(int argc, char** argv) {
     }
     std::printf("exchange-sim: DDE server \"CtiServer\" topic \"Cti\" listening on %s\n", dde->Path().c_str());
   }
+  std::unique_ptr<sim::SerialFace> serial;
+  if (opt.serial) {
+    sim::SerialFaceOptions so;
+    so.baud = opt.baud;
+    so.pace = opt.pace;
+    serial = std::make_unique<sim::SerialFace>(exchange, so);
+    bool ok = opt.serialDevice.empty() ? serial->CreatePty(&error) : serial->OpenDevice(opt.serialDevice, &error);
+    if (!ok || !serial->Start(&error)) {
+      std::fprintf(stderr, "exchange-sim: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("exchange-sim: serial line on %s (%d baud%s)\n", serial->DevicePath().c_str(), opt.baud,
+                opt.pace ? ", paced" : "");
+  }
   std::fflush(stdout);
 
   int sig = 0;
   sigwait(&stop, &sig);
 
   if (dde) dde->Stop();
+  if (serial) serial->Stop();
   if (!opt.state.empty()) {
     if (!exchange.SaveState(opt.state, &error)) {
       std::fprintf(stderr, "exchange-sim: %s\n", error.c_str());
