@@ -125,7 +125,7 @@ TEST_F(MenuTest, JobCommandsNeedTheirJob) {
   ASSERT_NE(job, nullptr);
   EXPECT_STREQ(job->Text(), "Version abfragen");
   EXPECT_STREQ(job->CloseButton->Text(), "Abbrechen");
-  EXPECT_STREQ(job->StatusLine->Text(), "Verbindung wird aufgebaut ...");
+  EXPECT_STREQ(job->StatusLine->Text(), "Verbindung zur Anlage wird aufgebaut ...");
 }
 
 TEST_F(MenuTest, X31NeedsAPortThatAllowsIt) {

@@ -93,6 +93,8 @@ inline std::string ReadFile(const std::string& path) {
 struct ShellTest : ::testing::Test {
   void SetUp() override {
     plat::ResetMessageQueue();
+    // The reset dropped the library's disposer of undelivered frames.
+    plat::SetDisposer(WM_CTI_FRAME, [](const plat::MSG& m) { CtiFreeFrame(m.wParam, m.lParam); });
     plat::ResetTimers();
     plat::SetClock(&clock);
     CtiResetSession();
@@ -114,6 +116,10 @@ struct ShellTest : ::testing::Test {
     CtiClose();
     if (face) face->Stop();
     face.reset();
+    // Frames still on their way belong to us (a queue reset would not free them).
+    plat::MSG m;
+    while (plat::PeekMessage(m))
+      if (m.message == WM_CTI_FRAME) CtiFreeFrame(m.wParam, m.lParam);
     ForgetShell();
     if (app) app->windows().DestroyAll();
     app.reset();
@@ -129,8 +135,9 @@ struct ShellTest : ::testing::Test {
     std::filesystem::remove_all(dir);
   }
 
+  // The shipped storage files, from the program folder.
   void CopyData(const std::string& name, const std::string& as = "") {
-    std::filesystem::copy_file(std::string(CTI_TEST_DATA_DIR) + "/" + name, dir + "/" + (as.empty() ? name : as),
+    std::filesystem::copy_file(std::string(CTI_PROGRAM_DIR) + "/" + name, dir + "/" + (as.empty() ? name : as),
                                std::filesystem::copy_options::overwrite_existing);
   }
   void WriteFile(const std::string& name, const std::string& text) {

@@ -1,0 +1,209 @@
+// The job window against the simulated exchange on a pty: it connects, logs in, sends the
+// job's first request, times out when the exchange stays silent and closes the session with
+// the request of its kind. And the main window's frame dispatch on hand-made frames.
+#include <cstring>
+
+#include "exchange_link/cti_frame.h"
+#include "exchange_link/cti_requests.h"
+#include "platform/heap.h"
+#include "shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+struct JobTest : ShellTest {
+  void SetUp() override {
+    ShellTest::SetUp();
+    StartExchange();
+    LoadShell();
+  }
+  CJobWindow* job = nullptr;
+  void Open(int mode) {
+    display.Then("open job", [this, mode] { job = new CJobWindow(nullptr, mode); });
+  }
+  bool LoggedIn() { return g_CtiLinkId.load() != 0 && g_CtiLinkId.load() == exchange.LinkId(); }
+  std::string Status() { return job && job->StatusLine ? job->StatusLine->Text() : ""; }
+  std::string CloseText() { return job && job->CloseButton ? job->CloseButton->Text() : ""; }
+  void CloseJob() {
+    display.Then("close job", [this] { app->events().Put(UI_EVENT(kit::S_CLOSE, job)); });
+  }
+};
+
+TEST_F(JobTest, ReadOutClosedEarlyEndsItsSessionAndResetsTheRecord) {
+  std::strcpy(g_KfgRecord->StartPassword, "geheim");
+  Open(JOB_KFG_READ);
+  display.Add("session started", [this] { return LoggedIn() && exchange.SessionOpen(0); }, [this] {
+    EXPECT_EQ(g_LinkUp, 1);
+    EXPECT_EQ(g_JobState, JOB_KFG_READ);
+    EXPECT_EQ(job->SessionOpen, 1);
+    EXPECT_EQ(Received(0x10, ANL_LINK_ID), 1);
+    EXPECT_EQ(Received(0x10, ANL_KFG_START), 1);
+    EXPECT_EQ(CloseText(), "Abbrechen");
+  });
+  CloseJob();
+  display.Add("session ended", [this] { return Received(0x10, ANL_KFG_ENDE) == 1; }, [this] {
+    EXPECT_FALSE(exchange.SessionOpen(0));
+    EXPECT_EQ(Received(0x11, 24), 0);
+    EXPECT_EQ(g_JobState, JOB_IDLE);
+    EXPECT_EQ(g_MainWindow->JobWindow, nullptr);
+    // Incomplete: a fresh record that keeps the password.
+    ASSERT_FALSE(display.messageBoxes.shown.empty());
+    EXPECT_EQ(display.messageBoxes.shown.back().text,
+              "Die Konfiguration wurde nicht vollst\xE4ndig gelesen.\nEs wird eine neue Konfiguration angelegt.");
+    EXPECT_STREQ(g_KfgRecord->StartPassword, "geheim");
+    EXPECT_NE(g_KfgRecord->Units[0], nullptr);
+  });
+  app->Loop();
+}
+
+TEST_F(JobTest, WriteBackClosedEarlyCancelsItsSession) {
+  Open(JOB_KFG_WRITE);
+  display.Add("session started", [this] { return LoggedIn() && exchange.SessionOpen(0); }, [] {});
+  CloseJob();
+  // SET ANL item 24 first; its answer makes the main window end the session.
+  display.Add("session cancelled", [this] { return Received(0x11, 24) == 1 && Received(0x10, ANL_KFG_ENDE) == 1; },
+              [this] {
+                EXPECT_FALSE(exchange.SessionOpen(0));
+                // Broken off: the user is told, the serial link stays.
+                EXPECT_EQ(Shown().back(), "Der Auftrag wurde abgebrochen.\nDie Verbindung zur Anlage wird getrennt.");
+                EXPECT_EQ(g_LinkUp, 1);
+              });
+  app->Loop();
+}
+
+TEST_F(JobTest, SilentExchangeTimesOutAfterFiveSeconds) {
+  sim::Faults f;
+  f.dropItems.insert({0x10, 3});
+  exchange.SetFaults(f);
+  Open(JOB_ANL_VERSION);
+  display.Add("asked", [this] { return LoggedIn() && Received(0x10, 3) == 1; }, [this] {
+    EXPECT_EQ(Status(), "An der Anlage angemeldet.");
+    EXPECT_EQ(job->TimerArmed, 1);
+    plat::AdvanceTime(clock, 4999);
+  });
+  display.Then("not yet", [this] {
+    EXPECT_EQ(CloseText(), "Abbrechen");
+    plat::AdvanceTime(clock, 1);
+  });
+  display.Then("timed out", [this] {
+    EXPECT_EQ(Status(), "Die Anlage antwortet nicht.");
+    EXPECT_EQ(CloseText(), "Schlie\xDF" "en");
+    EXPECT_EQ(g_JobState, JOB_NONE);
+    EXPECT_EQ(g_LinkUp, 0);
+  });
+  CloseJob();
+  display.Then("closed", [this] {
+    EXPECT_EQ(g_JobState, JOB_IDLE);
+    for (const auto& t : Shown()) EXPECT_EQ(t.find("abgebrochen"), std::string::npos);
+  });
+  app->Loop();
+}
+
+TEST_F(JobTest, UnansweredLoginEndsTheJob) {
+  sim::Faults f;
+  f.silent = true;
+  exchange.SetFaults(f);
+  Open(JOB_ANL_VERSION);
+  display.Add("login sent", [this] { return face->Stats().bytesIn > 0 && g_LinkUp == 1; }, [this] {
+    EXPECT_EQ(job->Started, 1);
+    plat::AdvanceTime(clock, 5000);
+  });
+  display.Then("link timer", [this] {
+    EXPECT_EQ(Status(), "Die Anlage antwortet nicht.");
+    EXPECT_EQ(job->Done, 1);
+    EXPECT_EQ(g_LinkUp, 0);
+    EXPECT_EQ(g_JobState, JOB_NONE);
+  });
+  app->Loop();
+}
+
+// The dispatch table on hand-made frames; what the program sends is tapped.
+struct DispatchTest : ShellTest {
+  void SetUp() override {
+    ShellTest::SetUp();
+    LoadShell();
+    g_CtiMode = CTI_MODE_SERIAL;  // no port open: frames go nowhere but the tap
+    CtiSetSendTap([this](const unsigned char* f, int) { sent.push_back({f[CTI_OFS_TYPE], f[CTI_OFS_ITEM]}); });
+    g_CtiLinkId = 0x1234;
+  }
+  void Frame(unsigned char type, unsigned char item, std::uint16_t linkId, std::vector<unsigned char> data = {}) {
+    auto* b = static_cast<unsigned char*>(plat::LocalAlloc(CTI_FRAME_SIZE));
+    b[0] = static_cast<unsigned char>(11 + data.size());
+    b[1] = 0xAA;
+    b[2] = 0xE0;
+    b[CTI_OFS_LINK_ID] = linkId & 0xFF;
+    b[CTI_OFS_LINK_ID + 1] = linkId >> 8;
+    b[CTI_OFS_TYPE] = type;
+    b[CTI_OFS_ITEM] = item;
+    b[CTI_OFS_N] = static_cast<unsigned char>(data.size());
+    if (!data.empty()) std::memcpy(b + CTI_OFS_DATA, data.data(), data.size());
+    g_MainWindow->HandleFrame(b[0], reinterpret_cast<plat::LPARAM>(b));
+  }
+  static void Handler(CJobWindow*, plat::WPARAM, const unsigned char* buf) {
+    handled.push_back({buf[CTI_OFS_TYPE], buf[CTI_OFS_ITEM]});
+  }
+  std::vector<std::pair<int, int>> sent;
+  static inline std::vector<std::pair<int, int>> handled;
+};
+
+TEST_F(DispatchTest, PollsSessionFramesAndPassingOn) {
+  long blocks = plat::LocalBlocksInUse();
+  handled.clear();
+  SetJobHandler(JOB_ANL_VERSION, Handler);
+  auto* job = new CJobWindow(nullptr, JOB_ANL_VERSION);
+  g_MainWindow->JobWindow = job;
+  job->TimerArmed = 1;
+
+  Frame(0x10, ANL_POLL, 0x9999);  // foreign poll: no answer
+  EXPECT_TRUE(sent.empty());
+  Frame(0x10, ANL_POLL, 0x1234);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], std::make_pair(0x18, 32));
+  Frame(0xD0, 5, 0x1234);  // events are dropped
+  Frame(0x18, 3, 0x1234, {1, 2, 3});  // the job's answer goes to its handler
+  ASSERT_EQ(handled.size(), 1u);
+  EXPECT_EQ(handled[0], std::make_pair(0x18, 3));
+  EXPECT_EQ(job->TimerArmed, 0);
+  Frame(0x19, 24, 0x1234);  // session cancelled: the session is ended
+  EXPECT_EQ(sent.back(), std::make_pair(0x10, (int)ANL_KFG_ENDE));
+  Frame(0x1C, 0, 0x1234);  // login refused: a new login at once
+  EXPECT_EQ(sent.back(), std::make_pair(0x10, 0));
+  EXPECT_EQ(job->StatusLine->Text(), std::string("Die Anmeldung wurde abgelehnt, neuer Versuch ..."));
+  // A hand-over from a foreign session is ignored.
+  g_CtiLinkId = 0x1234;
+  g_LinkUp = 1;
+  Frame(0x19, 38, 0x4321);
+  EXPECT_EQ(g_LinkUp, 1);
+
+  // Once the job is done only polls are served.
+  FinishJob(job, -1);
+  size_t before = handled.size();
+  sent.clear();
+  Frame(0x18, 3, 0x1234);
+  Frame(0x19, 24, 0x1234);
+  EXPECT_EQ(handled.size(), before);
+  EXPECT_TRUE(sent.empty());
+  Frame(0x10, ANL_POLL, 0x1234);
+  EXPECT_EQ(sent.size(), 1u);
+  SetJobHandler(JOB_ANL_VERSION, nullptr);
+  EXPECT_EQ(plat::LocalBlocksInUse(), blocks);
+}
+
+TEST_F(DispatchTest, RemoteMaintenanceCodeNeedsAWaitingJobAndTheFullCode) {
+  std::strcpy(g_KfgRecord->KfgSystemBlock.FwzCode, "AB12");
+  auto* job = new CJobWindow(nullptr, JOB_FWZ_START);
+  g_MainWindow->JobWindow = job;
+  Frame(0x18, 29, 0x1234, {'A', 'B', '1'});  // too short
+  Frame(0x18, 29, 0x1234, {'A', 'B', '1', '3'});
+  EXPECT_TRUE(sent.empty());
+  g_KfgRecord->KfgSystemBlock.FwzCode[0] = '\0';
+  Frame(0x18, 29, 0x1234, {0, 0, 0, 0});  // an emptied code matches nothing
+  EXPECT_TRUE(sent.empty());
+  std::strcpy(g_KfgRecord->KfgSystemBlock.FwzCode, "AB12");
+  Frame(0x18, 29, 0x1234, {'A', 'B', '1', '2'});
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front(), std::make_pair(0x18, 36));
+}
+
+}  // namespace
+}  // namespace shelltest
