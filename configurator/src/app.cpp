@@ -13,6 +13,7 @@
 #include "config_model/text_tables.h"
 #include "configurator/capi_seam.h"
 #include "configurator/help.h"
+#include "configurator/kfg_read.h"
 #include "configurator/job_state.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
@@ -163,6 +164,7 @@ int AppMain() {
   kit::Application* app = kit::App();
   if (!app) return -1;
   RegisterShellUserFunctions();
+  RegisterKfgReadJob();
   ResetJobState();
   g_PasswordOk = 1;
   g_KfgRecord = nullptr;

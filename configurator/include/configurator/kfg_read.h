@@ -1,0 +1,48 @@
+// The configuration read-out: a chain of numbered steps that fills the current record from
+// the exchange, one GET request per received answer. KfgReadStep gets every frame of the
+// running read-out job; the class handlers decode an answer and send the next request.
+//
+// Answers are read only as far as they were received: an answer too short for its item, or
+// one whose index points outside the record, counts as an error answer.
+#pragma once
+#include <cstdint>
+
+#include "platform/messages.h"
+
+inline constexpr int KFG_STEP_COUNT = 53;
+inline constexpr int KFG_STEP_DONE = 126;  // the read-out is complete
+inline constexpr int KFG_STEP_WAIT = 127;  // a request went out, or nothing can be sent
+
+struct KfgReadStepEntry {
+  std::uint8_t Type;  // answer type of the step's GET request
+  std::uint8_t Item;
+};
+extern const KfgReadStepEntry g_KfgReadSteps[KFG_STEP_COUNT];
+
+// What the read-out needs of the job window running it.
+class IKfgReadJob {
+ public:
+  virtual ~IKfgReadJob() = default;
+  // One "ElemInfo:%s" status line with the element's trace text.
+  virtual void ElemInfo(const char* text) = 0;
+  // The final answer: session closed, job done, close button MSG 30, status MSG 36.
+  virtual void ReadComplete() = 0;
+};
+
+// Set by the read-out's final answer; cleared when a job window starts (job_state.h).
+extern int g_KfgReadComplete;
+
+// One received frame of the job: frame points at a received frame buffer (the count byte at
+// offset 0, data from offset 10), dataLen is what CtiFrameDataLen gives for it. The frame is
+// not changed; its owner frees it.
+void KfgReadStep(IKfgReadJob* job, const unsigned char* frame, int dataLen);
+void KfgReadStep(IKfgReadJob* job, plat::WPARAM wParam, const unsigned char* frame);
+
+// 1 when the frame is a tolerated error answer; its type byte then loses the error bit.
+int KfgReadTolerate(unsigned char* frame);
+
+// Puts the read-out's module state back to its start (a new job, tests).
+void KfgReadReset();
+
+// Installs the read-out as the job handler of JOB_KFG_READ (start-up).
+void RegisterKfgReadJob();

@@ -1,0 +1,404 @@
+// The read-out chain against the simulated exchange, in-process: every request the chain
+// sends goes to sim::Exchange, every answer comes back as a DDE-delivered buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config_model/kfg_record.h"
+#include "config_model/lvfv.h"
+#include "config_model/text_tables.h"
+#include "configurator/kfg_read.h"
+#include "exchange_link/cti_frame.h"
+#include "exchange_link/cti_requests.h"
+#include "exchange_link/cti_session.h"
+#include "exchange_link/cti_transport.h"
+#include "exchange_sim/exchange.h"
+#include "kit/services.h"
+
+namespace {
+
+std::map<int, std::string>& Men() {
+  static std::map<int, std::string> t = {
+      {0, "nicht belegt"}, {1, "MSN"}, {2, "DDI"}, {3, "intern S0"}, {4, "Kopplung"}, {5, "keine Funktion"},
+      {6, "extern"}, {7, "intern"}, {8, "Licht"}, {9, "Tuer"}, {10, "Heizung"}, {11, "Klingel"},
+      {100, "--:--"}, {123, "variabel"}, {124, "fest"}, {145, "Klasse B"}, {181, "Klasse A"},
+      {230, "Klasse C"}, {258, "keine MSN"}, {300, "aus"}, {301, "ein"}, {302, "unver\xE4ndert"},
+      {306, "X.31 aus"}, {307, "X.31 B"}, {308, "X.31 D"}, {127, "CTI"}, {128, "Drucker"},
+      {204, "anders"}, {205, "normal"},
+  };
+  return t;
+}
+std::map<int, std::string>& LvfvTexts() {
+  static std::map<int, std::string> t = {
+      {1, "Master/Slave"}, {2, "Einzelanlage"}, {6, "74X"}, {7, "52X"}, {8, "310"}, {9, "M520"},
+      {10, "M742"}, {11, "M741"}, {12, "M740"}, {13, "M310"}, {14, "M520"}, {15, "M521"}, {16, "M522"},
+      {46, "DBP"}, {47, "0049"}, {48, "121"}, {49, ""}, {50, ""},
+  };
+  return t;
+}
+const char* Lookup(TextTableId table, int n) {
+  if (table != TEXT_MEN) return nullptr;
+  auto it = Men().find(n);
+  return it != Men().end() ? it->second.c_str() : nullptr;
+}
+
+class RecordingJob : public IKfgReadJob {
+ public:
+  void ElemInfo(const char* text) override { traces.emplace_back(text); }
+  void ReadComplete() override { ++completed; }
+  std::vector<std::string> traces;
+  int completed = 0;
+};
+
+// Runs the chain: requests captured from the send tap go to the exchange, its answers are
+// handed to KfgReadStep one at a time.
+class ReadOut : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetTextLookup(&Lookup);
+    for (int n = 1; n <= LVFV_COUNT; ++n) {
+      auto it = LvfvTexts().find(n);
+      g_Lvfv[n - 1] = it != LvfvTexts().end() ? it->second.data() : nullptr;
+    }
+    CtiResetSession();
+    g_CtiMode = CTI_MODE_DDE;
+    g_CtiLinkId = 0x0102;
+    CtiSetSendTap([this](const unsigned char* frame, int count) {
+      sent.emplace_back(frame, frame + count + 1);
+    });
+    KfgReadReset();
+    g_KfgReadComplete = 0;
+    record = new CKfgRecord;
+    g_KfgRecord = record;
+  }
+  void TearDown() override {
+    CtiSetSendTap(nullptr);
+    g_KfgRecord = nullptr;
+    delete record;
+    SetTextLookup(nullptr);
+    for (auto& p : g_Lvfv) p = nullptr;
+  }
+
+  // Logs the exchange in (its link id goes on every later frame) and starts the job.
+  void Start() {
+    ex.Receive(sim::MakeFrame(1, 0xFF, 0, 0x10, 0, {0x12, 14}));
+    g_CtiLinkId = ex.LinkId();
+    g_CtiUnit = 0;
+    CtiGetAnlKfgStart();
+  }
+
+  // Hands over every answer until the chain sends nothing more; returns the answers handled.
+  int Pump(int limit = 20000) {
+    int handled = 0;
+    while (!sent.empty() && handled < limit) {
+      sim::Frame req = sent.front();
+      sent.pop_front();
+      requests.push_back(req);
+      for (const sim::Frame& ans : ex.Receive(req)) Deliver(ans);
+      ++handled;
+    }
+    return handled;
+  }
+
+  void Deliver(const sim::Frame& ans) {
+    unsigned char buf[CTI_FRAME_SIZE] = {};
+    std::memcpy(buf, ans.data(), std::min<std::size_t>(ans.size(), CTI_FRAME_SIZE));
+    KfgReadStep(&job, static_cast<plat::WPARAM>(buf[0] + 2), buf);
+  }
+
+  // Sends one SET request through the builders into the exchange, with unit byte unit.
+  template <class F>
+  void Set(int unit, F build) {
+    g_CtiUnit = static_cast<unsigned char>(unit);
+    build();
+    while (!sent.empty()) {
+      ex.Receive(sent.front());
+      sent.pop_front();
+    }
+    g_CtiUnit = 0;
+  }
+
+  sim::Exchange ex;
+  std::deque<sim::Frame> sent;
+  std::vector<sim::Frame> requests;
+  RecordingJob job;
+  CKfgRecord* record = nullptr;
+};
+
+TEST_F(ReadOut, SingleUnitOfEveryModelCompletes) {
+  for (int model : {310, 520, 521, 522, 740, 741, 742}) {
+    SCOPED_TRACE(model);
+    TearDown();
+    SetUp();
+    job = RecordingJob();
+    requests.clear();
+    ex.SetModel(1, 0);
+    ASSERT_TRUE(ex.SetModel(0, model));
+    Start();
+    Pump();
+    EXPECT_EQ(g_KfgReadComplete, 1);
+    EXPECT_EQ(job.completed, 1);
+    ASSERT_NE(record->Units[0], nullptr);
+    EXPECT_EQ(record->Units[1], nullptr);
+    EXPECT_EQ(record->Units[0]->ModelCode, model);
+    EXPECT_EQ(record->Units[0]->Role, UNIT_ROLE_SINGLE);
+    EXPECT_EQ(record->KfgSystemBlock.TlnCount, 40);
+    EXPECT_EQ(std::string(record->KfgSystemBlock.TlnNumbers[0]), "11");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back()[8], ANL_KFG_ENDE);
+    for (const auto& r : requests) EXPECT_EQ(r[4], 0);
+  }
+}
+
+TEST_F(ReadOut, PairReadsTheSlaveInsideTheMastersSession) {
+  for (int slave : {520, 742, 310}) {
+    SCOPED_TRACE(slave);
+    TearDown();
+    SetUp();
+    requests.clear();
+    job = RecordingJob();
+    ASSERT_TRUE(ex.SetModel(0, 742));
+    ASSERT_TRUE(ex.SetModel(1, slave));
+    Start();
+    Pump();
+    EXPECT_EQ(g_KfgReadComplete, 1);
+    EXPECT_EQ(job.completed, 1);
+    ASSERT_NE(record->Units[1], nullptr);
+    EXPECT_EQ(record->Units[0]->Role, UNIT_ROLE_MASTER);
+    EXPECT_EQ(record->Units[1]->Role, UNIT_ROLE_SLAVE);
+    EXPECT_EQ(record->Units[1]->ModelCode, slave);
+    EXPECT_EQ(record->KfgSystemBlock.TlnCount, 80);
+    EXPECT_EQ(std::string(record->KfgSystemBlock.TlnNumbers[40]), "51");
+    // Every unit-1 request lies between the master's AUX_TLN_VIRTUELL and AUX_PIN_VIRTUELL.
+    int virt = -1, pin = -1, first1 = -1, last1 = -1;
+    for (int i = 0; i < static_cast<int>(requests.size()); ++i) {
+      const auto& r = requests[static_cast<std::size_t>(i)];
+      if (r[4] == 1) {
+        if (first1 < 0) first1 = i;
+        last1 = i;
+      } else if (r[7] == 0x60 && r[8] == AUX_TLN_VIRTUELL) {
+        virt = i;
+      } else if (r[7] == 0x60 && r[8] == AUX_PIN_VIRTUELL) {
+        pin = i;
+      }
+    }
+    ASSERT_GE(first1, 0);
+    EXPECT_LT(virt, first1);
+    EXPECT_GT(pin, last1);
+    EXPECT_EQ(requests[static_cast<std::size_t>(first1)][8], ANL_KFG_START);
+    EXPECT_EQ(requests[static_cast<std::size_t>(last1)][8], ANL_KFG_ENDE);
+    int ends = 0;
+    for (const auto& t : job.traces) ends += t.rfind("ANL_KFG_ENDE", 0) == 0;
+    EXPECT_EQ(ends, 2);
+  }
+}
+
+TEST_F(ReadOut, PreparedConfigurationReadsBackFieldByField) {
+  ex.SetModel(0, 742);
+  Set(0, [] { CtiSetAnlBetriebsart(2, 5, "PTTX"); });
+  Set(0, [] { CtiSetAnlFernschalten(1); });
+  Set(0, [] { CtiSetPorLand(0x40, 0, 0, "43"); });
+  Set(0, [] { CtiSetPorOrt(0x40, 0, 0, "711"); });
+  Set(0, [] { CtiSetPorHauptanl(0x40, 0, 0, "4711"); });
+  Set(0, [] { CtiSetPorAmtRnr(0x40, 0, 0, 0x20, "123456", 1, 1); });
+  Set(0, [] { CtiSetPorAmtRnr(0x40, 0, 5, 0x40, "654321", 0, 1); });
+  Set(0, [] {
+    const unsigned char members[] = {0x11, 0xFF, 0x12, 0xFF};
+    CtiSetPorMsnAvaTln(0x40, 0, 5, 2, 2, members);
+  });
+  Set(0, [] { CtiSetPorMsnAvaSchaltzeit(0x40, 0, 0, 3, 0x08, 0x30, 0xFF, 0x00); });
+  Set(0, [] { CtiSetPorMsnAvaProfil(0x40, 0, 5, 1, 2, 6); });
+  Set(0, [] { CtiSetPorMsnAvaRwsZeit(0x40, 0, 0, 1, 30, 120); });
+  Set(0, [] { CtiSetPorTfeRufDauer(1, 45); });
+  Set(0, [] { CtiSetPorTfeAvaSchaltzeit(0, 2, 0x07, 0x15, 0x19, 0x45); });
+  Set(0, [] { CtiSetPorSerDienst(0xA0, 1, 3); });
+  Set(0, [] { CtiSetPorSerRate(0xA0, 0, 1); });
+  Set(0, [] { CtiSetAuxAlarmRnr(0, 1, "0815"); });
+  Set(0, [] { CtiSetAuxAlarmUus(0, "WACH"); });
+  Set(0, [] { CtiSetAuxAktorFkt(1, 2); });
+  Set(0, [] { CtiSetAuxAktorZustand(0, 1); });
+  Set(0, [] { CtiSetAuxAlarmZeit(0, 4, 1, 0x06, 0x45); });
+  Set(0, [] { CtiSetAuxTlnVirtuell("77"); });
+  Set(0, [] { CtiSetOrgFaAnzahl(2); });
+  Set(0, [] { CtiSetOrgLogoFa(1, "ZWEITE"); });
+  Set(0, [] { CtiSetOrgFaMoh(0, 0); });
+  Set(0, [] { CtiSetOrgFaMoh(1, 2); });  // the last company's answer wins
+  Set(0, [] {
+    const unsigned char members[] = {0x12, 0xFF};
+    CtiSetOrgTlnFa(1, 1, members);
+  });
+  Set(0, [] { CtiSetTlnHotlineRnr("13", "0301234", "5"); });
+  Set(0, [] { CtiSetTlnUmleitung("14", 2, 20, 1, "0177"); });
+  Set(0, [] { CtiSetGebPttSatz(130); });
+  Set(0, [] { CtiSetGebTlnInfo("11", 3, 250, 0x43, 0); });
+  Start();
+  Pump();
+  ASSERT_EQ(g_KfgReadComplete, 1);
+  const KfgSystemData& s = record->KfgSystemBlock;
+  EXPECT_EQ(s.Anlagenart, 2);
+  EXPECT_EQ(s.AnlLanguage, 5);
+  EXPECT_STREQ(s.PttText, "PTTX");
+  EXPECT_EQ(s.FernAktor, 1);
+  EXPECT_STREQ(s.Lkz, "43");
+  EXPECT_STREQ(s.Okz, "711");
+  EXPECT_STREQ(s.HauptRnr, "4711");
+  EXPECT_EQ(s.FirmenEin, 1);
+  EXPECT_STREQ(s.FirmaEntry[1].LogoText, "ZWEITE");
+  EXPECT_EQ(s.MohMode, 3);
+  EXPECT_STREQ(s.VirtTln.Rnr, "77");
+  EXPECT_STREQ(s.PttRate, "130");
+  const CAnlUnit& u = *record->Units[0];
+  ASSERT_NE(u.MsnTables[0], nullptr);
+  const MsnEntry& m0 = u.MsnTables[0]->Entries[0];
+  const MsnEntry& m5 = u.MsnTables[0]->Entries[5];
+  EXPECT_STREQ(m0.Msn, "123456");
+  EXPECT_EQ(m0.Rhythm, 2);
+  EXPECT_STREQ(m5.Msn, "654321");
+  EXPECT_EQ(m5.Rhythm, 4);
+  EXPECT_EQ(m5.OnCw, 1);
+  EXPECT_EQ(m5.OnBusy, 0);
+  const int s11 = record->FindTlnByNumber("11"), s12 = record->FindTlnByNumber("12");
+  ASSERT_GE(s11, 0);
+  ASSERT_GE(s12, 0);
+  EXPECT_EQ(m5.Ava[2][s11], '1');
+  EXPECT_EQ(m5.Ava[2][s12], '1');
+  EXPECT_EQ(m5.Ava[1][s11], '0');
+  EXPECT_STREQ(m0.Slots[4].TimeA, "08:30");
+  EXPECT_STREQ(m0.Slots[4].TimeB, "--:--");
+  EXPECT_EQ(m5.Slots[7].ProfileA, 1);
+  EXPECT_EQ(m5.Slots[7].ProfileB, 2);
+  EXPECT_STREQ(m0.Slots[2].RwsTimeA, "30");
+  EXPECT_STREQ(m0.Slots[2].RwsTimeB, "120");
+  ASSERT_NE(u.TfeTable, nullptr);
+  EXPECT_STREQ(u.TfeTable->Entries[1].RingDuration, "45");
+  EXPECT_STREQ(u.TfeTable->Entries[0].Slots[3].TimeA, "07:15");
+  EXPECT_STREQ(u.TfeTable->Entries[0].Slots[3].TimeB, "19:45");
+  EXPECT_EQ(u.Rs232[1].Service, RS232_SERVICE_PRINTER);
+  EXPECT_EQ(u.Rs232[0].BaudCode, 3);
+  ASSERT_NE(u.AlarmData, nullptr);
+  EXPECT_STREQ(u.AlarmData->AlarmRnr[1], "0815");
+  EXPECT_STREQ(u.AlarmData->AlarmUus, "WACH");
+  EXPECT_STREQ(u.AlarmData->AlarmZeit[4].From, "06:45");
+  EXPECT_STREQ(u.AktorFunction[1], "Tuer");
+  EXPECT_STREQ(u.AlarmData->AktorZustand[0], "aus");
+  EXPECT_EQ(record->TlnEntries[s12]->Firma, 1);
+  EXPECT_EQ(record->TlnEntries[s11]->Firma, 0);
+  const CTlnEntry& e13 = *record->TlnEntries[record->FindTlnByNumber("13")];
+  EXPECT_STREQ(e13.HotlineRnr, "0301234");
+  EXPECT_STREQ(e13.HotlineDelay, "5");
+  const CTlnEntry& e14 = *record->TlnEntries[record->FindTlnByNumber("14")];
+  EXPECT_EQ(e14.UmlZeitAktiv, 1);
+  EXPECT_STREQ(e14.UmlZeitRnr, "0177");
+  EXPECT_STREQ(e14.UmlDelay, "20");
+  const CTlnEntry& e11 = *record->TlnEntries[s11];
+  EXPECT_STREQ(e11.GebFaktor, "3");
+  EXPECT_STREQ(e11.MeteringPulse, "16");
+  EXPECT_EQ(e11.GebInfo, 0);
+  EXPECT_EQ(e11.GebZiel, 0);
+}
+
+// Error answers: tolerated items keep their defaults and the chain goes on; any other stops.
+TEST_F(ReadOut, ErrorAnswers) {
+  struct Case {
+    std::uint8_t type, item;
+    bool completes;
+  };
+  const Case cases[] = {
+      {0x20, POR_MSN_AVA_TLN, true},  {0x20, POR_TFE_RUF_DAUER, true}, {0x50, TLN_RECHTE, true},
+      {0x50, TLN_UMLEITUNG, true},    {0x30, GEB_PTT_SATZ, true},      {0x40, ORG_FA_CODE, true},
+      {0x20, POR_LAND, true},         {0x20, POR_ORT, true},           {0x10, ANL_MAX_PARA, false},
+      {0x60, AUX_ALARM_UUS, false},   {0x50, TLN_CHEF_SEK, false},     {0x40, ORG_FA_STATUS, false},
+      {0x20, POR_INT_RNR, false},     {0x20, POR_SER_RATE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.item));
+    TearDown();
+    SetUp();
+    job = RecordingJob();
+    sim::Faults f;
+    f.errorItems.insert({c.type, c.item});
+    ex.SetFaults(f);
+    Set(0, [] { CtiSetPorLand(0x40, 0, 0, "43"); });
+    Start();
+    Pump();
+    EXPECT_EQ(g_KfgReadComplete, c.completes ? 1 : 0);
+    EXPECT_TRUE(sent.empty());
+    if (c.item == POR_LAND && c.type == 0x20) {
+      EXPECT_STREQ(record->KfgSystemBlock.Lkz, "");
+    }
+  }
+}
+
+TEST_F(ReadOut, PorLandErrorAsksPorOrtNext) {
+  sim::Faults f;
+  f.errorItems.insert({0x20, POR_LAND});
+  ex.SetFaults(f);
+  Start();
+  Pump();
+  for (std::size_t i = 0; i + 1 < requests.size(); ++i) {
+    if (requests[i][7] == 0x20 && requests[i][8] == POR_LAND) {
+      EXPECT_EQ(requests[i + 1][8], POR_ORT);
+      return;
+    }
+  }
+  FAIL() << "no POR_LAND request";
+}
+
+TEST_F(ReadOut, UnknownExchangeTypeStopsWithAMessage) {
+  kit::ScriptedMessageBoxes boxes;
+  kit::ErrorSystem errors(&boxes);
+  Start();
+  Pump(1);  // the session start
+  ASSERT_EQ(sent.size(), 1u);  // GET ANL_TYP
+  sent.clear();
+  unsigned char buf[CTI_FRAME_SIZE] = {};
+  const sim::Frame ans = sim::MakeFrame(3, 0, ex.LinkId(), 0x18, ANL_TYP, {'9', '9', '9', 0});
+  std::memcpy(buf, ans.data(), ans.size());
+  KfgReadStep(&job, static_cast<plat::WPARAM>(buf[0] + 2), buf);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(record->Units[0], nullptr);
+}
+
+// Garbled answers count as error answers: short data and indexes outside the record.
+TEST_F(ReadOut, GarbledAnswersAreErrorsNotCrashes) {
+  struct Case {
+    std::uint8_t item;
+    std::vector<std::uint8_t> data;
+    bool goesOn;  // a tolerated item
+  };
+  ex.SetModel(0, 742);
+  // Run up to the first request of each item, then answer it with garbage.
+  const Case cases[] = {
+      {POR_MODE, {0x40, 7, 0x52}, false},         {POR_MODE, {0x40}, false},
+      {POR_AMT_RNR, {0x40, 0, 12, 0, 0, 0}, true}, {POR_MSN_AVA_RWS_PROFIL, {0x40, 0, 0, 9, 0, 0}, true},
+      {POR_SER_DIENST, {0xA0, 5, 3}, false},       {POR_TFE_AVA_TLN, {3, 0}, true},
+      {POR_INT_RNR, {0x10, 0}, false},             {POR_INT_RNR, {0x40, 1, 0x21}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.item) + ":" + std::to_string(c.data.size()));
+    TearDown();
+    SetUp();
+    Start();
+    bool answered = false;
+    while (!sent.empty()) {
+      sim::Frame req = sent.front();
+      sent.pop_front();
+      if (req[7] == 0x20 && req[8] == c.item && !answered &&
+          (c.item != POR_INT_RNR || c.data[0] != 0x40 || req[10] == 0x40)) {
+        answered = true;
+        Deliver(sim::MakeFrame(9, 0, ex.LinkId(), 0x28, c.item, c.data));
+        continue;
+      }
+      for (const auto& ans : ex.Receive(req)) Deliver(ans);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(g_KfgReadComplete, c.goesOn ? 1 : 0);
+  }
+}
+
+}  // namespace
