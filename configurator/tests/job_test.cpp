@@ -117,6 +117,47 @@ TEST_F(JobTest, UnansweredLoginEndsTheJob) {
   app->Loop();
 }
 
+// The same job over the CTI server conversation.
+struct DdeJobTest : JobTest {
+  void SetUp() override {
+    ShellTest::SetUp();
+    StartDdeExchange();
+    LoadShell();
+  }
+};
+
+TEST_F(DdeJobTest, ConnectsLogsInTimesOutAndClosesTheSession) {
+  sim::Faults f;
+  f.dropItems.insert({0x10, ANL_KFG_START});
+  exchange.SetFaults(f);
+  Open(JOB_KFG_WRITE);
+  display.Add("session asked", [this] { return LoggedIn() && Received(0x10, ANL_KFG_START) == 1; }, [this] {
+    EXPECT_EQ(g_LinkUp, 1);
+    EXPECT_EQ(Status(), "An der Anlage angemeldet.");
+    plat::AdvanceTime(clock, 5000);
+  });
+  display.Then("timed out", [this] {
+    EXPECT_EQ(Status(), "Die Anlage antwortet nicht.");
+    EXPECT_EQ(g_LinkUp, 0);
+  });
+  CloseJob();
+  display.Then("closed", [this] {
+    // The link is gone with the time-out: nothing more is sent.
+    EXPECT_EQ(Received(0x11, 24), 0);
+    EXPECT_EQ(g_JobState, JOB_IDLE);
+  });
+  app->Loop();
+}
+
+TEST_F(DdeJobTest, WriteBackClosedEarlyCancelsItsSession) {
+  Open(JOB_KFG_WRITE);
+  display.Add("session started", [this] { return LoggedIn() && exchange.SessionOpen(0); }, [] {});
+  CloseJob();
+  display.Add("session cancelled", [this] { return Received(0x11, 24) == 1 && Received(0x10, ANL_KFG_ENDE) == 1; },
+              [this] { EXPECT_FALSE(exchange.SessionOpen(0)); });
+  app->Loop();
+}
+
 // The dispatch table on hand-made frames; what the program sends is tapped.
 struct DispatchTest : ShellTest {
   void SetUp() override {

@@ -28,7 +28,9 @@
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
 #include "exchange_sim/exchange.h"
+#include "exchange_sim/dde_face.h"
 #include "exchange_sim/serial_face.h"
+#include "platform/fdwatch.h"
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -71,6 +73,7 @@ class ScriptDisplay : public kit::HeadlessDisplay {
       return;
     }
     plat::WaitForWork(5);
+    plat::PollWatchedFds();  // the CTI server conversation
   }
   void Add(std::string what, std::function<bool()> ready, std::function<void()> act) {
     steps.push_back({std::move(what), std::move(ready), std::move(act)});
@@ -116,6 +119,8 @@ struct ShellTest : ::testing::Test {
     CtiClose();
     if (face) face->Stop();
     face.reset();
+    if (dde) dde->Stop();
+    dde.reset();
     // Frames still on their way belong to us (a queue reset would not free them).
     plat::MSG m;
     while (plat::PeekMessage(m))
@@ -130,6 +135,7 @@ struct ShellTest : ::testing::Test {
     CtiResetSession();
     CtiSetSendTap(nullptr);
     unsetenv("CTI_COM1");
+    unsetenv("CTI_DDE_DIR");
     unsetenv("CTI_MASTER_PASSWORD");
     g_IniFileOverride.clear();
     std::filesystem::remove_all(dir);
@@ -196,6 +202,15 @@ struct ShellTest : ::testing::Test {
     g_ComPort = 1;
     g_BaudIndex = 2;
   }
+  // The exchange as the CTI server on the DDE stand-in socket, in a folder of the test's.
+  void StartDdeExchange() {
+    setenv("CTI_DDE_DIR", dir.c_str(), 1);
+    dde = std::make_unique<sim::DdeFace>(exchange);
+    std::string error;
+    ASSERT_TRUE(dde->Start(&error)) << error;
+    g_CtiMode = CTI_MODE_DDE;
+    g_DdeEin = CTI_MODE_DDE;
+  }
   // Requests of that type and item the exchange received.
   int Received(int type, int item) {
     int n = 0;
@@ -211,6 +226,7 @@ struct ShellTest : ::testing::Test {
   std::unique_ptr<kit::StringTable> lvfv;
   sim::Exchange exchange;
   std::unique_ptr<sim::SerialFace> face;
+  std::unique_ptr<sim::DdeFace> dde;
 };
 
 }  // namespace shelltest
