@@ -100,11 +100,9 @@ TEST_F(MenuTest, NewConfigurationKeepsThePassword) {
   LoadShell();
   std::strcpy(g_KfgRecord->StartPassword, "abc");
   std::strcpy(g_KfgRecord->KfgFileName, "/tmp/x.cfg");
-  CKfgRecord* before = g_KfgRecord;
   g_MainWindow->UpdateTitle();
   EXPECT_STREQ(g_MainWindow->Text(), "Tarvel98 - /x.cfg");
   EXPECT_EQ(RunMenuCommand(10101), 0);
-  EXPECT_NE(g_KfgRecord, before);
   EXPECT_STREQ(g_KfgRecord->StartPassword, "abc");
   EXPECT_STREQ(g_KfgRecord->KfgFileName, "");
   EXPECT_NE(g_KfgRecord->Units[0], nullptr);

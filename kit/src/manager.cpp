@@ -4,9 +4,11 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/fdwatch.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
+#include "platform/worker_box.h"
 
 namespace kit {
 namespace {
@@ -64,6 +66,10 @@ void EventManager::Put(const UIEvent& event) {
 
 int EventManager::Get(UIEvent& event, bool wait) {
   for (;;) {
+    // Watched descriptors (the CTI server conversation) post what they receive, and boxes of
+    // worker threads are shown here, whatever display draws the windows.
+    plat::PollWatchedFds();
+    plat::ShowWorkerBoxes();
     TakePosted();
     if (!queue_.empty()) {
       event = queue_.front();

@@ -151,7 +151,7 @@ void ResetMessageQueue() {
     dropped.assign(q.messages.begin(), q.messages.end());
     q.messages.clear();
     q.alive.clear();
-    disposers.swap(q.disposers);
+    disposers = q.disposers;  // the registrations stay: they belong to the libraries, not the test
     q.Drain();
   }
   DisposeAll(dropped, disposers);

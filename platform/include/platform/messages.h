@@ -58,7 +58,7 @@ int WakeFd();
 // Number of messages waiting (tests and diagnostics).
 int PendingMessages();
 
-// Drops every handle and queued message (disposing of them) and clears the disposers.
+// Drops every handle and queued message (disposing of them); the disposers stay registered.
 // For tests that need a clean queue.
 void ResetMessageQueue();
 
