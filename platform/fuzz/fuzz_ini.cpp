@@ -22,8 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // Use the first line of the input as section, key and value names.
-  std::string name = bytes.substr(0, bytes.find('\n')).substr(0, 16);
+  // Use the start of the input as section and value name. Names reach the profile functions
+  // as C strings and only their first line is written, so the name ends at the first NUL,
+  // line break or Ctrl-Z.
+  std::string name = bytes.substr(0, 16);
+  name = name.substr(0, name.find_first_of(std::string("\r\n\x1A\0", 4)));
   if (name.empty()) name = "S";
   f.Write(name.c_str(), "Key", name.c_str());
   plat::IniFile back = plat::IniFile::Parse(f.Bytes());
