@@ -23,6 +23,9 @@ std::string MasterPassword() {
 
 CWinPassWort::CWinPassWort(UIW_WINDOW* owner) : UIW_WINDOW("WIN_PASS_WORT"), owner_(owner) {
   g_PasswordOk = 0;
+  // The entry is never shown, whatever the language file says of the field.
+  if (auto* field = dynamic_cast<UIW_STRING*>(FindObjectById(5, this)))
+    field->SetStringFlags(field->StringFlags() | kit::STF_PASSWORD);
 }
 
 CWinPassWort::~CWinPassWort() {

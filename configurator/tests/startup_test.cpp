@@ -1,6 +1,7 @@
 // Start-up, the password window and shut-down of the whole program under a script.
 #include <cstring>
 
+#include "config_model/kfg_messages.h"
 #include "configurator/help.h"
 #include "configurator/password_window.h"
 #include "platform/ini.h"
@@ -138,6 +139,50 @@ TEST_F(StartupTest, MasterPasswordIsASetting) {
   Enter("Andere Wander");
   display.Then("check", [] { EXPECT_EQ(g_ServiceMode, 1); });
   EXPECT_EQ(AppMain(), 0);
+}
+
+TEST_F(StartupTest, PasswordEntriesAreMasked) {
+  auto masked = [this](const char* when) {
+    display.Then(when, [this, when] {
+      SCOPED_TRACE(when);
+      kit::Window* w = Top("WIN_PASS_WORT");
+      ASSERT_NE(w, nullptr);
+      auto* field = dynamic_cast<kit::String*>(w->FindChild(5));
+      ASSERT_NE(field, nullptr);
+      EXPECT_TRUE(field->IsPassword());
+      field->SetText("geheim");
+      EXPECT_EQ(field->ShownText(), "******");
+      EXPECT_STREQ(field->Text(), "geheim");
+      field->SetText("");
+    });
+  };
+  masked("start-up");
+  Enter("");
+  display.Then("change", [] { RunMenuCommand(10520); });
+  masked("change");
+  display.Then("abandon", [this] { app->events().Put(UI_EVENT(kit::S_CLOSE, Top("WIN_PASS_WORT"))); });
+  EXPECT_EQ(AppMain(), 0);
+}
+
+TEST_F(StartupTest, ChecksOfTheConfigurationShowTheirMessages) {
+  Enter("");
+  display.Then("report", [this] {
+    display.messageBoxes.shown.clear();
+    KfgReport(KFG_MSG_ERROR, 0, "4711");
+    KfgReport(KFG_MSG_INFO, 26, nullptr, 27);
+    KfgReport(KFG_MSG_ERROR, 2);
+    ASSERT_EQ(display.messageBoxes.shown.size(), 3u);
+    const auto& boxes = display.messageBoxes.shown;
+    EXPECT_EQ(boxes[0].title, "Fehler");
+    EXPECT_EQ(boxes[0].text, FormatChecked(ErrItem(0), {FmtArg("4711")}));
+    EXPECT_NE(boxes[0].text.find("4711"), std::string::npos);
+    EXPECT_EQ(boxes[1].title, "Info");
+    EXPECT_EQ(boxes[1].text, std::string(ErrItem(26)) + "\n" + ErrItem(27));
+    EXPECT_EQ(boxes[2].text, ErrItem(2));
+  });
+  EXPECT_EQ(AppMain(), 0);
+  // Removed at the end: nothing is shown without the program's tables.
+  EXPECT_EQ(SetKfgMessageSink(nullptr), nullptr);
 }
 
 TEST_F(StartupTest, HelpContextsByNamePointer) {

@@ -153,6 +153,16 @@ void String::SetText(const char* text) {
   Changed();
 }
 
+void String::SetStringFlags(unsigned flags) {
+  stringFlags_ = flags;
+  Changed();
+}
+
+std::string String::ShownText() const {
+  const char* t = Text();
+  return IsPassword() ? std::string(std::strlen(t), '*') : std::string(t);
+}
+
 void String::SetMaxLength(int n) {
   maxLength_ = n;
   if (!buffer_) text_ = Cut(text_.c_str(), n);

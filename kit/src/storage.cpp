@@ -171,6 +171,10 @@ class Builder {
         auto* b = dynamic_cast<Button*>(o);
         if (!b) return Fail(a.line, "'bflags' applies only to buttons");
         b->SetButtonFlags(static_cast<unsigned>(a.values[0].number));
+      } else if (a.key == "sflags") {
+        auto* str = dynamic_cast<String*>(o);
+        if (!str) return Fail(a.line, "'sflags' applies only to text fields");
+        str->SetStringFlags(static_cast<unsigned>(a.values[0].number));
       }
     }
     for (const StoredAttr& a : s.attrs) {

@@ -179,9 +179,9 @@ struct AttrShape {
   const char* shape;
 };
 const AttrShape kAttrs[] = {
-    {"id", "n"},         {"name", "t"},       {"at", "nnnn"},       {"flags", "n"},  {"bflags", "n"},
-    {"lflags", "n"},     {"text", "t"},       {"value", "n"},       {"function", "w"}, {"max", "n"},
-    {"list", "n"},       {"selected", ""},    {"horizontal", ""},   {"picture", "t"},
+    {"id", "n"},       {"name", "t"},     {"at", "nnnn"},     {"flags", "n"},      {"bflags", "n"},
+    {"sflags", "n"},   {"lflags", "n"},   {"text", "t"},      {"value", "n"},      {"function", "w"},
+    {"max", "n"},      {"list", "n"},     {"selected", ""},   {"horizontal", ""},  {"picture", "t"},
 };
 
 const AttrShape* FindAttr(const std::string& key) {

@@ -181,3 +181,28 @@ TEST(StorageText, ProgramClassesComeFromTheObjectTable) {
   Window w("W", s.get());
   EXPECT_NE(dynamic_cast<Special*>(w.FindChild(4)), nullptr);
 }
+
+TEST(StorageText, PasswordFieldsKeepTheirTextAndShowItMasked) {
+  auto s = Storage::FromText("window W {\n UIW_STRING { id 5 max 20 sflags 0x08 }\n UIW_STRING { id 6 }\n}\n"
+                             "window V {\n UIW_BUTTON { sflags 8 }\n}\n",
+                             "x.dat");
+  ASSERT_TRUE(s->Ok()) << s->Error();
+  Window w("W", s.get());
+  auto* secret = dynamic_cast<String*>(w.FindChild(5));
+  auto* plain = dynamic_cast<String*>(w.FindChild(6));
+  ASSERT_TRUE(secret && plain);
+  EXPECT_TRUE(secret->IsPassword());
+  EXPECT_FALSE(plain->IsPassword());
+  secret->SetText("Gr\xFC\xDF" "e");
+  plain->SetText("offen");
+  EXPECT_STREQ(secret->Text(), "Gr\xFC\xDF" "e");  // the program reads what was typed
+  EXPECT_EQ(secret->ShownText(), "*****");
+  EXPECT_EQ(plain->ShownText(), "offen");
+  secret->SetStringFlags(0);
+  EXPECT_EQ(secret->ShownText(), "Gr\xFC\xDF" "e");
+
+  std::string error;
+  Window v(0, 0, 1, 1);
+  EXPECT_FALSE(s->LoadWindow("V", &v, &error));
+  EXPECT_EQ(error, "x.dat:6: 'sflags' applies only to text fields");
+}

@@ -88,6 +88,11 @@ class String : public Object {
   void BindBuffer(char* buffer, int maxLength);
   char* Buffer() const { return buffer_; }
   bool ViewOnly() const { return (Flags() & OF_VIEW_ONLY) != 0; }
+  unsigned StringFlags() const { return stringFlags_; }
+  void SetStringFlags(unsigned flags);
+  bool IsPassword() const { return (stringFlags_ & STF_PASSWORD) != 0; }
+  // What a display shows of the text: one '*' per character of a password field.
+  std::string ShownText() const;
 
  protected:
   String(int searchId, int left, int top, int width, const char* text, int maxLength, unsigned flags);
@@ -96,6 +101,7 @@ class String : public Object {
   std::string text_;
   char* buffer_ = nullptr;
   int maxLength_ = -1;
+  unsigned stringFlags_ = 0;
 };
 
 class Text : public String {

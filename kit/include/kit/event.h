@@ -65,6 +65,9 @@ inline constexpr unsigned BF_CHECK_BOX = 0x0080;
 inline constexpr unsigned BF_RADIO_BUTTON = 0x0100;
 inline constexpr unsigned BF_SEND_MESSAGE = 0x0200;
 
+// Text-field flags (a set of their own, as the button flags are).
+inline constexpr unsigned STF_PASSWORD = 0x0008;  // the display masks the text; the object keeps it
+
 // Device numbers and states of the event manager.
 inline constexpr int D_MOUSE = 30;
 inline constexpr int DM_WAIT = -1202;

@@ -639,6 +639,7 @@ struct QtDisplay::Impl {
         if (auto* s = dynamic_cast<String*>(o)) {
           e->setMaxLength(s->MaxLength() >= 0 ? s->MaxLength() : 32767);
           e->setReadOnly(s->ViewOnly());
+          e->setEchoMode(s->IsPassword() ? QLineEdit::Password : QLineEdit::Normal);
         } else {
           e->setReadOnly((o->Flags() & OF_VIEW_ONLY) != 0);
         }

@@ -207,6 +207,28 @@ TEST_F(QtFixture, TypingClickingAndTheCloseBoxReachTheKit) {
   EXPECT_EQ(wm().Count(), 0);
 }
 
+TEST_F(QtFixture, PasswordFieldEchoesMaskedAndKeepsTheText) {
+  auto* w = new Window(0, 0, 40, 6);
+  auto* field = new String(1, 1, 20, "", 20);
+  field->SetStringFlags(STF_PASSWORD);
+  auto* plain = new String(1, 2, 20, "", 20);
+  w->Add(field);
+  w->Add(plain);
+  wm().Add(w);
+  Run();
+  auto* edit = Widget<QLineEdit>(field);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Widget<QLineEdit>(plain)->echoMode(), QLineEdit::Normal);
+  Type(edit, QString::fromUtf8("geheim"));
+  Run();
+  EXPECT_STREQ(field->Text(), "geheim");
+  EXPECT_NE(edit->displayText(), QString::fromUtf8("geheim"));
+  field->SetStringFlags(0);
+  Run();
+  EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+}
+
 TEST_F(QtFixture, TableOfManyRowsFillsOnlyTheVisibleRows) {
   static int fills;
   static std::vector<long> chosen;

@@ -71,7 +71,11 @@ std::string Describe(const Object* o) {
   out << ClassName(o);
   if (o->NumberId()) out << " #" << o->NumberId();
   if (o->StringId() && *o->StringId()) out << " name=\"" << o->StringId() << "\"";
-  if (const char* t = o->Text(); t && *t && o->SearchId() != ID_WINDOW) out << " text=\"" << t << "\"";
+  if (const char* t = o->Text(); t && *t && o->SearchId() != ID_WINDOW) {
+    auto* str = dynamic_cast<const String*>(o);
+    out << " text=\"" << (str ? str->ShownText() : std::string(t)) << "\"";
+  }
+  if (auto* str = dynamic_cast<const String*>(o); str && str->IsPassword()) out << " password";
   if (o->Value()) out << " value=" << o->Value();
   if (auto* b = dynamic_cast<const Button*>(o); b && (b->IsCheckBox() || b->IsRadio()))
     out << (b->IsSelected() ? " [x]" : " [ ]");

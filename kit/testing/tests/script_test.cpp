@@ -64,7 +64,9 @@ TEST(Script, AStoredWindowDrivenByAScript) {
   EXPECT_TRUE(display->Ok()) << display->Error();
   std::string out = ReadAll(log);
   EXPECT_NE(out.find("box \"Fehler\" \"Falsches Passwort!\" -> ok\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("UIW_STRING #5 text=\"geheim\" *"), std::string::npos) << out;
+  // The password field shows masked in the dump; the check above read what was typed.
+  EXPECT_NE(out.find("UIW_STRING #5 text=\"******\" password *"), std::string::npos) << out;
+  EXPECT_EQ(out.find("geheim"), std::string::npos) << out;
 }
 
 TEST(Script, ErrorsStopTheScriptWithTheLine) {
