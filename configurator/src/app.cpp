@@ -8,6 +8,7 @@
 #include "common/message.h"
 #include "common/settings.h"
 #include "common/telb_book.h"
+#include "config_model/kfg_messages.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "config_model/text_tables.h"
@@ -69,6 +70,18 @@ void ReportTelb(const TelbNotice& n) {
   }
 }
 
+}  // namespace
+
+void ShowKfgMessage(const KfgMessage& m) {
+  int kind = m.Kind == KFG_MSG_INFO ? MSG_KIND_INFO : MSG_KIND_ERROR;
+  // The ERR text is a format only for the argument it was given.
+  std::string text = m.Arg ? FormatChecked(ErrItem(m.Err), {FmtArg(m.Arg)}, 256) : std::string(ErrItem(m.Err));
+  if (m.Err2) text += std::string("\n") + ErrItem(m.Err2);
+  ShowMessageText(0, kind, text);
+}
+
+namespace {
+
 void ShutDown() {
   if (g_LinkUp && g_CtiMode.load() != CTI_MODE_CAPI_DIAL) CtiClose();
   if (g_CtiConn) {
@@ -99,6 +112,7 @@ void EndStart() {
   g_LvfvTable = nullptr;
   for (auto& p : g_Lvfv) p = nullptr;
   InitHelpTable();
+  SetKfgMessageSink(nullptr);
   SetTextLookup(nullptr);
 }
 
@@ -194,6 +208,7 @@ int AppMain() {
   g_FwzSessionActive = 0;
   DeleteTables();
   SetTextLookup(TableLookup);
+  SetKfgMessageSink(ShowKfgMessage);
 
   ReadIniSettings();
   if (g_Language == 0) g_Language = 10540;

@@ -3,6 +3,7 @@
 #include <string>
 
 class CHauptmenue;
+struct KfgMessage;
 namespace kit {
 class StringTable;
 }
@@ -17,6 +18,9 @@ CHauptmenue* LoadLanguage(int value);
 void SwitchLanguage(int value);
 // Main windows of earlier languages are not used again; they go at the end.
 void DeleteRetiredMainWindows();
+
+// Shows a message of the configuration's checks as a message box (installed at start-up).
+void ShowKfgMessage(const KfgMessage& message);
 
 extern kit::StringTable* g_LvfvTable;
 extern std::string g_DruckTxtPath;
