@@ -18,6 +18,7 @@
 #include "platform/text.h"
 
 CStoredDlg* g_FwzCodeDlg = nullptr;
+int (*g_KfgSaveAsFn)(int titleMsg) = nullptr;
 
 namespace {
 
@@ -84,6 +85,38 @@ void StartFwzSession() {
   if (g_FwzCodeDlg && Wm() && g_FwzCodeDlg->Parent() == Wm())
     kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, g_FwzCodeDlg));
   g_FwzCodeDlg = nullptr;
+}
+
+void SetBusy(bool busy) {
+  if (kit::App()) kit::App()->events().DeviceState(kit::D_MOUSE, busy ? kit::DM_WAIT : kit::DM_VIEW);
+}
+
+// Menu 10151: the current configuration may be saved first; then a bare record takes the
+// read-out.
+void ReadConfiguration() {
+  if (!JobAvailable(JOB_KFG_READ)) {
+    ShowNotAvailable();
+    return;
+  }
+  if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(2)), FmtArg(MsgItem(5))}))) {
+    if (g_KfgSaveAsFn) {
+      // A failed save keeps the configuration it could not write.
+      if (g_KfgSaveAsFn(3) == KFG_SAVE_FAILED) return;
+    } else {
+      // Without the configuration-file module nothing can be saved: the user decides whether
+      // the current configuration may go.
+      ShowMessage(0, MSG_KIND_INFO, "%s",
+                  "Die Konfiguration kann in dieser Programmversion nicht gespeichert werden.");
+      if (!Ask(MsgItem(1))) return;
+    }
+  }
+  SetBusy(true);
+  delete g_KfgRecord;
+  g_KfgRecord = new CKfgRecord();  // no defaults, empty password: the read-out fills it
+  OpenJobWindow(JOB_KFG_READ);
+  g_KfgRecord->KfgFileName[0] = '\0';
+  if (g_MainWindow) g_MainWindow->UpdateTitle();
+  SetBusy(false);
 }
 
 void Exit() {
@@ -227,6 +260,13 @@ int RunMenuCommand(int value) {
     case 10161:
       OpenJobWindow(JOB_KFG_WRITE);
       break;
+    case 10140:
+      if (g_KfgSaveAsFn) g_KfgSaveAsFn(15);
+      else ShowNotAvailable();
+      break;
+    case 10151:
+      ReadConfiguration();
+      break;
     case 10186: case 10188: {
       int mode = value == 10186 ? JOB_LD_ERASE : JOB_MOH_ERASE;
       if (!JobAvailable(mode)) ShowNotAvailable();
@@ -279,7 +319,7 @@ int RunMenuCommand(int value) {
     // Commands of the configuration file, the print-outs, the memory and firmware jobs, the
     // editing windows, the phone book, the error-log file, the print set-up and the port
     // dialog: their modules wire them here.
-    case 10120: case 10130: case 10140: case 10151: case 10171: case 10172: case 10175:
+    case 10120: case 10130: case 10171: case 10172: case 10175:
     case 10176: case 10181: case 10182: case 10183: case 10184: case 10185:
     case 10210: case 10215: case 10220: case 10225: case 10226: case 10230: case 10240:
     case 10250: case 10260: case 10270: case 10290: case 10311: case 10312: case 10320:

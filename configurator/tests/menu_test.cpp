@@ -2,6 +2,8 @@
 // language switch.
 #include <cstring>
 
+#include "configurator/kfg_read.h"
+#include "exchange_link/cti_requests.h"
 #include "shell_fixture.h"
 
 namespace shelltest {
@@ -124,6 +126,125 @@ TEST_F(MenuTest, JobCommandsNeedTheirJob) {
   EXPECT_STREQ(job->Text(), "Version abfragen");
   EXPECT_STREQ(job->CloseButton->Text(), "Abbrechen");
   EXPECT_STREQ(job->StatusLine->Text(), "Verbindung zur Anlage wird aufgebaut ...");
+}
+
+struct ReadMenuTest : MenuTest {
+  void SetUp() override {
+    MenuTest::SetUp();
+    RegisterKfgReadJob();
+    LoadShell();
+    std::strcpy(g_KfgRecord->StartPassword, "geheim");
+    std::strcpy(g_KfgRecord->KfgFileName, "/tmp/alt.cfg");
+    g_MainWindow->UpdateTitle();
+    before = g_KfgRecord;
+    saves.clear();
+    saveResult = KFG_SAVE_DONE;
+  }
+  void TearDown() override {
+    g_KfgSaveAsFn = nullptr;
+    MenuTest::TearDown();
+  }
+  void Answers(std::initializer_list<kit::Answer> answers) {
+    for (kit::Answer a : answers) display.messageBoxes.QueueAnswer(a);
+  }
+  CJobWindow* Job() { return dynamic_cast<CJobWindow*>(app->windows().Front()); }
+  // The read-out started on a bare record.
+  void ExpectReadOut() {
+    EXPECT_EQ(g_JobState, JOB_KFG_READ);
+    ASSERT_NE(Job(), nullptr);
+    EXPECT_EQ(Job()->Mode(), JOB_KFG_READ);
+    EXPECT_NE(g_KfgRecord, before);
+    EXPECT_EQ(g_KfgRecord->Units[0], nullptr);
+    EXPECT_STREQ(g_KfgRecord->StartPassword, "");
+    EXPECT_STREQ(g_KfgRecord->KfgFileName, "");
+    EXPECT_STREQ(g_MainWindow->Text(), "Tarvel98");
+  }
+  void ExpectNoReadOut() {
+    EXPECT_EQ(g_KfgRecord, before);
+    EXPECT_STREQ(g_KfgRecord->KfgFileName, "/tmp/alt.cfg");
+    EXPECT_EQ(app->windows().Count(), 1);
+    EXPECT_LT(g_JobState, 2);
+  }
+  static int SaveAs(int title) {
+    saves.push_back(title);
+    return saveResult;
+  }
+  CKfgRecord* before = nullptr;
+  static inline std::vector<int> saves;
+  static inline int saveResult = KFG_SAVE_DONE;
+};
+
+TEST_F(ReadMenuTest, WithoutSaveAsTheLossIsConfirmedFirst) {
+  const std::string question = std::string(MsgItem(2)) + "\n" + MsgItem(5);
+  Answers({kit::Answer::YES, kit::Answer::OK, kit::Answer::NO});
+  EXPECT_EQ(RunMenuCommand(10151), 0);
+  ASSERT_EQ(Shown().size(), 3u);
+  EXPECT_EQ(Shown()[0], question);
+  EXPECT_NE(Shown()[1].find("nicht gespeichert"), std::string::npos) << Shown()[1];
+  EXPECT_EQ(Shown()[2], "Die aktuelle Konfiguration geht verloren. Weiter?");
+  ExpectNoReadOut();
+
+  display.messageBoxes.shown.clear();
+  Answers({kit::Answer::YES, kit::Answer::OK, kit::Answer::YES});
+  RunMenuCommand(10151);
+  EXPECT_EQ(Shown().size(), 3u);
+  ExpectReadOut();
+}
+
+TEST_F(ReadMenuTest, NotSavingReadsAtOnce) {
+  g_KfgSaveAsFn = SaveAs;
+  RunMenuCommand(10151);  // "no" to saving
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_TRUE(saves.empty());
+  ExpectReadOut();
+}
+
+TEST_F(ReadMenuTest, SaveAsFirstAndAFailedSaveKeepsTheConfiguration) {
+  g_KfgSaveAsFn = SaveAs;
+  saveResult = KFG_SAVE_FAILED;
+  Answers({kit::Answer::YES});
+  RunMenuCommand(10151);
+  EXPECT_EQ(saves, std::vector<int>{3});
+  ExpectNoReadOut();
+
+  // Save as on its own has the title MSG 15.
+  saves.clear();
+  RunMenuCommand(10140);
+  EXPECT_EQ(saves, std::vector<int>{15});
+}
+
+TEST_F(ReadMenuTest, SavedOrCancelledSaveAsGoesOnToTheReadOut) {
+  for (int result : {KFG_SAVE_CANCELLED, KFG_SAVE_DONE}) {
+    SCOPED_TRACE(result);
+    if (result == KFG_SAVE_DONE) {
+      TearDown();
+      SetUp();
+    }
+    g_KfgSaveAsFn = SaveAs;
+    saveResult = result;
+    Answers({kit::Answer::YES});
+    RunMenuCommand(10151);
+    EXPECT_EQ(saves, std::vector<int>{3});
+    ExpectReadOut();
+  }
+}
+
+TEST_F(ReadMenuTest, ClosingAnUnfinishedReadOutLeavesAFullDefaultRecord) {
+  sim::Faults f;
+  f.dropItems.insert({0x10, ANL_KFG_START});
+  exchange.SetFaults(f);
+  StartDdeExchange();
+  RunMenuCommand(10151);
+  ExpectReadOut();
+  display.Add("asked", [this] { return Received(0x10, ANL_KFG_START) == 1; },
+              [this] { app->events().Put(UI_EVENT(kit::S_CLOSE, Job())); });
+  display.Add("closed", [this] { return Received(0x10, ANL_KFG_ENDE) == 1; }, [this] {
+    EXPECT_EQ(g_JobState, JOB_IDLE);
+    EXPECT_NE(Shown().back().find(ErrItem(26)), std::string::npos);
+    ASSERT_NE(g_KfgRecord->Units[0], nullptr);
+    EXPECT_EQ(g_KfgRecord->KfgSystemBlock.Anlagenart, 1);
+  });
+  app->Loop();
 }
 
 TEST_F(MenuTest, X31NeedsAPortThatAllowsIt) {

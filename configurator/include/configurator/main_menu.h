@@ -21,6 +21,13 @@ void ReplaceRecordByDefault();
 // A clear note that the command is not part of this build yet.
 void ShowNotAvailable();
 
+// Save as: the configuration-file module installs it (null until then). It asks for a file
+// name in a dialog titled MSG titleMsg, saves the record and updates the title.
+inline constexpr int KFG_SAVE_FAILED = -1;    // the save failed and said so
+inline constexpr int KFG_SAVE_CANCELLED = 0;  // the dialog was cancelled
+inline constexpr int KFG_SAVE_DONE = 1;
+extern int (*g_KfgSaveAsFn)(int titleMsg);
+
 // Opens a job window of that mode without owner; a mode this build cannot run gets the note
 // instead. Returns the window or nullptr.
 class CJobWindow;
