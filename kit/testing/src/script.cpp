@@ -223,6 +223,28 @@ bool ScriptDisplay::RunLine(const std::string& line, int number) {
     printer.dialogAnswers.push_back(w[1] == "yes");
     return true;
   }
+  if (cmd == "wait") {
+    if (!need(1)) return false;
+    auto now = std::chrono::steady_clock::now();
+    if (!waiting_) {
+      long ms = w.size() > 2 ? std::atol(w[2].c_str()) : 10000;
+      waiting_ = true;
+      waitDeadline_ = now + std::chrono::milliseconds(ms);
+    }
+    if (user_.FindText(w[1])) {
+      waiting_ = false;
+      return true;
+    }
+    if (now >= waitDeadline_) {
+      waiting_ = false;
+      Stop(where + "wait: no window shows " + Quote(w[1]));
+      return false;
+    }
+    // The same line again once the loop has looked at what arrived.
+    --next_;
+    plat::WaitForWork(10);
+    return true;
+  }
   if (cmd == "advance") {
     if (!need(1)) return false;
     if (!clock_) {

@@ -87,6 +87,27 @@ std::string Describe(const Object* o) {
   return out.str();
 }
 
+namespace {
+Object* FindTextBelow(Object* o, const std::string& text) {
+  std::string shown;
+  if (auto* str = dynamic_cast<const String*>(o)) shown = str->ShownText();
+  else if (const char* t = o->Text()) shown = t;
+  if (shown.find(text) != std::string::npos) return o;
+  if (auto* c = dynamic_cast<Container*>(o))
+    for (Object* child : c->Children())
+      if (Object* found = FindTextBelow(child, text)) return found;
+  return nullptr;
+}
+}  // namespace
+
+Object* User::FindText(const std::string& text) const {
+  WindowManager* wm = Wm();
+  if (!wm || text.empty()) return nullptr;
+  for (Object* w : wm->Children())
+    if (Object* found = FindTextBelow(w, text)) return found;
+  return nullptr;
+}
+
 bool User::Fail(const std::string& why) {
   lastError = why;
   return false;

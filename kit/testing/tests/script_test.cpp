@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "kit/kit.h"
 #include "kit_testing/script.h"
@@ -81,6 +82,38 @@ TEST(Script, ErrorsStopTheScriptWithTheLine) {
   }
   EXPECT_FALSE(display.Ok());
   EXPECT_EQ(ReadAll(log), "start\nerror: script:2: no object \"NOTHING\"\n");
+}
+
+TEST(Script, WaitLetsTheProgramRunUntilATextShows) {
+  // A window whose field another thread fills through a posted message.
+  struct W : Window {
+    W() : Window(0, 0, 40, 5) { Add(field = new String(1, 1, 30, "Anmeldung ...", 30)); }
+    EventCode Event(const UIEvent& e) override {
+      if (e.type == E_NATIVE && e.message == NM_USER + 1) field->SetText("Anmeldung angenommen");
+      return Window::Event(e);
+    }
+    String* field;
+  };
+  std::string script = testing::TempDir() + "/wait.script";
+  std::ofstream(script) << "wait \"Anmeldung\"\nlog \"posting\"\nwait \"angenommen\" 5000\nlog \"seen\"\n"
+                           "wait \"nie\" 50\nlog \"never\"\n";
+  std::string log = testing::TempDir() + "/wait.log";
+  test::ScriptDisplay display(script, log);
+  std::thread poster;
+  {
+    Application app(0, nullptr, &display);
+    auto* w = new W();
+    app.windows().Add(w);
+    plat::HWND h = w->NativeHandle();
+    poster = std::thread([h] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      plat::PostMessage(h, NM_USER + 1, 0, 0);
+    });
+    EXPECT_EQ(app.Loop(), L_EXIT);
+    poster.join();
+  }
+  EXPECT_FALSE(display.Ok());
+  EXPECT_EQ(ReadAll(log), "posting\nseen\nerror: script:5: wait: no window shows \"nie\"\n");
 }
 
 namespace {

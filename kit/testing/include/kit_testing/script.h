@@ -8,7 +8,10 @@
 //   row TARGET N | page TARGET N | spin TARGET up|down | help TARGET | close [TARGET]
 //   menu VALUE | answer yes|no|ok | file "path"|cancel | print yes|no
 //   advance MS (fake clock) | sleep MS (real clock) | idle | dump | log "text" | end
+//   wait "text" [MS]: lets the program run until an open window shows the text (what another
+//   process or thread sends arrives meanwhile); an error after MS real milliseconds (10000)
 #pragma once
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -55,6 +58,8 @@ class ScriptDisplay : public HeadlessDisplay {
   std::vector<std::pair<int, std::string>> lines_;
   size_t next_ = 0;
   long sleepUntil_ = -1;
+  bool waiting_ = false;
+  std::chrono::steady_clock::time_point waitDeadline_;
   bool ok_ = true;
   std::string error_;
   std::FILE* log_ = nullptr;

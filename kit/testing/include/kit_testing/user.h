@@ -21,6 +21,10 @@ class User {
   // window; otherwise the search starts in the front window.
   Object* Find(const std::string& what) const;
 
+  // The first object of an open window (front to back, depth-first) whose shown text contains
+  // text, or nullptr. Password fields are searched by what they show.
+  Object* FindText(const std::string& text) const;
+
   bool Focus(Object* obj);
   bool Press(Object* obj);                      // button: focus + press; menu item: choose
   bool Type(Object* obj, const std::string& text);
