@@ -1,0 +1,272 @@
+// The built Tarvel98 program, run as a child process on a script of user steps against the
+// simulated exchange of this test: over the CTI server conversation and over a pty. Each run
+// has a folder of its own holding the program (linked or copied there, so that it finds only
+// the storage files put beside it), its settings file, the script and its log.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/settings.h"
+#include "exchange_link/cti_frame.h"
+#include "exchange_link/cti_requests.h"
+#include "exchange_sim/dde_face.h"
+#include "exchange_sim/exchange.h"
+#include "exchange_sim/serial_face.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct ProgramTest : ::testing::Test {
+  void SetUp() override {
+    char tmpl[] = "/tmp/tarvel98runXXXXXX";
+    dir = mkdtemp(tmpl);
+    std::error_code ec;
+    fs::create_hard_link(TARVEL98_PROGRAM, dir + "/Tarvel98", ec);
+    if (ec) fs::copy_file(TARVEL98_PROGRAM, dir + "/Tarvel98");
+    for (const char* f : {"TarvData.Dat", "Tarvel98.GER"}) fs::copy_file(std::string(CTI_PROGRAM_DIR) + "/" + f, dir + "/" + f);
+  }
+  void TearDown() override {
+    if (serial) serial->Stop();
+    if (dde) dde->Stop();
+    serial.reset();
+    dde.reset();
+    unsetenv("CTI_DDE_DIR");
+    fs::remove_all(dir);
+  }
+
+  void WriteIni(const std::string& text) { std::ofstream(dir + "/Tarvel98.INI", std::ios::binary) << text; }
+  void StartDde() {
+    setenv("CTI_DDE_DIR", dir.c_str(), 1);  // the face listens where the program will look
+    dde = std::make_unique<sim::DdeFace>(exchange);
+    std::string error;
+    ASSERT_TRUE(dde->Start(&error)) << error;
+    WriteIni("[Init]\r\nDdeEin=0\r\n");
+  }
+  void StartSerial() {
+    serial = std::make_unique<sim::SerialFace>(exchange);
+    std::string error;
+    ASSERT_TRUE(serial->CreatePty(&error)) << error;
+    ASSERT_TRUE(serial->Start(&error)) << error;
+    env["CTI_COM1"] = serial->DevicePath();
+    WriteIni("[Init]\r\nDdeEin=1\r\nCOM=1\r\nBaud=2\r\n");
+  }
+
+  // Runs the program on the script; its exit code, or -1000 when it had to be ended.
+  int Run(const std::string& script) {
+    std::ofstream(dir + "/run.script", std::ios::binary) << script;
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e; ++e) {
+      std::string v = *e;
+      size_t eq = v.find('=');
+      if (eq != std::string::npos) vars[v.substr(0, eq)] = v.substr(eq + 1);
+    }
+    for (const char* drop : {"KIT_DISPLAY", "ZINC_PATH", "CTI_COM1", "CTI_MASTER_PASSWORD", "CTI_CAPI_LIB"})
+      vars.erase(drop);
+    vars["KIT_SCRIPT"] = dir + "/run.script";
+    vars["KIT_SCRIPT_LOG"] = dir + "/run.log";
+    vars["KIT_SCRIPT_CLOCK"] = "fake";
+    vars["CTI_DDE_DIR"] = dir;
+    vars["CTI_WININI"] = dir + "/win.ini";
+    vars["PATH"] = "/usr/bin:/bin";  // no storage files on the way
+    for (const auto& [k, v] : env) vars[k] = v;
+    std::vector<std::string> flat;
+    for (const auto& [k, v] : vars) flat.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : flat) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string program = dir + "/Tarvel98";
+    char* argv[] = {program.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(rc);
+      return -1000;
+    }
+    // The script's own waits are bounded; this only guards against a program that hangs.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    int status = 0;
+    for (;;) {
+      pid_t r = waitpid(pid, &status, WNOHANG);
+      if (r == pid) break;
+      if (r < 0 || std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the program did not end\n" << Log();
+        return -1000;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!WIFEXITED(status)) {
+      ADD_FAILURE() << "the program ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << Log();
+      return -1000;
+    }
+    return WEXITSTATUS(status);
+  }
+  std::string Log() { return ReadFile(dir + "/run.log"); }
+  bool Logged(const std::string& line) { return Log().find(line + "\n") != std::string::npos; }
+  // Requests of that type and item the exchange received.
+  int Received(int type, int item) {
+    int n = 0;
+    for (const auto& f : exchange.ReceivedFrames()) n += f.size() > 8 && f[7] == type && f[8] == item;
+    return n;
+  }
+  // What the log shows after its line "log MARK" up to the next such line.
+  std::string After(const std::string& mark) {
+    std::string log = Log();
+    size_t at = log.find(mark + "\n");
+    if (at == std::string::npos) return "";
+    size_t end = log.find("\nmark ", at + mark.size());
+    return log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+
+  std::string dir;
+  std::map<std::string, std::string> env;
+  sim::Exchange exchange;
+  std::unique_ptr<sim::DdeFace> dde;
+  std::unique_ptr<sim::SerialFace> serial;
+};
+
+const char* kQuestion =
+    "box \"Info\" \"Die Konfiguration wird aus der Anlage gelesen und gesichert.\\n"
+    "Soll die aktuelle Konfiguration gespeichert werden?\" -> no";
+const char* kIncomplete =
+    "box \"Info\" \"Die Konfiguration wurde nicht vollst\xE4ndig gelesen.\\n"
+    "Es wird eine neue Konfiguration angelegt.\" -> ok";
+
+// Start, no password stored (the empty entry), read the configuration without saving the
+// current one, close the job window and the main window.
+const char* kReadOut =
+    "press #3\n"
+    "answer no\n"
+    "menu 10151\n"
+    "wait \"Die Konfiguration wurde vollst\\xE4ndig gelesen.\" 60000\n"
+    "log \"mark read\"\n"
+    "dump\n"
+    "close\n"
+    "close HAUPTMENUE\n";
+
+void ExpectCompleteReadOut(ProgramTest& t) {
+  EXPECT_TRUE(t.Logged(kQuestion)) << t.Log();
+  EXPECT_EQ(t.Log().find("error:"), std::string::npos) << t.Log();
+  EXPECT_EQ(t.Log().find("nicht vollst"), std::string::npos) << t.Log();
+  // The finished job's close button.
+  EXPECT_NE(t.After("mark read").find("text=\"Schlie\xDF" "en\""), std::string::npos) << t.Log();
+  EXPECT_EQ(t.Received(0x10, ANL_LINK_ID), 1);
+  EXPECT_EQ(t.Received(0x10, ANL_KFG_START), 1);
+  EXPECT_EQ(t.Received(0x10, ANL_KFG_ENDE), 1);  // the read-out's own last request
+  EXPECT_EQ(t.Received(0x11, 24), 0);
+  EXPECT_FALSE(t.exchange.SessionOpen(0));
+  EXPECT_NE(ReadFile(t.dir + "/Tarvel98.INI").find("Language=10540"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ReadsTheConfigurationOverTheCtiServerConversation) {
+  StartDde();
+  EXPECT_EQ(Run(kReadOut), 0);
+  ExpectCompleteReadOut(*this);
+}
+
+TEST_F(ProgramTest, ReadsTheConfigurationOverASerialLineBehindAPassword) {
+  StartSerial();
+  g_IniFileName = dir + "/Tarvel98.INI";
+  char stored[22] = "geheim";
+  ASSERT_EQ(WriteIniPassword(stored), 1);
+  g_IniFileName.clear();
+  // kReadOut presses OK after the right entry.
+  std::string script = std::string("type #5 \"falsch\"\npress #3\ntype #5 \"geheim\"\nlog \"mark typed\"\ndump\n") +
+                       kReadOut;
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_TRUE(Logged("box \"Fehler\" \"Das Passwort ist falsch.\" -> ok")) << Log();
+  // The entry is kept but shown masked.
+  EXPECT_NE(After("mark typed").find("UIW_STRING #5 text=\"******\" password"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("geheim"), std::string::npos) << Log();
+  ExpectCompleteReadOut(*this);
+  EXPECT_GT(serial->Stats().bytesIn, 0u);
+}
+
+TEST_F(ProgramTest, SilentExchangeTimesOutAfterFiveSeconds) {
+  sim::Faults f;
+  f.dropItems.insert({0x10, ANL_KFG_START});
+  exchange.SetFaults(f);
+  StartDde();
+  EXPECT_EQ(Run("press #3\n"
+                "menu 10151\n"
+                "wait \"An der Anlage angemeldet.\"\n"
+                "advance 4999\n"
+                "log \"mark 4999\"\n"
+                "dump\n"
+                "advance 1\n"
+                "wait \"Die Anlage antwortet nicht.\" 2000\n"
+                "log \"mark 5000\"\n"
+                "close\n"
+                "close HAUPTMENUE\n"),
+            0);
+  EXPECT_EQ(Log().find("error:"), std::string::npos) << Log();
+  EXPECT_EQ(After("mark 4999").find("antwortet nicht"), std::string::npos) << Log();
+  EXPECT_NE(After("mark 4999").find("text=\"Abbrechen\""), std::string::npos) << Log();
+  EXPECT_TRUE(Logged(kIncomplete)) << Log();
+  EXPECT_EQ(Received(0x10, ANL_KFG_START), 1);
+  // The time-out dropped the link: closing sends nothing more.
+  EXPECT_EQ(Received(0x10, ANL_KFG_ENDE), 0);
+}
+
+TEST_F(ProgramTest, ReadOutClosedEarlyEndsItsSession) {
+  sim::Faults f;
+  f.dropItems.insert({0x10, 10});  // the second item of the chain is never answered
+  exchange.SetFaults(f);
+  StartDde();
+  EXPECT_EQ(Run("press #3\n"
+                "menu 10151\n"
+                "wait \"ElemInfo:\"\n"
+                "close\n"
+                "close HAUPTMENUE\n"),
+            0);
+  EXPECT_EQ(Log().find("error:"), std::string::npos) << Log();
+  EXPECT_TRUE(Logged(kIncomplete)) << Log();
+  EXPECT_EQ(Received(0x10, 2), 1);
+  EXPECT_EQ(Received(0x10, ANL_KFG_ENDE), 1);  // a read-out ends its session with GET ANL_KFG_ENDE
+  EXPECT_EQ(Received(0x11, 24), 0);
+  EXPECT_FALSE(exchange.SessionOpen(0));
+}
+
+TEST_F(ProgramTest, MissingStorageOrLanguageFileEndsWith255) {
+  for (const char* missing : {"TarvData.Dat", "Tarvel98.GER"}) {
+    SCOPED_TRACE(missing);
+    for (const char* f : {"TarvData.Dat", "Tarvel98.GER"})
+      fs::copy_file(std::string(CTI_PROGRAM_DIR) + "/" + f, dir + "/" + f, fs::copy_options::overwrite_existing);
+    fs::remove(dir + "/" + std::string(missing));
+    EXPECT_EQ(Run("press #3\n"), 255);
+    EXPECT_TRUE(Logged(std::string("box \"Fehler\" \"No ") + missing + "!\" -> ok")) << Log();
+  }
+}
+
+}  // namespace
