@@ -191,8 +191,22 @@ void ExpectCompleteReadOut(ProgramTest& t) {
 
 TEST_F(ProgramTest, ReadsTheConfigurationOverTheCtiServerConversation) {
   StartDde();
-  EXPECT_EQ(Run(kReadOut), 0);
+  // The version query is not part of this build: the menu says so and nothing is sent.
+  std::string script = kReadOut;
+  script.insert(script.find("answer no"), "menu 10410\n");
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_TRUE(Logged("box \"Info\" \"Diese Funktion ist in dieser Programmversion noch nicht verf\xFCgbar.\" -> ok"))
+      << Log();
+  EXPECT_EQ(Received(0x10, 3), 0);
   ExpectCompleteReadOut(*this);
+}
+
+TEST_F(ProgramTest, ClosingThePasswordWindowEndsWithZero) {
+  StartDde();
+  EXPECT_EQ(Run("close\n"), 0);
+  EXPECT_EQ(Log().find("error:"), std::string::npos) << Log();
+  EXPECT_NE(ReadFile(dir + "/Tarvel98.INI").find("Language=10540"), std::string::npos);
+  EXPECT_TRUE(exchange.ReceivedFrames().empty());
 }
 
 TEST_F(ProgramTest, ReadsTheConfigurationOverASerialLineBehindAPassword) {
