@@ -153,7 +153,7 @@ struct ReadMenuTest : MenuTest {
     EXPECT_EQ(g_JobState, JOB_KFG_READ);
     ASSERT_NE(Job(), nullptr);
     EXPECT_EQ(Job()->Mode(), JOB_KFG_READ);
-    EXPECT_NE(g_KfgRecord, before);
+    // The old record had units and a password (a new one may sit at the same address).
     EXPECT_EQ(g_KfgRecord->Units[0], nullptr);
     EXPECT_STREQ(g_KfgRecord->StartPassword, "");
     EXPECT_STREQ(g_KfgRecord->KfgFileName, "");
@@ -161,6 +161,8 @@ struct ReadMenuTest : MenuTest {
   }
   void ExpectNoReadOut() {
     EXPECT_EQ(g_KfgRecord, before);
+    EXPECT_NE(g_KfgRecord->Units[0], nullptr);
+    EXPECT_STREQ(g_KfgRecord->StartPassword, "geheim");
     EXPECT_STREQ(g_KfgRecord->KfgFileName, "/tmp/alt.cfg");
     EXPECT_EQ(app->windows().Count(), 1);
     EXPECT_LT(g_JobState, 2);
