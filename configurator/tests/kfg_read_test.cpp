@@ -18,6 +18,8 @@
 #include "exchange_link/cti_transport.h"
 #include "exchange_sim/exchange.h"
 #include "kit/services.h"
+#include "prepared_config.h"
+#include "record_dump.h"
 
 namespace {
 
@@ -299,6 +301,34 @@ TEST_F(ReadOut, PreparedConfigurationReadsBackFieldByField) {
   EXPECT_STREQ(e11.MeteringPulse, "16");
   EXPECT_EQ(e11.GebInfo, 0);
   EXPECT_EQ(e11.GebZiel, 0);
+}
+
+// The prepared configuration that touches every item group, for a single unit and for pairs:
+// every prepared value lands, and the weekday fold takes the schedules equal on all days.
+TEST_F(ReadOut, WidePreparedConfigurationLandsForSingleAndPairs) {
+  for (int slave : {0, 520, 742}) {
+    SCOPED_TRACE(slave);
+    TearDown();
+    SetUp();
+    {
+      const std::string empty = ::testing::TempDir() + "/empty-exchange.state";
+      std::fclose(std::fopen(empty.c_str(), "w"));
+      ASSERT_TRUE(ex.LoadState(empty));  // nothing left of the previous round
+    }
+    prepared::Prepare(ex, [this](int unit, const std::function<void()>& build) { Set(unit, build); }, slave);
+    Start();
+    Pump();
+    ASSERT_EQ(g_KfgReadComplete, 1);
+    prepared::CheckLanded(*record, slave, false);
+    const std::vector<std::string> before = recdump::DumpRecord(*record);
+    record->FoldMsnWeekdays();
+    record->FoldDdiWeekdays();
+    record->FoldTfeWeekdays();
+    prepared::CheckLanded(*record, slave, true);
+    // The fold touches slot 0 and nothing else.
+    for (const std::string& d : recdump::DiffDumps(before, recdump::DumpRecord(*record)))
+      EXPECT_NE(d.find(".Slots[0]."), std::string::npos) << d;
+  }
 }
 
 // Error answers: tolerated items keep their defaults and the chain goes on; any other stops.

@@ -91,6 +91,8 @@ std::vector<Frame> Exchange::Answer(const Frame& req) {
     return {answer};
   }
   if (faults_.errorItems.count({type, item})) return {ErrorReply(req)};
+  if (auto g = faults_.garbleItems.find({type, item}); g != faults_.garbleItems.end())
+    return {Reply(req, static_cast<std::uint8_t>(type | kAnswer), g->second)};
 
   const UnitInfo u = UnitLocked(req[4]);
   if (u.model == 0) return {ErrorReply(req)};  // no unit answers to this unit byte

@@ -50,6 +50,14 @@ TEST(Exchange, FaultsAndStore) {
   ex.SetFaults(f);
   EXPECT_EQ(ex.Receive(MakeFrame(2, 0, 0, 0x10, 2, {}))[0][7], 0x1C);
 
+  f = {};
+  f.garbleItems[{0x20, 12}] = {0x40, 9};
+  ex.SetFaults(f);
+  answers = ex.Receive(MakeFrame(2, 0, 0, 0x20, 12, {0x40, 0}));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0][7], 0x28);  // an answer, with the garbled data
+  EXPECT_EQ(Frame(answers[0].begin() + 9, answers[0].end()), (Frame{2, 0x40, 9}));
+
   ex.SetFaults({});
   ex.Receive(MakeFrame(3, 0, 0, 0x11, 5, {1, 2, 3}));
   answers = ex.Receive(MakeFrame(4, 0, 0, 0x10, 5, {}));

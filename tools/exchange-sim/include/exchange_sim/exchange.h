@@ -29,6 +29,9 @@ struct Faults {
   bool logoffWithLinkIdZero = false;   // logoff answer carries link id 0 instead of the old one
   std::set<std::pair<std::uint8_t, std::uint8_t>> errorItems;  // (request type, item) -> error answer
   std::set<std::pair<std::uint8_t, std::uint8_t>> dropItems;   // (request type, item) -> no answer
+  // (request type, item) -> an answer of the right type carrying these data bytes instead
+  // (short data, an index outside the tables).
+  std::map<std::pair<std::uint8_t, std::uint8_t>, std::vector<std::uint8_t>> garbleItems;
 };
 
 // The exchange family's models (codes 310, 520, 521, 522, 740, 741, 742).
