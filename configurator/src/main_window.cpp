@@ -30,6 +30,10 @@ unsigned char Mode() { return g_CtiMode.load(); }
 bool ListenMode(unsigned char m) { return m == CTI_MODE_CAPI_WAIT || m == CTI_MODE_CAPI_WAIT_2K; }
 bool IsdnMode(unsigned char m) { return ListenMode(m) || m == CTI_MODE_CAPI_DIAL; }
 
+// A read-out closed while the slave's nested session was open: that session is ended first,
+// and its answer ends the master's, which would otherwise stay open.
+bool g_EndMasterSessionNext = false;
+
 }  // namespace
 
 kit::MenuItem* FindMenuItem(kit::Object* root, int value) {
@@ -193,6 +197,7 @@ EVENT_TYPE CHauptmenue::Event(const UI_EVENT& event) {
       CtiSetAnlItem18();
       break;
     case EVT_KFG_SESSION_END:
+      g_EndMasterSessionNext = g_CtiUnit == 1;
       CtiGetAnlKfgEnde();
       break;
     case kit::L_HELP:
@@ -279,6 +284,12 @@ void CHauptmenue::HandleReceived(plat::WPARAM wParam, unsigned char* buf) {
           StartJob(JobWindow, buf);
           break;
         case ANL_KFG_ENDE:
+          if (g_EndMasterSessionNext && unit == 1 && !JobWindow) {
+            g_EndMasterSessionNext = false;
+            g_CtiUnit = 0;
+            CtiGetAnlKfgEnde();
+            break;
+          }
           if (mode == CTI_MODE_CAPI_DIAL && unit == 0) g_HangUpPending = 1;
           pass = true;
           break;

@@ -1,0 +1,207 @@
+// The shell fixture for read-outs through a job window: a state file of the simulated
+// exchange, the in-process reference read-out of it, the exchange behind the DDE stand-in or
+// a pty, and script steps that may wait longer than one step's ten seconds.
+#pragma once
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/language_tables.h"
+#include "config_model/lvfv.h"
+#include "config_model/text_tables.h"
+#include "configurator/kfg_read.h"
+#include "exchange_link/cti_frame.h"
+#include "exchange_link/cti_requests.h"
+#include "record_dump.h"
+#include "shell_fixture.h"
+
+namespace shelltest {
+
+inline constexpr char kPassword[] = "geheim";
+
+struct ReadOutTest : ShellTest {
+  using Clock = std::chrono::steady_clock;
+
+  void SetUp() override {
+    ShellTest::SetUp();
+    previousHandler_ = GetJobHandler(JOB_KFG_READ);
+    RegisterKfgReadJob();
+    LoadShell();
+    // The language tables as the start-up hands them to the configuration model.
+    previousLookup_ = SetTextLookup([](TextTableId table, int n) -> const char* {
+      kit::StringTable* t = table == TEXT_MEN ? g_MenTable
+                            : table == TEXT_MSG ? g_MsgTable
+                            : table == TEXT_ERR ? g_ErrTable
+                                                : g_PrnTable;
+      return t ? t->Item(n) : nullptr;
+    });
+  }
+  void TearDown() override {
+    SetTextLookup(previousLookup_);
+    SetJobHandler(JOB_KFG_READ, previousHandler_);
+    ShellTest::TearDown();
+  }
+
+  std::string StatePath() const { return dir + "/prepared.state"; }
+
+  // The in-process read-out of a state file (the chain fed straight from a sim::Exchange of
+  // its own) with the weekday fold of the closing job window: the record the job window must
+  // leave. Runs before the link is up; the requests it counted are in referenceRequests.
+  std::vector<std::string> Reference(const std::string& path, const sim::Faults& faults = {}) {
+    sim::Exchange ex;
+    std::string error;
+    EXPECT_TRUE(ex.LoadState(path, &error)) << error;
+    ex.SetFaults(faults);
+    std::deque<sim::Frame> sent;
+    CtiSetSendTap([&](const unsigned char* f, int n) { sent.emplace_back(f, f + n + 1); });
+    CKfgRecord* saved = g_KfgRecord;
+    g_KfgRecord = NewBareRecord();
+    KfgReadReset();
+    g_KfgReadComplete = 0;
+    ex.Receive(sim::MakeFrame(1, 0xFF, 0, 0x10, 0, {0x12, 14}));
+    g_CtiLinkId = ex.LinkId();
+    g_CtiUnit = 0;
+    CtiGetAnlKfgStart();
+    struct : IKfgReadJob {
+      void ElemInfo(const char*) override {}
+      void ReadComplete() override {}
+    } quiet;
+    referenceRequests = 0;
+    std::uint8_t lastType = 0, lastItem = 0;
+    while (!sent.empty() && referenceRequests < 50000) {
+      const sim::Frame req = sent.front();
+      sent.pop_front();
+      ++referenceRequests;
+      lastType = req[7];
+      lastItem = req[8];
+      for (const sim::Frame& ans : ex.Receive(req)) {
+        unsigned char buf[CTI_FRAME_SIZE] = {};
+        std::memcpy(buf, ans.data(), std::min<std::size_t>(ans.size(), CTI_FRAME_SIZE));
+        KfgReadStep(&quiet, static_cast<plat::WPARAM>(buf[0] + 2), buf);
+      }
+    }
+    CtiSetSendTap(nullptr);
+    EXPECT_EQ(g_KfgReadComplete, 1) << "stopped after " << referenceRequests << " requests, the last "
+                                    << std::hex << int(lastType) << "/" << std::dec << int(lastItem);
+    g_KfgRecord->FoldMsnWeekdays();
+    g_KfgRecord->FoldDdiWeekdays();
+    g_KfgRecord->FoldTfeWeekdays();
+    std::vector<std::string> lines = recdump::DumpRecord(*g_KfgRecord);
+    delete g_KfgRecord;
+    g_KfgRecord = saved;
+    g_KfgReadComplete = 0;
+    g_CtiUnit = 0;
+    KfgReadReset();
+    CtiResetSession();
+    return lines;
+  }
+
+  // What the menu puts in place before a read-out: a bare record; the password is set so
+  // that keeping it shows.
+  static CKfgRecord* NewBareRecord() {
+    auto* r = new CKfgRecord();
+    std::strcpy(r->StartPassword, kPassword);
+    return r;
+  }
+  // The record an incomplete read-out must leave.
+  static std::vector<std::string> FreshDefaultDump() {
+    CKfgRecord r;
+    r.KfgSystemBlock.Anlagenart = 1;
+    r.NewConfiguration(Lvfv(9), nullptr);
+    std::strcpy(r.StartPassword, kPassword);
+    return recdump::DumpRecord(r);
+  }
+
+  void StartDde() { StartDdeExchange(); }
+  void StartPty(sim::SerialFaceOptions options = {}) {
+    face = std::make_unique<sim::SerialFace>(exchange, options);
+    std::string error;
+    ASSERT_TRUE(face->CreatePty(&error)) << error;
+    ASSERT_TRUE(face->Start(&error)) << error;
+    setenv("CTI_COM1", face->DevicePath().c_str(), 1);
+    g_CtiMode = CTI_MODE_SERIAL;
+    g_DdeEin = CTI_MODE_SERIAL;
+    g_ComPort = 1;
+    g_BaudIndex = 2;
+  }
+  void LoadPrepared() {
+    std::string error;
+    ASSERT_TRUE(exchange.LoadState(StatePath(), &error)) << error;
+    exchange.ClearTrace();
+  }
+
+  void OpenReadOut() {
+    display.Then("open read-out", [this] {
+      delete g_KfgRecord;
+      g_KfgRecord = NewBareRecord();
+      job = new CJobWindow(nullptr, JOB_KFG_READ);
+    });
+  }
+  void CloseJob() {
+    display.Then("close job", [this] { app->events().Put(UI_EVENT(kit::S_CLOSE, job)); });
+  }
+  std::string Status() { return job && job->StatusLine ? job->StatusLine->Text() : ""; }
+  std::string CloseText() { return job && job->CloseButton ? job->CloseButton->Text() : ""; }
+  bool AktorItemSelectable() {
+    kit::MenuItem* item = FindMenuItem(g_MainWindow->Menu(10300), 10312);
+    EXPECT_NE(item, nullptr);
+    return item && item->Selectable();
+  }
+
+  // A step that may take up to budget seconds: it comes back every few seconds, so the
+  // display's limit per step does not end it.
+  void AddLong(const std::string& what, std::function<bool()> ready, std::function<void()> act, int budget = 120) {
+    auto w = std::make_shared<Waiter>();
+    w->what = what;
+    w->ready = std::move(ready);
+    w->act = std::move(act);
+    w->budget = std::chrono::seconds(budget);
+    waiters_.push_back(w);
+    display.Then(what, [this, wp = std::weak_ptr<Waiter>(w)] { Arm(wp); });
+  }
+
+  CJobWindow* job = nullptr;
+  int referenceRequests = 0;
+  std::vector<std::string> expected_;
+  std::size_t boxes_ = 0;
+
+ private:
+  struct Waiter {
+    std::string what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+    std::chrono::seconds budget{0};
+    Clock::time_point until{};
+  };
+  void Arm(std::weak_ptr<Waiter> wp) {
+    auto w = wp.lock();
+    if (!w) return;
+    if (w->until == Clock::time_point{}) w->until = Clock::now() + w->budget;
+    const Clock::time_point slice = Clock::now() + std::chrono::seconds(5);
+    display.steps.push_front({w->what, [wp, slice] {
+                                auto x = wp.lock();
+                                return !x || x->ready() || Clock::now() > slice;
+                              },
+                              [this, wp] {
+                                auto x = wp.lock();
+                                if (!x) return;
+                                if (x->ready()) {
+                                  x->act();
+                                } else if (Clock::now() > x->until) {
+                                  ADD_FAILURE() << "never happened: " << x->what;
+                                  display.steps.clear();
+                                } else {
+                                  Arm(wp);
+                                }
+                              }});
+  }
+  JobHandler previousHandler_ = nullptr;
+  TextLookupFn previousLookup_ = nullptr;
+  std::vector<std::shared_ptr<Waiter>> waiters_;
+};
+
+}  // namespace shelltest
