@@ -1,0 +1,47 @@
+// The read-out of a full pair (742 master, 520 slave) over a pty whose exchange side sends at
+// most 960 bytes a second (9600 baud, 10 bits a byte), against the bound the bytes on the
+// wire set: (bytes to the program + bytes from it) x 10 / 9600 s. Real time is measured; the
+// program's own timers stay on the fake clock, so its 5000 ms answer timer cannot fire.
+#include <chrono>
+#include <cstdio>
+
+#include "prepared_config.h"
+#include "read_out_fixture.h"
+
+namespace shelltest {
+namespace {
+
+TEST_F(ReadOutTest, FullPairOverAPacedPty) {
+  ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 520));
+  const std::vector<std::string> reference = Reference(StatePath());
+  sim::SerialFaceOptions o;
+  o.baud = 9600;
+  o.pace = true;
+  StartPty(o);
+  LoadPrepared();
+  auto start = std::make_shared<Clock::time_point>();
+  display.Then("start", [start] { *start = Clock::now(); });
+  OpenReadOut();
+  AddLong("complete", [] { return g_KfgReadComplete == 1; }, [this, start] {
+    const double seconds = std::chrono::duration<double>(Clock::now() - *start).count();
+    const sim::SerialFaceStats st = face->Stats();
+    const double bound = (st.bytesIn + st.bytesOut) * 10.0 / 9600.0;
+    std::printf("read-out of a 742/520 pair at 9600 baud: %d frames to the exchange, %d bytes from the program, "
+                "%d bytes to it, %.2f s; bound %.2f s; ratio %.3f\n",
+                st.framesIn, st.bytesIn, st.bytesOut, seconds, bound, seconds / bound);
+    RecordProperty("bytes_in", st.bytesIn);
+    RecordProperty("bytes_out", st.bytesOut);
+    RecordProperty("milliseconds", static_cast<int>(seconds * 1000));
+    EXPECT_EQ(st.repeatsOut, 0);
+    EXPECT_EQ(st.rejectedIn, 0);
+    EXPECT_GE(seconds, st.bytesOut * 10.0 / 9600.0 * 0.95);  // the pacing held
+  }, 900);
+  CloseJob();
+  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this, reference] {
+    EXPECT_TRUE(recdump::SameRecord(reference, recdump::DumpRecord(*g_KfgRecord)));
+  });
+  app->Loop();
+}
+
+}  // namespace
+}  // namespace shelltest
