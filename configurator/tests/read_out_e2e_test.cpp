@@ -6,11 +6,8 @@
 // from sim::Exchange, as kfg_read_test does) with the closing step's weekday fold applied:
 // the record the closed job window leaves must equal it field by field, and the prepared
 // values must be in it.
-#include <chrono>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <optional>
 
 #include "configurator/kfg_read.h"
 #include "exchange_link/cti_frame.h"
