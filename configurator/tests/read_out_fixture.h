@@ -117,17 +117,7 @@ struct ReadOutTest : ShellTest {
   }
 
   void StartDde() { StartDdeExchange(); }
-  void StartPty(sim::SerialFaceOptions options = {}) {
-    face = std::make_unique<sim::SerialFace>(exchange, options);
-    std::string error;
-    ASSERT_TRUE(face->CreatePty(&error)) << error;
-    ASSERT_TRUE(face->Start(&error)) << error;
-    setenv("CTI_COM1", face->DevicePath().c_str(), 1);
-    g_CtiMode = CTI_MODE_SERIAL;
-    g_DdeEin = CTI_MODE_SERIAL;
-    g_ComPort = 1;
-    g_BaudIndex = 2;
-  }
+  void StartPty(sim::SerialFaceOptions options = {}) { StartExchange(options); }
   void LoadPrepared() {
     std::string error;
     ASSERT_TRUE(exchange.LoadState(StatePath(), &error)) << error;

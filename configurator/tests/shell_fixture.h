@@ -191,8 +191,8 @@ struct ShellTest : ::testing::Test {
     return t;
   }
 
-  void StartExchange() {
-    face = std::make_unique<sim::SerialFace>(exchange);
+  void StartExchange(sim::SerialFaceOptions options = {}) {
+    face = std::make_unique<sim::SerialFace>(exchange, options);
     std::string error;
     ASSERT_TRUE(face->CreatePty(&error)) << error;
     ASSERT_TRUE(face->Start(&error)) << error;
