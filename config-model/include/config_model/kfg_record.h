@@ -204,6 +204,13 @@ class CKfgRecord {
 
 extern CKfgRecord* g_KfgRecord;
 
+// The choice texts of g_KfgRecord (MEN texts in the language now loaded) as small codes and
+// back: encode before the language tables change or a file image is built, decode after the
+// new tables are loaded or a file's codes are read. A decode only ever follows an encode.
+// Both do nothing without a current record.
+void EncodeKfgTexts();
+void DecodeKfgTexts();
+
 // The next MSN or DDI port after port, below 4, of the unit of g_CtiUnit in g_KfgRecord;
 // -1 when none.
 int NextExternalPort(int port);
