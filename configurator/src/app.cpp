@@ -26,19 +26,19 @@ kit::StringTable* g_LvfvTable = nullptr;
 std::string g_DruckTxtPath;
 std::string g_IniFileOverride;
 
-namespace {
-
-kit::ErrorSystem* g_ErrorSystem = nullptr;
-// Main windows of earlier languages: not used again, deleted at the end.
-std::vector<CHauptmenue*> g_RetiredMainWindows;
-
-const char* TableLookup(TextTableId table, int n) {
+const char* LanguageTableText(TextTableId table, int n) {
   kit::StringTable* t = table == TEXT_MEN ? g_MenTable
                         : table == TEXT_MSG ? g_MsgTable
                         : table == TEXT_ERR ? g_ErrTable
                                             : g_PrnTable;
   return t ? t->Item(n) : nullptr;
 }
+
+namespace {
+
+kit::ErrorSystem* g_ErrorSystem = nullptr;
+// Main windows of earlier languages: not used again, deleted at the end.
+std::vector<CHauptmenue*> g_RetiredMainWindows;
 
 void DeleteTables() {
   for (kit::StringTable** t : {&g_ErrTable, &g_MenTable, &g_PrnTable, &g_MsgTable}) {
@@ -126,8 +126,8 @@ void DeleteRetiredMainWindows() {
 
 CHauptmenue* LoadLanguage(int value) {
   const char* name = LanguageFileOf(value);
-  // Choice texts of the record are kept across the change by the text coding of the record,
-  // once that module is part of the build.
+  // The record's choice texts are in the old language: coded now, spelled in the new one below.
+  EncodeKfgTexts();
   DeleteStorage();
   DeleteTables();
   auto* storage = new kit::Storage(name);
@@ -141,7 +141,9 @@ CHauptmenue* LoadLanguage(int value) {
   g_MenTable = storage->LoadStringTable("MEN_TABELLE");
   g_PrnTable = storage->LoadStringTable("PRN_TABELLE");
   g_MsgTable = storage->LoadStringTable("MSG_TABELLE");
-  if (!g_KfgRecord) {
+  if (g_KfgRecord) {
+    DecodeKfgTexts();
+  } else {
     g_KfgRecord = new CKfgRecord();
     g_KfgRecord->KfgSystemBlock.Anlagenart = 1;
     g_KfgRecord->NewConfiguration(Lvfv(9), nullptr);
@@ -207,7 +209,7 @@ int AppMain() {
   g_JobState = JOB_NONE;
   g_FwzSessionActive = 0;
   DeleteTables();
-  SetTextLookup(TableLookup);
+  SetTextLookup(LanguageTableText);
   SetKfgMessageSink(ShowKfgMessage);
 
   ReadIniSettings();

@@ -275,6 +275,26 @@ TEST_F(MenuTest, RemoteMaintenanceCodeDialog) {
   EXPECT_EQ(Shown().back(), "Der Fernwartungscode ist zu kurz.\nBitte geben Sie vier Zeichen ein.");
 }
 
+// The record's choice texts follow the language: switched to English and back, they read in
+// the language loaded.
+TEST_F(MenuTest, LanguageSwitchSpellsTheRecordsChoicesAnew) {
+  CopyData("Tarvel97.GB");
+  LoadShell();
+  CTlnEntry& e = *g_KfgRecord->TlnEntries[0];
+  CAnlUnit& u = *g_KfgRecord->Units[0];
+  EXPECT_STREQ(e.KlasseText, "Klasse A");
+  EXPECT_STREQ(e.OutMsn, "keine MSN");
+  EXPECT_STREQ(u.AktorFunction[0], "keine Funktion");
+  RunMenuCommand(10570);
+  EXPECT_STREQ(e.KlasseText, "class A");
+  EXPECT_STREQ(e.OutMsn, "no MSN");
+  EXPECT_STREQ(u.AktorFunction[0], "no function");
+  RunMenuCommand(10540);
+  EXPECT_STREQ(e.KlasseText, "Klasse A");
+  EXPECT_STREQ(e.OutMsn, "keine MSN");
+  EXPECT_STREQ(u.AktorFunction[0], "keine Funktion");
+}
+
 TEST_F(MenuTest, LanguageSwitch) {
   CopyData("Tarvel98.GER", "Tarvel97.GB");
   LoadShell();

@@ -31,17 +31,8 @@ struct ReadOutTest : ShellTest {
     previousHandler_ = GetJobHandler(JOB_KFG_READ);
     RegisterKfgReadJob();
     LoadShell();
-    // The language tables as the start-up hands them to the configuration model.
-    previousLookup_ = SetTextLookup([](TextTableId table, int n) -> const char* {
-      kit::StringTable* t = table == TEXT_MEN ? g_MenTable
-                            : table == TEXT_MSG ? g_MsgTable
-                            : table == TEXT_ERR ? g_ErrTable
-                                                : g_PrnTable;
-      return t ? t->Item(n) : nullptr;
-    });
   }
   void TearDown() override {
-    SetTextLookup(previousLookup_);
     SetJobHandler(JOB_KFG_READ, previousHandler_);
     ShellTest::TearDown();
   }
@@ -190,7 +181,6 @@ struct ReadOutTest : ShellTest {
                               }});
   }
   JobHandler previousHandler_ = nullptr;
-  TextLookupFn previousLookup_ = nullptr;
   std::vector<std::shared_ptr<Waiter>> waiters_;
 };
 

@@ -154,6 +154,7 @@ struct ShellTest : ::testing::Test {
   // The start-up without its loops: LVFV, language tables, record and a main window in the
   // window manager.
   void LoadShell() {
+    SetTextLookup(LanguageTableText);  // as the start-up installs it
     data = std::make_unique<kit::Storage>("TarvData.Dat");
     ASSERT_TRUE(data->Ok()) << data->Error();
     lvfv.reset(data->LoadStringTable("LVFV_TABELLE"));
@@ -165,6 +166,7 @@ struct ShellTest : ::testing::Test {
     g_AppWindowManager = &app->windows();
   }
   void ForgetShell() {
+    SetTextLookup(nullptr);
     DeleteRetiredMainWindows();
     if (g_MainWindow && !g_MainWindow->Parent()) delete g_MainWindow;
     g_MainWindow = g_ManagedMainWindow = nullptr;

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "config_model/text_tables.h"
+
 class CHauptmenue;
 struct KfgMessage;
 namespace kit {
@@ -14,6 +16,8 @@ int AppMain();
 // Loads the language file of a menu value (10540 ... 10580) with its four tables; on the first
 // call also makes the configuration record and the phone book. The new main window, or nullptr.
 CHauptmenue* LoadLanguage(int value);
+// The loaded language tables as the configuration model reads them (its text lookup).
+const char* LanguageTableText(TextTableId table, int n);
 // The main menu's language commands.
 void SwitchLanguage(int value);
 // Main windows of earlier languages are not used again; they go at the end.
