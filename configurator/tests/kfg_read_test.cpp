@@ -2,8 +2,11 @@
 // sends goes to sim::Exchange, every answer comes back as a DDE-delivered buffer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -428,6 +431,53 @@ TEST_F(ReadOut, GarbledAnswersAreErrorsNotCrashes) {
     }
     EXPECT_TRUE(answered);
     EXPECT_EQ(g_KfgReadComplete, c.goesOn ? 1 : 0);
+  }
+}
+
+// The request bytes of a full read-out of the wide prepared configuration, as the exchange
+// logged them, against the trace taken from a known-good build (tests/data/readout_*.trace,
+// one request a line in hex). A renaming or a reshuffle of the chain must not move a byte.
+// CTI_WRITE_TRACES=1 writes the files afresh instead.
+std::string HexLine(const sim::Frame& f) {
+  std::string line;
+  char b[4];
+  for (std::uint8_t c : f) {
+    std::snprintf(b, sizeof b, line.empty() ? "%02X" : " %02X", c);
+    line += b;
+  }
+  return line;
+}
+
+TEST_F(ReadOut, RequestBytesEqualTheGoldenTrace) {
+  for (int slave : {0, 742}) {
+    SCOPED_TRACE(slave);
+    TearDown();
+    SetUp();
+    {
+      const std::string empty = ::testing::TempDir() + "/empty-exchange.state";
+      std::fclose(std::fopen(empty.c_str(), "w"));
+      ASSERT_TRUE(ex.LoadState(empty));
+    }
+    prepared::Prepare(ex, [this](int unit, const std::function<void()>& build) { Set(unit, build); }, slave);
+    ex.ClearTrace();
+    Start();
+    Pump();
+    ASSERT_EQ(g_KfgReadComplete, 1);
+    std::vector<std::string> got;
+    for (const sim::Frame& f : ex.ReceivedFrames()) got.push_back(HexLine(f));
+    const std::string path = std::string(CTI_TEST_DATA_DIR) + (slave ? "/readout_742_742.trace" : "/readout_742.trace");
+    const char* write = std::getenv("CTI_WRITE_TRACES");
+    if (write && std::string(write) == "1") {
+      std::ofstream out(path);
+      for (const std::string& l : got) out << l << '\n';
+      continue;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::vector<std::string> want;
+    for (std::string l; std::getline(in, l);) want.push_back(l);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "request " << i;
   }
 }
 
