@@ -29,6 +29,40 @@ namespace {
 unsigned char Mode() { return g_CtiMode.load(); }
 bool ListenMode(unsigned char m) { return m == CTI_MODE_CAPI_WAIT || m == CTI_MODE_CAPI_WAIT_2K; }
 bool IsdnMode(unsigned char m) { return ListenMode(m) || m == CTI_MODE_CAPI_DIAL; }
+// The B-channel block size of a dial-out job: the large one only for the firmware download.
+int DialOutBlockSize() { return g_JobState == JOB_LD_WRITE ? CAPI_BLOCK_SIZE_LARGE : CAPI_BLOCK_SIZE; }
+
+// How long the login answer may take.
+constexpr unsigned long LINK_TIMEOUT_MS = 5000;
+
+// A dial-out call is released after the frame being handled.
+void ReleaseDialOutAfterFrame() {
+  if (Mode() == CTI_MODE_CAPI_DIAL) g_HangUpPending = 1;
+}
+
+// Releases a pending ISDN call when the mode is one that has a call.
+void HangUpPendingCall(bool callMode) {
+  if (!callMode || !g_HangUpPending) return;
+  if (g_CtiConn && g_CtiConn->ApplId != 0) ShellCapiHangUp();
+  g_JobState = JOB_NONE;
+  g_HangUpPending = 0;
+}
+
+// The link is given up: an ISDN call is released at once, another line is closed.
+void DropLink() {
+  if (IsdnMode(Mode())) {
+    g_HangUpPending = 1;
+    HangUpPendingCall(true);
+  } else {
+    CtiClose();
+  }
+}
+
+// The end of the download mode: blocks are framed again.
+void LeaveRawMode() {
+  CtiCapiClearRawMode();
+  ReleaseDialOutAfterFrame();
+}
 
 // A read-out closed while the slave's nested session was open: that session is ended first,
 // and its answer ends the master's, which would otherwise stay open.
@@ -46,19 +80,8 @@ kit::MenuItem* FindMenuItem(kit::Object* root, int value) {
   return nullptr;
 }
 
-void HangUpIfPending() {
-  if (!IsdnMode(Mode()) || !g_HangUpPending) return;
-  if (g_CtiConn && g_CtiConn->ApplId != 0) ShellCapiHangUp();
-  g_JobState = JOB_NONE;
-  g_HangUpPending = 0;
-}
-
-void HangUpDialOutIfPending() {
-  if (Mode() != CTI_MODE_CAPI_DIAL || !g_HangUpPending) return;
-  if (g_CtiConn && g_CtiConn->ApplId != 0) ShellCapiHangUp();
-  g_JobState = JOB_NONE;
-  g_HangUpPending = 0;
-}
+void HangUpIfPending() { HangUpPendingCall(IsdnMode(Mode())); }
+void HangUpDialOutIfPending() { HangUpPendingCall(Mode() == CTI_MODE_CAPI_DIAL); }
 
 void FinishJob(CJobWindow* job, int msg) {
   if (job) {
@@ -66,7 +89,7 @@ void FinishJob(CJobWindow* job, int msg) {
     SetCloseText(job, MsgItem(30));
     job->Done = 1;
   }
-  if (Mode() == CTI_MODE_CAPI_DIAL) g_HangUpPending = 1;
+  ReleaseDialOutAfterFrame();
 }
 
 CHauptmenue::CHauptmenue() : UIW_WINDOW("HAUPTMENUE") {
@@ -117,9 +140,9 @@ void CHauptmenue::UpdateTitle() {
 
 void CHauptmenue::StartLinkTimer(bool withTimeout) {
   if (!LinkTimer) {
-    LinkTimer = std::make_unique<kit::Timer>(this, withTimeout ? 5000ul : 0ul);
+    LinkTimer = std::make_unique<kit::Timer>(this, withTimeout ? LINK_TIMEOUT_MS : 0ul);
   } else {
-    LinkTimer->SetInterval(5000);
+    LinkTimer->SetInterval(LINK_TIMEOUT_MS);
   }
   LinkTimer->Restart();
 }
@@ -130,9 +153,9 @@ int CHauptmenue::Connect(CJobWindow* job) {
   if (!g_LinkUp) {
     if (ListenMode(mode)) {
       if (!g_CtiConn || !g_CtiConn->CapiAllowed) return 0;
-      if (!ShellCapiLoad(mode == CTI_MODE_CAPI_WAIT_2K ? 2048 : 256)) return 0;
+      if (!ShellCapiLoad(mode == CTI_MODE_CAPI_WAIT_2K ? CAPI_BLOCK_SIZE_LARGE : CAPI_BLOCK_SIZE)) return 0;
     } else if (mode == CTI_MODE_CAPI_DIAL) {
-      if (!ShellCapiLoad(g_JobState == JOB_LD_WRITE ? 2048 : 256)) return 0;
+      if (!ShellCapiLoad(DialOutBlockSize())) return 0;
     }
     if (!CtiOpen(Handle(), static_cast<unsigned short>(g_ComPort), g_BaudIndex)) {
       ShowJobStatus(job, MsgItem(51));
@@ -143,7 +166,7 @@ int CHauptmenue::Connect(CJobWindow* job) {
       return 1;
     }
     if (mode == CTI_MODE_CAPI_DIAL) {
-      if (g_CtiConn) g_CtiConn->MaxBDataLen = g_JobState == JOB_LD_WRITE ? 2048 : 256;
+      if (g_CtiConn) g_CtiConn->MaxBDataLen = DialOutBlockSize();
       if (ShellCapiDial()) g_LinkUp = 1;
     } else {
       g_LinkUp = 1;
@@ -173,7 +196,7 @@ EVENT_TYPE CHauptmenue::Event(const UI_EVENT& event) {
   EVENT_TYPE r = UIW_WINDOW::Event(event);
   if (event.type == kit::E_NATIVE) {
     if (event.message == kit::NM_ACTIVATE) WindowHandle = event.hwnd;
-    else HandleHelpEvent(event, StringId(), 100186);
+    else HandleHelpEvent(event, StringId(), HELP_CONTEXT_MAIN_WINDOW);
     return r;
   }
   switch (event.code) {
@@ -184,12 +207,7 @@ EVENT_TYPE CHauptmenue::Event(const UI_EVENT& event) {
         if (g_LinkUp == 1) {
           g_JobState = JOB_NONE;
           g_LinkUp = 0;
-          if (IsdnMode(Mode())) {
-            g_HangUpPending = 1;
-            HangUpIfPending();
-          } else {
-            CtiClose();
-          }
+          DropLink();
         }
       }
       break;
@@ -201,7 +219,7 @@ EVENT_TYPE CHauptmenue::Event(const UI_EVENT& event) {
       CtiGetAnlKfgEnde();
       break;
     case kit::L_HELP:
-      HandleHelpEvent(event, StringId(), 100186);
+      HandleHelpEvent(event, StringId(), HELP_CONTEXT_MAIN_WINDOW);
       break;
     default:
       break;
@@ -217,12 +235,7 @@ void CHauptmenue::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
         SetCloseText(JobWindow, MsgItem(30));
         ShowJobStatus(JobWindow, MsgItem(48));
       }
-      if (IsdnMode(Mode())) {
-        g_HangUpPending = 1;
-        HangUpIfPending();
-      } else {
-        CtiClose();
-      }
+      DropLink();
       g_JobState = JOB_NONE;
       g_CtiLinkId = 0;
       if (g_FwzSessionActive == 1) {
@@ -240,6 +253,17 @@ void CHauptmenue::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
   CtiFreeFrame(wParam, lParam);
 }
 
+// A received frame's head, read once.
+struct CHauptmenue::Received {
+  plat::WPARAM WParam;
+  unsigned char* Buf;
+  unsigned char Item;
+  unsigned char Unit;
+  std::uint16_t LinkId;
+  bool OwnLink;
+  unsigned char Mode;
+};
+
 void CHauptmenue::HandleReceived(plat::WPARAM wParam, unsigned char* buf) {
   if (wParam == CTI_WP_RAW_BLOCK) {
     // A raw block has no frame head: only the download job reads it.
@@ -249,200 +273,195 @@ void CHauptmenue::HandleReceived(plat::WPARAM wParam, unsigned char* buf) {
     return;
   }
   const unsigned char type = buf[CTI_OFS_TYPE];
-  const unsigned char item = buf[CTI_OFS_ITEM];
-  const unsigned char unit = buf[CTI_OFS_UNIT];
   const std::uint16_t linkId = static_cast<std::uint16_t>(buf[CTI_OFS_LINK_ID] | buf[CTI_OFS_LINK_ID + 1] << 8);
-  const bool ownLink = linkId == g_CtiLinkId.load();
-  const unsigned char mode = Mode();
+  const Received f{wParam, buf, buf[CTI_OFS_ITEM], buf[CTI_OFS_UNIT], linkId, linkId == g_CtiLinkId.load(), Mode()};
 
   if (JobWindow && JobWindow->Done) {
-    if (type == 0x10 && item == ANL_POLL && ownLink) CtiAnswerAnlItem20();
+    if (type == CTI_GET_ANL && f.Item == ANL_POLL && f.OwnLink) CtiAnswerAnlItem20();
     return;
   }
 
-  bool pass = false;
-  switch (type) {
-    case 0x10:
-      if (item == ANL_POLL) {
-        if (ownLink) CtiAnswerAnlItem20();
-      } else {
-        pass = true;
-      }
-      break;
-    case 0x13:
-      if (item == 47) CtiCapiClearRawMode();
-      pass = true;
-      break;
-    case 0x18:
-      switch (item) {
-        case ANL_LINK_ID:
-          if (LinkTimer) LinkTimer->Stop();
-          ShowJobStatus(JobWindow, MsgItem(44));
-          CtiSetLinkId(linkId, buf[CTI_OFS_DATA]);
-          CtiSetWindow(Handle(), g_CtiLinkId.load());
-          if (ListenMode(mode)) CtiGetAnlItem1D();
-          StartJob(JobWindow, buf);
-          break;
-        case ANL_KFG_ENDE:
-          if (g_EndMasterSessionNext && unit == 1 && !JobWindow) {
-            g_EndMasterSessionNext = false;
-            g_CtiUnit = 0;
-            CtiGetAnlKfgEnde();
-            break;
-          }
-          if (mode == CTI_MODE_CAPI_DIAL && unit == 0) g_HangUpPending = 1;
-          pass = true;
-          break;
-        case 24:
-          if (!g_FwzSessionActive) CtiGetAnlKfgEnde();
-          break;
-        case 29: {
-          if (mode == CTI_MODE_CAPI_DIAL) {
-            StartJob(JobWindow, buf);
-            break;
-          }
-          // Only a waiting remote-maintenance job takes a code, and only a full one that
-          // matches a code the user has set.
-          const char* code = g_KfgRecord ? g_KfgRecord->KfgSystemBlock.FwzCode : "";
-          bool match = g_JobState == JOB_FWZ_START && std::strlen(code) == 4 &&
-                       CtiFrameDataLen(wParam, buf) >= 4 &&
-                       std::memcmp(buf + CTI_OFS_DATA, code, 4) == 0;
-          if (!match) break;
-          CtiAnswerAnlItem24();
-          if (ListenMode(mode)) {
-            if (g_CtiConn) g_CtiConn->CapiAllowed = 1;
-            if (JobWindow) SetCloseText(JobWindow, "OK");
-            ShowJobStatus(JobWindow, MsgItem(113));
-            g_FwzSessionActive = 1;
-            UpdateTitle();
-            g_JobState = JOB_IDLE;
-            CtiGetAnlKfgEnde();
-          } else {
-            StartJob(JobWindow, buf);
-          }
-          break;
-        }
-        case 30:
-          HangUpDialOutIfPending();
-          pass = true;
-          break;
-        case 47:
-          CtiCapiClearRawMode();
-          if (mode == CTI_MODE_CAPI_DIAL) g_HangUpPending = 1;
-          pass = true;
-          break;
-        default:
-          pass = true;
-          break;
-      }
-      break;
-    case 0x19:
-      switch (item) {
-        case 24:
-          CtiGetAnlKfgEnde();
-          break;
-        case 30:
-          if (ListenMode(mode)) {
-            if (JobWindow) {
-              g_FwzSessionActive = 0;
-              UpdateTitle();
-              ShowJobStatus(JobWindow, MsgItem(115));
-              SetCloseText(JobWindow, MsgItem(30));
-            }
-            g_HangUpPending = 1;
-            if (g_CtiConn) g_CtiConn->DialInAgain = 1;
-          }
-          break;
-        case 37:
-          CtiSetAnlItem25();
-          if (JobWindow) {
-            SetCloseText(JobWindow, MsgItem(30));
-            if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, JobWindow));
-          }
-          break;
-        case 38:
-          // The hand-over comes only from our own session.
-          if (!CtiFrameIsOwnSession(buf)) break;
-          if (mode != CTI_MODE_CAPI_DIAL) CtiClose();
-          g_LinkUp = 0;
-          if (g_StartHandOverDialog &&
-              !(g_AppWindowManager && FindObjectByName("FWZDOSDLG", g_AppWindowManager)))
-            g_StartHandOverDialog();
-          break;
-        case 47:
-          ShellCapiLinkStopTimers(Handle());
-          CtiCapiSetRawMode();
-          pass = true;
-          break;
-        default:
-          pass = true;
-          break;
-      }
-      break;
-    case 0x1B:
-      switch (item) {
-        case 0:
-          if (ownLink) {
-            g_CtiLinkId = 0;
-            g_JobState = JOB_NONE;
-            ShowJobStatus(JobWindow, MsgItem(41));
-          }
-          break;
-        case 44:
-          if (mode == CTI_MODE_CAPI_DIAL) g_HangUpPending = 1;
-          g_JobState = JOB_NONE;
-          if (JobWindow) {
-            SetCloseText(JobWindow, MsgItem(30));
-            ShowJobStatus(JobWindow, MsgItem(164));
-            // The job is over: its file is closed, not just forgotten.
-            if (JobWindow->FileHandle) std::fclose(JobWindow->FileHandle);
-            JobWindow->FileHandle = nullptr;
-          }
-          pass = true;
-          break;
-        case 47:
-          CtiCapiClearRawMode();
-          if (mode == CTI_MODE_CAPI_DIAL) g_HangUpPending = 1;
-          pass = true;
-          break;
-        default:
-          pass = true;
-          break;
-      }
-      break;
-    case 0x1C:
-      switch (item) {
-        case 0:
-          if (ownLink) {
-            CtiLogin(CTI_CLIENT_TYPE);
-            g_CtiLinkId = 0;
-            ShowJobStatus(JobWindow, MsgItem(45));
-          }
-          break;
-        case ANL_KFG_START:
-          CtiLogoff();
-          g_CtiLinkId = 0;
-          ShowJobStatus(JobWindow, MsgItem(46));
-          break;
-        case ANL_KFG_DATA_START:
-          CtiLogoff();
-          g_CtiLinkId = 0;
-          ShowJobStatus(JobWindow, MsgItem(47));
-          break;
-        default:
-          pass = true;
-          break;
-      }
-      break;
-    case 0xD0:
-      break;  // exchange events: not used here
-    default:
-      pass = true;
-      break;
+  // The answers to a GET and to a DEL of the download item alike end the raw mode.
+  if ((type == CTI_ANSWER_ANL || type == CTI_DEL_ANSWER_ANL) && f.Item == ANL_ITEM_2F) {
+    LeaveRawMode();
+    PassToJob(wParam, buf);
+    return;
   }
+  bool pass = true;
+  switch (type) {
+    case CTI_GET_ANL: pass = OnAnlGet(f); break;
+    case CTI_DEL_ANL: pass = OnAnlDel(f); break;
+    case CTI_ANSWER_ANL: pass = OnAnlAnswer(f); break;
+    case CTI_SET_ANSWER_ANL: pass = OnAnlSetAnswer(f); break;
+    case CTI_DEL_ANSWER_ANL: pass = OnAnlDelAnswer(f); break;
+    case CTI_ERROR_ANL: pass = OnAnlError(f); break;
+    case CTI_GET_EVT: pass = false; break;  // exchange events: not used here
+    default: break;
+  }
+  if (pass) PassToJob(wParam, buf);
+}
 
-  if (pass && JobWindow && !JobWindow->Done) {
-    StopAnswerTimer(JobWindow);
-    if (JobHandler h = GetJobHandler(g_JobState)) h(JobWindow, wParam, buf);
+void CHauptmenue::PassToJob(plat::WPARAM wParam, unsigned char* buf) {
+  if (!JobWindow || JobWindow->Done) return;
+  StopAnswerTimer(JobWindow);
+  if (JobHandler h = GetJobHandler(g_JobState)) h(JobWindow, wParam, buf);
+}
+
+bool CHauptmenue::OnAnlGet(const Received& f) {
+  if (f.Item != ANL_POLL) return true;
+  if (f.OwnLink) CtiAnswerAnlItem20();
+  return false;
+}
+
+bool CHauptmenue::OnAnlDel(const Received& f) {
+  if (f.Item == ANL_ITEM_2F) CtiCapiClearRawMode();
+  return true;
+}
+
+bool CHauptmenue::OnAnlAnswer(const Received& f) {
+  switch (f.Item) {
+    case ANL_LINK_ID:
+      if (LinkTimer) LinkTimer->Stop();
+      ShowJobStatus(JobWindow, MsgItem(44));
+      CtiSetLinkId(f.LinkId, f.Buf[CTI_OFS_DATA]);
+      CtiSetWindow(Handle(), g_CtiLinkId.load());
+      if (ListenMode(f.Mode)) CtiGetAnlItem1D();
+      StartJob(JobWindow, f.Buf);
+      return false;
+    case ANL_KFG_ENDE:
+      if (g_EndMasterSessionNext && f.Unit == 1 && !JobWindow) {
+        g_EndMasterSessionNext = false;
+        g_CtiUnit = 0;
+        CtiGetAnlKfgEnde();
+        return false;
+      }
+      if (f.Mode == CTI_MODE_CAPI_DIAL && f.Unit == 0) g_HangUpPending = 1;
+      return true;
+    case ANL_ITEM_18:
+      if (!g_FwzSessionActive) CtiGetAnlKfgEnde();
+      return false;
+    case ANL_ITEM_1D:
+      return OnRemoteMaintenanceCode(f);
+    case ANL_ITEM_1E:
+      HangUpDialOutIfPending();
+      return true;
+    default:
+      return true;
+  }
+}
+
+bool CHauptmenue::OnRemoteMaintenanceCode(const Received& f) {
+  if (f.Mode == CTI_MODE_CAPI_DIAL) {
+    StartJob(JobWindow, f.Buf);
+    return false;
+  }
+  // Only a waiting remote-maintenance job takes a code, and only a full one that matches a
+  // code the user has set.
+  const char* code = g_KfgRecord ? g_KfgRecord->KfgSystemBlock.FwzCode : "";
+  const bool match = g_JobState == JOB_FWZ_START && std::strlen(code) == 4 &&
+                     CtiFrameDataLen(f.WParam, f.Buf) >= 4 && std::memcmp(f.Buf + CTI_OFS_DATA, code, 4) == 0;
+  if (!match) return false;
+  CtiAnswerAnlItem24();
+  if (ListenMode(f.Mode)) {
+    if (g_CtiConn) g_CtiConn->CapiAllowed = 1;
+    if (JobWindow) SetCloseText(JobWindow, "OK");
+    ShowJobStatus(JobWindow, MsgItem(113));
+    g_FwzSessionActive = 1;
+    UpdateTitle();
+    g_JobState = JOB_IDLE;
+    CtiGetAnlKfgEnde();
+  } else {
+    StartJob(JobWindow, f.Buf);
+  }
+  return false;
+}
+
+bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
+  switch (f.Item) {
+    case ANL_ITEM_18:
+      CtiGetAnlKfgEnde();
+      return false;
+    case ANL_ITEM_1E:
+      if (ListenMode(f.Mode)) {
+        if (JobWindow) {
+          g_FwzSessionActive = 0;
+          UpdateTitle();
+          ShowJobStatus(JobWindow, MsgItem(115));
+          SetCloseText(JobWindow, MsgItem(30));
+        }
+        g_HangUpPending = 1;
+        if (g_CtiConn) g_CtiConn->DialInAgain = 1;
+      }
+      return false;
+    case ANL_ITEM_25:
+      CtiSetAnlItem25();
+      if (JobWindow) {
+        SetCloseText(JobWindow, MsgItem(30));
+        if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, JobWindow));
+      }
+      return false;
+    case ANL_ITEM_2F:
+      ShellCapiLinkStopTimers(Handle());
+      CtiCapiSetRawMode();
+      return true;
+    case ANL_ITEM_26:
+      // The hand-over comes only from our own session.
+      if (!CtiFrameIsOwnSession(f.Buf)) return false;
+      if (f.Mode != CTI_MODE_CAPI_DIAL) CtiClose();
+      g_LinkUp = 0;
+      if (g_StartHandOverDialog && !(g_AppWindowManager && FindObjectByName("FWZDOSDLG", g_AppWindowManager)))
+        g_StartHandOverDialog();
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool CHauptmenue::OnAnlDelAnswer(const Received& f) {
+  switch (f.Item) {
+    case ANL_LINK_ID:
+      if (f.OwnLink) {
+        g_CtiLinkId = 0;
+        g_JobState = JOB_NONE;
+        ShowJobStatus(JobWindow, MsgItem(41));
+      }
+      return false;
+    case ANL_ITEM_2C:
+      ReleaseDialOutAfterFrame();
+      g_JobState = JOB_NONE;
+      if (JobWindow) {
+        SetCloseText(JobWindow, MsgItem(30));
+        ShowJobStatus(JobWindow, MsgItem(164));
+        // The job is over: its file is closed, not just forgotten.
+        if (JobWindow->FileHandle) std::fclose(JobWindow->FileHandle);
+        JobWindow->FileHandle = nullptr;
+      }
+      return true;
+    default:
+      return true;
+  }
+}
+
+bool CHauptmenue::OnAnlError(const Received& f) {
+  switch (f.Item) {
+    case ANL_KFG_START:
+      CtiLogoff();
+      g_CtiLinkId = 0;
+      ShowJobStatus(JobWindow, MsgItem(46));
+      return false;
+    case ANL_KFG_DATA_START:
+      CtiLogoff();
+      g_CtiLinkId = 0;
+      ShowJobStatus(JobWindow, MsgItem(47));
+      return false;
+    case ANL_LINK_ID:
+      if (f.OwnLink) {
+        CtiLogin(CTI_CLIENT_TYPE);
+        g_CtiLinkId = 0;
+        ShowJobStatus(JobWindow, MsgItem(45));
+      }
+      return false;
+    default:
+      return true;
   }
 }

@@ -37,7 +37,7 @@ EVENT_TYPE CWinPassWort::Event(const UI_EVENT& event) {
   EVENT_TYPE r = UIW_WINDOW::Event(event);
   if ((event.type == kit::E_NATIVE && event.message != kit::NM_ACTIVATE) ||
       (event.type == kit::E_LOGICAL && event.code == kit::L_HELP))
-    HandleHelpEvent(event, nullptr, 100203);
+    HandleHelpEvent(event, nullptr, HELP_CONTEXT_PASSWORD_WINDOW);
   return r;
 }
 

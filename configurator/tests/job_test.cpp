@@ -246,5 +246,55 @@ TEST_F(DispatchTest, RemoteMaintenanceCodeNeedsAWaitingJobAndTheFullCode) {
   EXPECT_EQ(sent.front(), std::make_pair(0x18, 36));
 }
 
+// Every row of the dispatch table in a line mode without a call: whether the frame reaches
+// the running job's handler and what goes out in its place.
+TEST_F(DispatchTest, EachTypeAndItemIsHandledOrPassedOn) {
+  struct Row {
+    unsigned char type, item;
+    bool handled;
+    std::vector<std::pair<int, int>> sent;
+  };
+  const Row rows[] = {
+      {CTI_GET_ANL, ANL_POLL, false, {{CTI_ANSWER_ANL, ANL_POLL}}},
+      {CTI_GET_ANL, ANL_TYP, true, {}},
+      {CTI_DEL_ANL, ANL_ITEM_2F, true, {}},
+      {CTI_DEL_ANL, ANL_LINK_ID, true, {}},
+      {CTI_ANSWER_ANL, ANL_KFG_ENDE, true, {}},
+      {CTI_ANSWER_ANL, ANL_ITEM_18, false, {{CTI_GET_ANL, ANL_KFG_ENDE}}},
+      {CTI_ANSWER_ANL, ANL_ITEM_1E, true, {}},
+      {CTI_ANSWER_ANL, ANL_ITEM_2F, true, {}},
+      {CTI_ANSWER_ANL, ANL_ITEM_2C, true, {}},
+      {CTI_SET_ANSWER_ANL, ANL_ITEM_18, false, {{CTI_GET_ANL, ANL_KFG_ENDE}}},
+      {CTI_SET_ANSWER_ANL, ANL_ITEM_1E, false, {}},
+      {CTI_SET_ANSWER_ANL, ANL_ITEM_25, false, {{CtiType(K_CTI_ANL, K_CTI_SET), ANL_ITEM_25}}},
+      {CTI_SET_ANSWER_ANL, ANL_ITEM_2F, true, {}},
+      {CTI_SET_ANSWER_ANL, ANL_BETRIEBSART, true, {}},
+      {CTI_DEL_ANSWER_ANL, ANL_LINK_ID, false, {}},
+      {CTI_DEL_ANSWER_ANL, ANL_ITEM_2C, false, {}},  // passed on, but the job state is gone
+      {CTI_DEL_ANSWER_ANL, ANL_ITEM_2F, true, {}},
+      {CTI_DEL_ANSWER_ANL, ANL_FEHLERPROTOKOLL, true, {}},
+      {CTI_ERROR_ANL, ANL_KFG_START, false, {{CTI_DEL_ANL, ANL_LINK_ID}}},
+      {CTI_ERROR_ANL, ANL_KFG_DATA_START, false, {{CTI_DEL_ANL, ANL_LINK_ID}}},
+      {CTI_ERROR_ANL, ANL_TYP, true, {}},
+      {CTI_GET_EVT, 5, false, {}},
+      {CTI_ANSWER_POR, POR_MODE, true, {}},
+      {CTI_ERROR_TLN, TLN_RECHTE, true, {}},
+  };
+  SetJobHandler(JOB_ANL_VERSION, Handler);
+  auto* job = new CJobWindow(nullptr, JOB_ANL_VERSION);
+  g_MainWindow->JobWindow = job;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.type) + "/" + std::to_string(r.item));
+    g_JobState = JOB_ANL_VERSION;
+    g_CtiLinkId = 0x1234;
+    handled.clear();
+    sent.clear();
+    Frame(r.type, r.item, 0x1234);
+    EXPECT_EQ(!handled.empty(), r.handled);
+    EXPECT_EQ(sent, r.sent);
+  }
+  SetJobHandler(JOB_ANL_VERSION, nullptr);
+}
+
 }  // namespace
 }  // namespace shelltest

@@ -5,12 +5,16 @@
 #include "common/telb_book.h"
 #include "platform/messages.h"
 
+// B-channel block sizes: the usual one, and the large one of the modes that move firmware.
+inline constexpr int CAPI_BLOCK_SIZE = 256;
+inline constexpr int CAPI_BLOCK_SIZE_LARGE = 2048;
+
 // The connection record of the ISDN transport, as the shell uses it.
 struct CtiConnRecord {
   unsigned ApplId = 0;  // 0: no CAPI application registered
   unsigned Ncci = 0;
   unsigned Plci = 0;
-  int MaxBDataLen = 256;
+  int MaxBDataLen = CAPI_BLOCK_SIZE;
   int CapiAllowed = 0;  // an incoming call may be taken
   int DialInAgain = 0;  // listen again on the next job
   TelbEntry* OwnEntry = nullptr;

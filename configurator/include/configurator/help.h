@@ -12,6 +12,10 @@ inline constexpr int HELP_TABLE_SIZE = 54;
 extern HelpPair g_HelpTable[HELP_TABLE_SIZE + 1];
 extern const char* const HELP_FILE;  // "Tarvel98.hlp"
 
+// The default contexts of the windows built in code.
+inline constexpr unsigned long HELP_CONTEXT_MAIN_WINDOW = 100186;
+inline constexpr unsigned long HELP_CONTEXT_PASSWORD_WINDOW = 100203;
+
 // Fills the table; the first eleven names are LVFV 20 to 30 once those are loaded.
 void InitHelpTable();
 // Handles WM_HELP and event 1009: the name's context when the table holds that very pointer,

@@ -35,7 +35,18 @@ class CHauptmenue : public UIW_WINDOW {
   void HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam);
 
  private:
+  struct Received;
   void HandleReceived(plat::WPARAM wParam, unsigned char* buf);
+  // One handler per type byte received, each a switch of its items; true when the frame goes
+  // on to the running job.
+  bool OnAnlGet(const Received& f);
+  bool OnAnlDel(const Received& f);
+  bool OnAnlAnswer(const Received& f);
+  bool OnAnlSetAnswer(const Received& f);
+  bool OnAnlDelAnswer(const Received& f);
+  bool OnAnlError(const Received& f);
+  bool OnRemoteMaintenanceCode(const Received& f);
+  void PassToJob(plat::WPARAM wParam, unsigned char* buf);
   void StartLinkTimer(bool withTimeout);
   plat::HWND Handle();
 };

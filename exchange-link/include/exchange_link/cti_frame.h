@@ -56,6 +56,25 @@ inline constexpr unsigned char CTI_ERROR = 0x04;
 
 constexpr unsigned char CtiType(int cls, int op) { return static_cast<unsigned char>(cls * 16 + op); }
 
+// Type bytes as they arrive: the exchange's own requests, and the answers and error answers
+// to the program's requests, by operation and class.
+inline constexpr unsigned char CTI_GET_ANL = CtiType(K_CTI_ANL, K_CTI_GET);  // also the poll
+inline constexpr unsigned char CTI_DEL_ANL = CtiType(K_CTI_ANL, K_CTI_DEL);
+inline constexpr unsigned char CTI_GET_EVT = CtiType(K_CTI_EVT, K_CTI_GET);
+inline constexpr unsigned char CTI_ANSWER_ANL = CtiType(K_CTI_ANL, K_CTI_GET) | CTI_ANSWER;
+inline constexpr unsigned char CTI_ANSWER_POR = CtiType(K_CTI_POR, K_CTI_GET) | CTI_ANSWER;
+inline constexpr unsigned char CTI_ANSWER_GEB = CtiType(K_CTI_GEB, K_CTI_GET) | CTI_ANSWER;
+inline constexpr unsigned char CTI_ANSWER_ORG = CtiType(K_CTI_ORG, K_CTI_GET) | CTI_ANSWER;
+inline constexpr unsigned char CTI_ANSWER_TLN = CtiType(K_CTI_TLN, K_CTI_GET) | CTI_ANSWER;
+inline constexpr unsigned char CTI_ANSWER_AUX = CtiType(K_CTI_AUX, K_CTI_GET) | CTI_ANSWER;
+inline constexpr unsigned char CTI_SET_ANSWER_ANL = CtiType(K_CTI_ANL, K_CTI_SET) | CTI_ANSWER;
+inline constexpr unsigned char CTI_DEL_ANSWER_ANL = CtiType(K_CTI_ANL, K_CTI_DEL) | CTI_ANSWER;
+inline constexpr unsigned char CTI_ERROR_ANL = CTI_ANSWER_ANL | CTI_ERROR;
+inline constexpr unsigned char CTI_ERROR_POR = CTI_ANSWER_POR | CTI_ERROR;
+inline constexpr unsigned char CTI_ERROR_GEB = CTI_ANSWER_GEB | CTI_ERROR;
+inline constexpr unsigned char CTI_ERROR_ORG = CTI_ANSWER_ORG | CTI_ERROR;
+inline constexpr unsigned char CTI_ERROR_TLN = CTI_ANSWER_TLN | CTI_ERROR;
+
 // Items of the session messages.
 inline constexpr unsigned char ANL_LINK_ID = 0;
 inline constexpr unsigned char ANL_POLL = 32;  // GET from the exchange, answered with 0x18/32

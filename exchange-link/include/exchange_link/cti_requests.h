@@ -26,6 +26,14 @@ inline constexpr unsigned char ANL_KFG_ENDE = 21;
 inline constexpr unsigned char ANL_KFG_DATA_START = 22;
 inline constexpr unsigned char ANL_KFG_DATA_ENDE = 23;
 inline constexpr unsigned char ANL_FEHLERPROTOKOLL = 27;
+// ANL items the protocol leaves unnamed, under the number their builders carry.
+inline constexpr unsigned char ANL_ITEM_18 = 0x18;  // cancel the configuration session
+inline constexpr unsigned char ANL_ITEM_1D = 0x1D;  // remote-maintenance code
+inline constexpr unsigned char ANL_ITEM_1E = 0x1E;  // end remote maintenance
+inline constexpr unsigned char ANL_ITEM_25 = 0x25;
+inline constexpr unsigned char ANL_ITEM_26 = 0x26;  // hand-over to the earlier program
+inline constexpr unsigned char ANL_ITEM_2C = 0x2C;  // memory
+inline constexpr unsigned char ANL_ITEM_2F = 0x2F;  // download mode (B-channel raw mode)
 // AUX
 inline constexpr unsigned char AUX_ALARM_AKTIV = 0;
 inline constexpr unsigned char AUX_ALARM_ZEIT = 1;
