@@ -154,14 +154,35 @@ void StopAnswerTimer(CJobWindow* job) {
   job->TimerArmed = 0;
 }
 
+namespace {
+
+void ArmAnswerTimer(CJobWindow* job) {
+  if (!job->AnswerTimer) job->AnswerTimer = std::make_unique<kit::Timer>(job, 5000ul);
+  job->AnswerTimer->Restart();
+  job->TimerArmed = 1;
+}
+
+}  // namespace
+
 void StartJob(CJobWindow* job, const unsigned char*) {
   if (!job) return;
   int sent = 0;
   if (!job->Done) sent = SendFirstRequest(job);
   if (!sent || !TimedMode(g_JobState)) return;
-  if (!job->AnswerTimer) job->AnswerTimer = std::make_unique<kit::Timer>(job, 5000ul);
-  job->AnswerTimer->Restart();
-  job->TimerArmed = 1;
+  ArmAnswerTimer(job);
+}
+
+void RunJobHandler(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {
+  if (!job || job->Done) return;
+  StopAnswerTimer(job);
+  JobHandler h = GetJobHandler(g_JobState);
+  if (!h) return;
+  // The link gives up a frame after three failed tries without a word, and an answer can be
+  // lost on the way: every request a step sends is guarded like the first, or the job would
+  // wait for ever.
+  const std::uint32_t before = CtiFramesSent();
+  h(job, wParam, buf);
+  if (!job->Done && CtiFramesSent() != before) ArmAnswerTimer(job);
 }
 
 void StartWaitTimer(CJobWindow* job) {

@@ -267,9 +267,7 @@ struct CHauptmenue::Received {
 void CHauptmenue::HandleReceived(plat::WPARAM wParam, unsigned char* buf) {
   if (wParam == CTI_WP_RAW_BLOCK) {
     // A raw block has no frame head: only the download job reads it.
-    if (JobWindow && !JobWindow->Done) {
-      if (JobHandler h = GetJobHandler(g_JobState)) h(JobWindow, wParam, buf);
-    }
+    RunJobHandler(JobWindow, wParam, buf);
     return;
   }
   const unsigned char type = buf[CTI_OFS_TYPE];
@@ -302,9 +300,7 @@ void CHauptmenue::HandleReceived(plat::WPARAM wParam, unsigned char* buf) {
 }
 
 void CHauptmenue::PassToJob(plat::WPARAM wParam, unsigned char* buf) {
-  if (!JobWindow || JobWindow->Done) return;
-  StopAnswerTimer(JobWindow);
-  if (JobHandler h = GetJobHandler(g_JobState)) h(JobWindow, wParam, buf);
+  RunJobHandler(JobWindow, wParam, buf);
 }
 
 bool CHauptmenue::OnAnlGet(const Received& f) {

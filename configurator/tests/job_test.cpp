@@ -99,6 +99,48 @@ TEST_F(JobTest, SilentExchangeTimesOutAfterFiveSeconds) {
   app->Loop();
 }
 
+// Not only the first answer is guarded: whatever request a job's handler sends re-arms the
+// timer, in every mode; an answer that sends nothing leaves it stopped.
+TEST_F(JobTest, EveryRequestOfAJobIsGuardedLikeTheFirst) {
+  const JobHandler previous = GetJobHandler(JOB_ANL_VERSION);
+  static int answers;
+  answers = 0;
+  SetJobHandler(JOB_ANL_VERSION, [](CJobWindow*, plat::WPARAM, const unsigned char* buf) {
+    ++answers;
+    if (buf[CTI_OFS_ITEM] == 3) CtiGetAnlItem1A();  // the next step; its answer is lost
+  });
+  sim::Faults f;
+  f.dropItems.insert({0x10, 26});
+  exchange.SetFaults(f);
+  Open(JOB_ANL_VERSION);
+  display.Add("next step asked", [this] { return LoggedIn() && Received(0x10, 26) == 1; }, [this] {
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(job->TimerArmed, 1);
+    plat::AdvanceTime(clock, 4999);
+  });
+  display.Then("not yet", [this] {
+    EXPECT_EQ(CloseText(), "Abbrechen");
+    plat::AdvanceTime(clock, 1);
+  });
+  display.Then("timed out", [this] {
+    EXPECT_EQ(Status(), "Die Anlage antwortet nicht.");
+    EXPECT_EQ(CloseText(), "Schlie\xDF" "en");
+    EXPECT_EQ(g_LinkUp, 0);
+  });
+  display.Then("an answer that sends nothing", [this] {
+    job->TimerArmed = 0;
+    g_JobState = JOB_ANL_VERSION;
+    unsigned char frame[CTI_FRAME_SIZE] = {9, 0xAA, 0xE0, 1, 0, 0, 0, 0x18, 26, 0};
+    RunJobHandler(job, 11, frame);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(job->TimerArmed, 0);
+    g_JobState = JOB_NONE;
+  });
+  CloseJob();
+  app->Loop();
+  SetJobHandler(JOB_ANL_VERSION, previous);
+}
+
 TEST_F(JobTest, UnansweredLoginEndsTheJob) {
   sim::Faults f;
   f.silent = true;

@@ -9,7 +9,10 @@ std::atomic<unsigned char> g_CtiMode{CTI_MODE_DDE};
 namespace {
 CtiSendTap g_tap;     // set and called under the frame lock
 CtiSendTap g_rawTap;  // likewise
+std::atomic<std::uint32_t> g_sent{0};
 }
+
+std::uint32_t CtiFramesSent() { return g_sent.load(); }
 
 void CtiSetSendTap(CtiSendTap tap) {
   CtiFrameLock lock;
@@ -51,6 +54,7 @@ int CtiClose() {
 int CtiSendFrame(unsigned char* frame, int count) {
   CtiFrameLock lock;
   frame[0] = static_cast<unsigned char>(count);
+  ++g_sent;
   if (g_tap) g_tap(frame, count);
   unsigned char mode = g_CtiMode.load();
   if (mode == CTI_MODE_SERIAL) {
@@ -67,6 +71,7 @@ int CtiSendFrame(unsigned char* frame, int count) {
 int CtiSendRaw(const unsigned char* bytes, int count) {
   CtiFrameLock lock;
   if (g_rawTap) g_rawTap(bytes, count);
+  ++g_sent;
   if (!CtiModeIsCapi(g_CtiMode.load())) return 0;
   return CtiCapiSendRaw(bytes, count);
 }

@@ -1,5 +1,5 @@
 // The job window and job control: one exchange job at a time, in a window that connects,
-// sends the first request, guards the first answer with a 5000 ms timer, shows one status
+// sends the first request, guards every answer with a 5000 ms timer, shows one status
 // line and, on closing, ends the configuration session, applies or discards a read-out and
 // drops the link.
 #pragma once
@@ -68,6 +68,10 @@ class CJobWindow : public UIW_WINDOW {
 };
 
 void StartJob(CJobWindow* job, const unsigned char* frame);
+// Hands an answer of the running job to the handler of its mode; whatever the handler sends
+// re-arms the 5000 ms answer timer, so a request or answer lost on the line ends the job
+// with a message instead of leaving it waiting.
+void RunJobHandler(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
 void StartWaitTimer(CJobWindow* job);
 void StopAnswerTimer(CJobWindow* job);
 void SetJobStatusText(CJobWindow* job, const char* text);

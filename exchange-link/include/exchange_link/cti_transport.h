@@ -2,6 +2,7 @@
 // an ISDN B channel or a conversation with the CTI server.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include "platform/messages.h"
@@ -23,6 +24,9 @@ void CtiSetWindow(plat::HWND hwnd, int ignored);
 int CtiClose();
 // Writes count into frame byte 0 and hands the frame to the transport.
 int CtiSendFrame(unsigned char* frame, int count);
+// How many frames and raw blocks were handed to a transport so far (wraps): a caller tells
+// by it whether a step of its own sent anything.
+std::uint32_t CtiFramesSent();
 
 // Observes every frame handed to a transport, after its count byte is written (tests, traces).
 using CtiSendTap = std::function<void(const unsigned char* frame, int count)>;

@@ -25,6 +25,9 @@ constexpr std::size_t kMaxIn = 257;   // 255 frame bytes and the checksum
 
 bool IsControl(std::uint8_t b) { return (b & 0xF0) == 0xE0; }
 
+// A line hit: control bytes become data and some data bytes control bytes.
+std::uint8_t Garbled(std::uint8_t b) { return static_cast<std::uint8_t>(b ^ 0x5A); }
+
 void PutEscaped(std::vector<std::uint8_t>& out, std::uint8_t b) {
   if (IsControl(b)) {
     out.push_back(ESC);
@@ -194,6 +197,8 @@ void SerialFace::SetFaults(const LineFaults& faults) {
       txArmMs_ = 0;
     }
     faults_ = faults;
+    silentUntil_ = faults.silent && faults.silentMs > 0 ? NowMs() + faults.silentMs : -1;
+    faults_.silentMs = 0;
   }
   std::uint64_t one = 1;
   if (wake_ >= 0) [[maybe_unused]] ssize_t r = write(wake_, &one, sizeof one);
@@ -240,6 +245,10 @@ void SerialFace::Emit(std::uint8_t b) {
   if (faults_.dropOut > 0) {
     --faults_.dropOut;
     return;
+  }
+  if (faults_.garbleOut > 0) {
+    --faults_.garbleOut;
+    b = Garbled(b);
   }
   if (outPos_ == out_.size()) {
     out_.clear();
@@ -291,6 +300,14 @@ void SerialFace::Run() {
     {
       std::lock_guard lock(m_);
       const std::int64_t now = NowMs();
+      if (faults_.silent && silentUntil_ >= 0) {
+        if (now >= silentUntil_) {
+          faults_.silent = false;
+          silentUntil_ = -1;
+        } else {
+          timeout = static_cast<int>(silentUntil_ - now);
+        }
+      }
       if (!faults_.silent) {
         if (rxDeadline_ >= 0 && now >= rxDeadline_) {
           rx_ = Rx::Idle;
@@ -343,6 +360,10 @@ void SerialFace::Process(std::uint8_t b, std::int64_t now) {
   if (faults_.dropIn > 0) {
     --faults_.dropIn;
     return;
+  }
+  if (faults_.garbleIn > 0) {
+    --faults_.garbleIn;
+    b = Garbled(b);
   }
   // Ready and acknowledgements always answer the exchange's own sender.
   if (b == READY || b == ACK || b == NAK)

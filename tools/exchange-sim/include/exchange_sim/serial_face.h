@@ -39,7 +39,10 @@ struct LineFaults {
   int delayOutMs = 0;    // pause before every byte to the program
   int withholdAcks = 0;  // the next n good frames from the program get no E4
   int loseAcks = 0;      // the next n E4 from the program are missed (the exchange repeats)
+  int garbleOut = 0;     // the next n bytes to the program, of any kind, arrive altered
+  int garbleIn = 0;      // the next n bytes from the program are read altered
   bool silent = false;   // reads and ignores everything, sends nothing
+  int silentMs = 0;      // with silent: the line comes back after this long (0: never)
 };
 
 struct SerialFaceStats {
@@ -114,6 +117,7 @@ class SerialFace {
 
   std::mutex m_;  // everything below
   LineFaults faults_;
+  std::int64_t silentUntil_ = -1;  // when a silence of silentMs ends
   SerialFaceStats stats_;
 
   enum class Rx { Idle, Receiving, Escape } rx_ = Rx::Idle;
