@@ -224,11 +224,7 @@ int LoadTelbText(TelbBook& book, std::string_view bytes, const std::string& path
       continue;
     }
     TelbEntry e;
-    ParseTelbLine(copy.c_str(), e);
-    if (e.Name[0] == '\0') {
-      SkippedLine(report, lineNo, "empty name");
-      continue;
-    }
+    ParseTelbLine(copy.c_str(), e);  // a nameless entry is the user's too: kept, saved again
     if (entries.size() == TELB_MAX_ENTRIES) {
       if (!full) SkippedLine(report, lineNo, "more than 950 entries");
       full = true;

@@ -141,17 +141,20 @@ TEST_F(Telb, CrLfAndCtrlZReadLikeTheWindowsFile) {
 TEST_F(Telb, BadLinesLoadWithoutCorruptingTheBook) {
   std::string longLine = "Lang;;;4711;;" + std::string(300, 'x') + "Phantom;;;4712;;";
   std::string file = "[Telefonbuch]\n"
-                     ";;;555;0;\n"           // empty name: no entry with a free-looking slot
+                     ";;;555;0;\n"           // empty name: still an entry of the user's book
                      "   ;;;556;0;\n"        // blanks only
                      + longLine + "\n" +     // the rest of a long line is no entry of its own
                      "Kurz;;;4713\n"         // a field missing
                      "Ok;;;4714;;\n"
                      "[Project 1]\n"
                      "[Ende Telefonbuch]\n";
-  ASSERT_EQ(LoadTelbText(*book, file, "a.tlb", rec.report()), 2);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Lang", "Ok"}));
-  EXPECT_EQ(rec.skippedLines(), (std::vector<int>{2, 3, 4, 5}));
-  // Every used entry has a name, so a free entry is never one in use.
+  ASSERT_EQ(LoadTelbText(*book, file, "a.tlb", rec.report()), 4);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Lang", "Ok", "", ""}));
+  EXPECT_EQ(rec.skippedLines(), (std::vector<int>{4, 5}));
+  // The nameless entries survive the next save.
+  const std::string saved = FormatTelbFile(*book);
+  EXPECT_NE(saved.find("\n;;30;555;0;\n;;30;556;0;\n"), std::string::npos) << saved;
+  // Free means not in the book, so a nameless entry in use is never handed out as free.
   TelbEntry* free = TelbFreeEntry(*book);
   for (int i = 0; i < TelbCount(*book); ++i) EXPECT_NE(book->Order[i], free);
 }

@@ -1,6 +1,7 @@
 // Advise data from the CTI server, as the client callback receives it: whatever arrives, a
-// delivered block is a frame-sized copy of the data with a frame's count byte, its data
-// length stays inside the block, and every block ends up freed.
+// delivered block is a frame-sized copy of the data with a frame's count byte, posted with that
+// count bounded by what arrived, its data length stays inside the block, and every block ends
+// up freed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (m.message != WM_CTI_FRAME || !m.lParam) std::abort();
     const auto* block = reinterpret_cast<const unsigned char*>(m.lParam);
     std::size_t copied = size < CTI_FRAME_SIZE ? size : CTI_FRAME_SIZE;
-    if (size < CTI_OFS_DATA || m.wParam != block[0] || m.wParam < 9 || m.wParam == CTI_WP_RAW_BLOCK) std::abort();
+    const std::size_t arrived = copied - 1;  // bytes after the count byte
+    if (size < CTI_OFS_DATA || m.wParam != (block[0] < arrived ? block[0] : arrived) || m.wParam < 9 ||
+        m.wParam == CTI_WP_RAW_BLOCK)
+      std::abort();
     if (std::memcmp(block, data, copied) != 0) std::abort();
     for (std::size_t i = copied; i < CTI_FRAME_SIZE; ++i)
       if (block[i]) std::abort();

@@ -35,8 +35,8 @@ void CtiFreeFrame(plat::WPARAM, plat::LPARAM lParam) {
 int CtiFrameDataLen(plat::WPARAM wParam, const unsigned char* buf) {
   if (!buf || wParam == CTI_WP_LINK_LOST || wParam == CTI_WP_LINK_BACK || wParam == CTI_WP_RAW_BLOCK)
     return 0;
-  // Bytes of the frame that arrived, counted from byte 1.
-  int count = CtiModeIsDde(g_CtiMode.load()) ? buf[CTI_OFS_COUNT] : static_cast<int>(wParam) - 2;
+  // Bytes of the frame that arrived, counted from byte 1 (a link's wParam counts the checksum).
+  int count = CtiModeIsDde(g_CtiMode.load()) ? static_cast<int>(wParam) : static_cast<int>(wParam) - 2;
   int avail = count - 9;
   if (avail < 0) avail = 0;
   if (avail > CTI_FRAME_MAX_DATA) avail = CTI_FRAME_MAX_DATA;

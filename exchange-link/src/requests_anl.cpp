@@ -16,7 +16,7 @@ int Set(unsigned char item) { return RequestWriter(K_CTI_ANL, K_CTI_SET, item).S
 int GetByte(unsigned char item, int value) { return RequestWriter(K_CTI_ANL, K_CTI_GET, item).Byte(value).Send(); }
 int SetByte(unsigned char item, int value) { return RequestWriter(K_CTI_ANL, K_CTI_SET, item).Byte(value).Send(); }
 // A zero number of an X.31 pair means "no number".
-int X31Number(int value) { return (value & 0xFF) == 0 ? 0xFF : value; }
+int X31Number(int value) { return value == 0 ? 0xFF : value; }
 
 constexpr unsigned char kItemVersion = 3;
 constexpr unsigned char kItem0C = 12;

@@ -333,6 +333,14 @@ TEST_F(DdeClientTest, BadAdviseData) {
   EXPECT_EQ(got[0].block, expect);
   EXPECT_TRUE(TurnUntil([&] { return face.Stats().adviseAcks == 7; }));  // every one was answered
 
+  // The count byte promises six data bytes, one arrived: the data length is what arrived.
+  Bytes cut = Hex("0F AA E0 10 FF 02 01 18 00 06 29");
+  ASSERT_TRUE(face.SendRaw(cut, 0));
+  ASSERT_TRUE(TurnUntil([&] { return got.size() == 2; }));
+  EXPECT_EQ(got[1].block[CTI_OFS_COUNT], 0x0F);
+  EXPECT_EQ(CtiFrameDataLen(got[1].wParam, got[1].block.data()), 1);
+  got.pop_back();
+
   // Longer than a buffer: the first 256 bytes are kept.
   Bytes big(300);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i);
@@ -348,7 +356,7 @@ TEST_F(DdeClientTest, BadAdviseData) {
   plat::DestroyWindowHandle(dead);
   CtiSetWindow(dead, 0);
   ASSERT_TRUE(face.SendRaw(good, 0));
-  ASSERT_TRUE(TurnUntil([&] { return face.Stats().adviseAcks == 9; }));
+  ASSERT_TRUE(TurnUntil([&] { return face.Stats().adviseAcks == 10; }));
   Settle();
   EXPECT_EQ(got.size(), 2u);
   EXPECT_EQ(plat::LocalBlocksInUse(), baseline);

@@ -87,6 +87,8 @@ std::vector<Row> Rows() {
       {"GetAnlX31Kfg", [] { return CtiGetAnlX31Kfg(2, 3); }, "10 11 02 02 03"},
       {"SetAnlX31Kfg zeros", [] { return CtiSetAnlX31Kfg(1, 0, 2, 5, 3, 0); }, "11 11 06 01 FF 02 05 03 FF"},
       {"SetAnlX31Kfg order", [] { return CtiSetAnlX31Kfg(1, 7, 2, 0, 3, 9); }, "11 11 06 01 07 02 FF 03 09"},
+      // Only a value of 0 means "no number"; one whose low byte is 0 goes out as that byte.
+      {"SetAnlX31Kfg low byte 0", [] { return CtiSetAnlX31Kfg(1, 0x100, 2, 0x200, 3, 0); }, "11 11 06 01 00 02 00 03 FF"},
       {"GetAnlMasterSlave", [] { return CtiGetAnlMasterSlave(); }, "10 13 00"},
       {"SetAnlMasterSlave", [] { return CtiSetAnlMasterSlave(1); }, "11 13 01 01"},
       {"GetAnlKfgStart", [] { return CtiGetAnlKfgStart(); }, "10 14 00"},

@@ -100,8 +100,9 @@ bool CtiPostFrame(plat::HWND hwnd, plat::WPARAM wParam, void* buffer);
 void CtiFreeFrame(plat::WPARAM wParam, plat::LPARAM lParam);
 
 // The number of data bytes a received frame really holds: its n, bounded by what arrived
-// (link transports: wParam = bytes received including two checksum bytes; DDE: the server's
-// count byte) and by the buffer. Readers of answer data never look further than this.
+// (link transports: wParam = bytes received including two checksum bytes; DDE: wParam = the
+// server's count byte, or the bytes that arrived after it when fewer) and by the buffer.
+// Readers of answer data never look further than this.
 int CtiFrameDataLen(plat::WPARAM wParam, const unsigned char* buf);
 
 // True when the frame carries the link id of the current session (and one is set).

@@ -33,8 +33,12 @@ unsigned CtiDdeCallback(unsigned type, unsigned, const std::string&, const plat:
     if (count < kFrameHead - 1 || count == CTI_WP_RAW_BLOCK) return plat::DDE_FACK;
     auto* block = static_cast<unsigned char*>(plat::LocalAlloc(kBlockSize));
     if (block) {
-      plat::DdeGetData(data, block, kBlockSize);
-      CtiPostFrame(g_DdeWindow, block[0], block);  // a dead window's block is freed there
+      const std::size_t got = plat::DdeGetData(data, block, kBlockSize);
+      // wParam is the count byte, bounded by the bytes that really came after it, so that
+      // readers never take the zero padding behind a cut frame for data.
+      const std::size_t arrived = got - 1;
+      const plat::WPARAM w = count < arrived ? count : arrived;
+      CtiPostFrame(g_DdeWindow, w, block);  // a dead window's block is freed there
     }
     return plat::DDE_FACK;
   }
