@@ -19,6 +19,7 @@
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
 #include "configurator/password_window.h"
+#include "configurator/storage_check.h"
 #include "exchange_link/cti_transport.h"
 #include "kit/kit.h"
 
@@ -52,8 +53,10 @@ void DeleteStorage() {
   kit::Storage::defaultStorage = nullptr;
 }
 
-void NoFile(const char* name, const kit::Storage& s) {
+// A file that lacks a part the program needs is refused as one that is not there.
+void NoFile(const char* name, const kit::Storage& s, const std::vector<std::string>& missing = {}) {
   if (!s.Error().empty()) std::fprintf(stderr, "%s\n", s.Error().c_str());
+  if (!missing.empty()) std::fprintf(stderr, "%s\n", DescribeMissing(name, missing).c_str());
   ShowMessage(0, MSG_KIND_ERROR, "No %s!", name);
 }
 
@@ -131,8 +134,9 @@ CHauptmenue* LoadLanguage(int value) {
   DeleteStorage();
   DeleteTables();
   auto* storage = new kit::Storage(name);
-  if (!storage->Ok()) {
-    NoFile(name, *storage);
+  const std::vector<std::string> missing = storage->Ok() ? MissingInLanguageFile(*storage) : std::vector<std::string>{};
+  if (!storage->Ok() || !missing.empty()) {
+    NoFile(name, *storage, missing);
     delete storage;
     return nullptr;
   }
@@ -196,8 +200,9 @@ int AppMain() {
   auto* data = new kit::Storage("TarvData.Dat");
   kit::Storage::defaultStorage = data;
   g_ErrorSystem = new kit::ErrorSystem();
-  if (!data->Ok()) {
-    NoFile("TarvData.Dat", *data);
+  const std::vector<std::string> missing = data->Ok() ? MissingInDataFile(*data) : std::vector<std::string>{};
+  if (!data->Ok() || !missing.empty()) {
+    NoFile("TarvData.Dat", *data, missing);
     EndStart();
     return -1;
   }
@@ -213,7 +218,8 @@ int AppMain() {
   SetKfgMessageSink(ShowKfgMessage);
 
   ReadIniSettings();
-  if (g_Language == 0) g_Language = 10540;
+  // 0 and a value that names no language file both mean German.
+  if (g_Language == 0 || !LanguageFileOf(g_Language)[0]) g_Language = 10540;
   g_MainWindow = g_ManagedMainWindow = LoadLanguage(g_Language);
 
   g_CtiConn = new CtiConnRecord();

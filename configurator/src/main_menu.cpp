@@ -13,6 +13,7 @@
 #include "configurator/job_window.h"
 #include "configurator/main_window.h"
 #include "configurator/password_window.h"
+#include "configurator/storage_check.h"
 #include "exchange_link/cti_transport.h"
 #include "kit/storage.h"
 #include "platform/text.h"
@@ -206,8 +207,7 @@ void CHauptmenue::PruneMenu() {
     int count = 0;
     for (int v : {10540, 10570, 10550, 10560, 10580}) {
       if (!FindMenuItem(languages, v)) continue;
-      kit::Storage file(LanguageFileOf(v));
-      if (file.Ok()) ++count;
+      if (LanguageFileComplete(LanguageFileOf(v))) ++count;
       else RemoveMenuItem(10500, v);
     }
     if (count < 2) {

@@ -275,6 +275,26 @@ TEST_F(MenuTest, RemoteMaintenanceCodeDialog) {
   EXPECT_EQ(Shown().back(), "Der Fernwartungscode ist zu kurz.\nBitte geben Sie vier Zeichen ein.");
 }
 
+// The language menu offers only files that hold everything: a French file of tables only is
+// left out, and with it the menu when only one complete file is left.
+TEST_F(MenuTest, LanguageMenuOffersOnlyCompleteFiles) {
+  const std::string tablesOnly = DataTextBefore("Tarvel98.GER", "window HAUPTMENUE");
+  for (bool english : {true, false}) {
+    SCOPED_TRACE(english);
+    RemoveFile("Tarvel97.GB");
+    if (english) CopyData("Tarvel98.GER", "Tarvel97.GB");
+    WriteFile("Tarvel98.FRA", tablesOnly);
+    LoadShell();
+    g_MainWindow->PruneMenu();
+    EXPECT_EQ(Has(84), english);
+    EXPECT_EQ(Has(10540), english);
+    EXPECT_EQ(Has(10570), english);
+    EXPECT_FALSE(Has(10550));
+    ForgetShell();
+    app->windows().DestroyAll();
+  }
+}
+
 // The record's choice texts follow the language: switched to English and back, they read in
 // the language loaded.
 TEST_F(MenuTest, LanguageSwitchSpellsTheRecordsChoicesAnew) {

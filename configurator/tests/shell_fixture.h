@@ -146,6 +146,14 @@ struct ShellTest : ::testing::Test {
     std::filesystem::copy_file(std::string(CTI_PROGRAM_DIR) + "/" + name, dir + "/" + (as.empty() ? name : as),
                                std::filesystem::copy_options::overwrite_existing);
   }
+  // A shipped storage file's text, and that text up to the first place where `at` stands.
+  static std::string DataText(const std::string& name) { return ReadFile(std::string(CTI_PROGRAM_DIR) + "/" + name); }
+  static std::string DataTextBefore(const std::string& name, const std::string& at) {
+    const std::string text = DataText(name);
+    const std::size_t pos = text.find(at);
+    EXPECT_NE(pos, std::string::npos) << at;
+    return text.substr(0, pos);
+  }
   void WriteFile(const std::string& name, const std::string& text) {
     std::ofstream(dir + "/" + name, std::ios::binary) << text;
   }

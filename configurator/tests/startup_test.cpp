@@ -46,7 +46,6 @@ TEST_F(StartupTest, MissingStorageOrLanguageFileEndsWithMinusOne) {
   } cases[] = {
       {"TarvData.Dat", nullptr, "No TarvData.Dat!"},
       {"Tarvel98.GER", nullptr, "No Tarvel98.GER!"},
-      {nullptr, "12345", "No !"},
       {nullptr, "10570", "No Tarvel97.GB!"},
   };
   for (const Case& c : cases) {
@@ -65,6 +64,76 @@ TEST_F(StartupTest, MissingStorageOrLanguageFileEndsWithMinusOne) {
     EXPECT_EQ(kit::Storage::defaultStorage, nullptr);
     EXPECT_EQ(app->windows().Count(), 0);
   }
+}
+
+// A storage or language file that opens but lacks a part the program needs is refused as
+// one that is missing, and stderr names what it lacks; the program shows no window.
+TEST_F(StartupTest, IncompleteStorageOrLanguageFileIsRefused) {
+  // Where the line holding `what` starts.
+  auto LineOf = [](const std::string& text, const char* what) {
+    const std::size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return at == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+  };
+  const std::string german = DataText("Tarvel98.GER");
+  const std::string data = DataText("TarvData.Dat");
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string text;
+    const char* language;  // INI value, or null
+    std::vector<std::string> named;  // on stderr
+  } cases[] = {
+      {"language file cut between two windows", "Tarvel98.GER", DataTextBefore("Tarvel98.GER", "window WIN_PASS_WORT"),
+       nullptr, {"Tarvel98.GER lacks:", "window WIN_PASS_WORT", "window WINALARM"}},
+      {"language file cut between two tables", "Tarvel98.GER", DataTextBefore("Tarvel98.GER", "strings ERR_TABELLE"),
+       nullptr, {"ERR_TABELLE", "PRN_TABELLE", "window HAUPTMENUE"}},
+      {"language file cut mid-token", "Tarvel98.GER", DataTextBefore("Tarvel98.GER", "_POP_UP_ITEM") + "UIW", nullptr,
+       {"Tarvel98.GER:"}},
+      {"empty language file", "Tarvel98.GER", "", nullptr, {"Tarvel98.GER lacks:", "MSG_TABELLE", "window HAUPTMENUE"}},
+      {"French file of tables only", "Tarvel98.FRA", DataTextBefore("Tarvel98.GER", "window HAUPTMENUE"), "10550",
+       {"Tarvel98.FRA lacks:", "window HAUPTMENUE"}},
+      {"main menu without its language items", "Tarvel98.GER",
+       german.substr(0, LineOf(german, "value 84\n")) + german.substr(LineOf(german, "value 10610 ")),
+       nullptr, {"HAUPTMENUE item 84", "HAUPTMENUE item 10580"}},
+      {"empty data file", "TarvData.Dat", "", nullptr, {"TarvData.Dat lacks: LVFV_TABELLE"}},
+      {"data file cut to 84 bytes", "TarvData.Dat", data.substr(0, 84), nullptr, {"TarvData.Dat lacks: LVFV_TABELLE"}},
+      {"data file without its last items", "TarvData.Dat",
+       DataTextBefore("TarvData.Dat", "  31 ") + "}\n", nullptr, {"LVFV_TABELLE item 31", "LVFV_TABELLE item 50"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CopyData("TarvData.Dat");
+    CopyData("Tarvel98.GER");
+    RemoveFile("Tarvel98.INI");
+    WriteFile(c.file, c.text);
+    if (c.language) WriteFile("Tarvel98.INI", std::string("[Init]\nLanguage=") + c.language + "\n");
+    display.messageBoxes.shown.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AppMain(), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(display.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(display.messageBoxes.shown[0].text, std::string("No ") + c.file + "!");
+    for (const std::string& n : c.named) EXPECT_NE(err.find(n), std::string::npos) << n << " not in: " << err;
+    EXPECT_EQ(g_KfgRecord, nullptr);
+    EXPECT_EQ(kit::Storage::defaultStorage, nullptr);
+    EXPECT_EQ(app->windows().Count(), 0);
+  }
+}
+
+// A language value that names no file means German, as 0 does, and is stored so.
+TEST_F(StartupTest, UnknownLanguageValueLoadsGerman) {
+  WriteFile("Tarvel98.INI", "[Init]\nLanguage=12345\n");
+  display.Then("password window", [this] {
+    kit::Window* w = Top("WIN_PASS_WORT");
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->FindChild(5), nullptr);
+    EXPECT_EQ(std::string(MsgItem(30)), "Schlie\xDF" "en");
+  });
+  CloseFront();
+  EXPECT_EQ(AppMain(), 0);
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(Ini("Language"), "10540");
 }
 
 TEST_F(StartupTest, ClosingThePasswordWindowEndsWithZeroAndWritesTheSettings) {
