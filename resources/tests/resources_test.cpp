@@ -1,10 +1,19 @@
+// std::regex of GCC 12 trips a false -Wmaybe-uninitialized inside <functional>.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // The shipped storage files: they load, hold every table, window and object the programs
 // look up, and their texts fit the fields and choice lists they end up in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "kit/kit.h"
@@ -214,4 +223,161 @@ TEST(Resources, OrlinStorageHoldsItsTableAndWindows) {
   ASSERT_NE(bar, nullptr);
   for (int v : {101, 102, 104, 105, 106, 107, 201, 202, 301, 302, 303, 304, 305, 402, 404, 405, 406, 501, 502, 503, 504})
     EXPECT_NE(bar->FindByValue(v), nullptr) << "menu value " << v;
+}
+
+namespace {
+
+// A text number the code asks for, and where it does.
+struct Asked {
+  std::string table;  // MEN, MSG, ERR or PRN
+  int number;
+  std::string where;
+};
+
+// The values an expression can give when it is a literal or a chain of `?:` with literal
+// arms: "8", "value == 10152 ? 8 : 11", "a ? 302 : b ? 300 : -1". Anything computed
+// ("152 + day", "men") gives none; those numbers are held by the choice lists above.
+std::vector<int> LiteralValues(const std::string& expr) {
+  std::vector<int> out;
+  static const std::regex number(R"(\s*(\d+)\s*)");
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t i = 0; i <= expr.size(); ++i)
+    if (i == expr.size() || expr[i] == '?' || expr[i] == ':') {
+      parts.push_back(expr.substr(from, i - from));
+      from = i + 1;
+    }
+  std::smatch m;
+  for (const std::string& p : parts)
+    if (std::regex_match(p, m, number)) out.push_back(std::stoi(m[1]));
+  return out;
+}
+
+// Reads the program code (not its tests) for the text numbers it asks for: the table lookups
+// called with a literal number or a `?:` of literals, the phone book's message numbers, a
+// job's finishing message, the reports of the configuration checks, MEN numbers assigned to
+// a `men` variable, the choice lists and the job titles.
+std::vector<Asked> NumbersTheCodeAsksFor() {
+  namespace fs = std::filesystem;
+  const std::map<std::string, std::string> lookups = {
+      {"MsgItem", "MSG"}, {"MsgText", "MSG"}, {"TelbMsg", "MSG"}, {"ErrItem", "ERR"}, {"ErrText", "ERR"},
+      {"MenItem", "MEN"}, {"MenText", "MEN"}, {"PrnItem", "PRN"}, {"PrnText", "PRN"}};
+  static const std::regex call(R"(\b(MsgItem|MsgText|TelbMsg|ErrItem|ErrText|MenItem|MenText|PrnItem|PrnText)\(([^()]*)\))");
+  static const std::regex errorBox(R"(\bErrorBox\(\s*(\d+)\s*,)");
+  static const std::regex finish(R"(\bFinishJob\(\s*\w+\s*,\s*([^()]*)\))");
+  static const std::regex report(R"(\bKfgReport\(\s*\w+\s*,\s*(\d+)(?:\s*,[^,()]*(?:\(\))?\s*,\s*(\d+))?\s*\))");
+  static const std::regex men(R"(\bmen\s*=\s*([^;]*);)");
+  static const std::regex menList(R"((?:g_JobTitleIds\[[^\]]*\]|k\w*Choices\[\])\s*=\s*\{([^}]*)\})");
+  std::vector<Asked> asked;
+  for (const char* folder : {"common", "config-model", "configurator"}) {
+    for (const char* part : {"src", "include"}) {
+      fs::path dir = fs::path(CTI_SOURCE_DIR) / folder / part;
+      if (!fs::exists(dir)) continue;
+      for (const auto& f : fs::recursive_directory_iterator(dir)) {
+        const std::string ext = f.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(f.path());
+        std::stringstream all;
+        all << in.rdbuf();
+        const std::string code = all.str();
+        auto where = [&](std::ptrdiff_t at) {
+          return f.path().lexically_relative(CTI_SOURCE_DIR).string() + ":" +
+                 std::to_string(1 + std::count(code.begin(), code.begin() + at, '\n'));
+        };
+        auto each = [&](const std::regex& re, auto&& take) {
+          for (auto it = std::sregex_iterator(code.begin(), code.end(), re); it != std::sregex_iterator(); ++it)
+            take(*it, where(it->position()));
+        };
+        each(call, [&](const std::smatch& m, const std::string& at) {
+          for (int n : LiteralValues(m[2])) asked.push_back({lookups.at(m[1]), n, at});
+        });
+        each(errorBox, [&](const std::smatch& m, const std::string& at) { asked.push_back({"MSG", std::stoi(m[1]), at}); });
+        each(finish, [&](const std::smatch& m, const std::string& at) {
+          for (int n : LiteralValues(m[1])) asked.push_back({"MSG", n, at});
+        });
+        each(report, [&](const std::smatch& m, const std::string& at) {
+          asked.push_back({"ERR", std::stoi(m[1]), at});
+          if (m[2].matched) asked.push_back({"ERR", std::stoi(m[2]), at});
+        });
+        each(men, [&](const std::smatch& m, const std::string& at) {
+          for (int n : LiteralValues(m[1])) asked.push_back({"MEN", n, at});
+        });
+        each(menList, [&](const std::smatch& m, const std::string& at) {
+          std::string list = m[1];
+          static const std::regex item(R"(\d+)");
+          for (auto it = std::sregex_iterator(list.begin(), list.end(), item); it != std::sregex_iterator(); ++it)
+            if (int n = std::stoi(it->str()); n != 0) asked.push_back({"MEN", n, at});
+        });
+      }
+    }
+  }
+  return asked;
+}
+
+// Texts that are the same in every language, or that are spelt the same in one language as in
+// German. Texts without a letter (numbers, "--:--", ">>") are neutral anyway.
+bool Neutral(const std::string& language, const std::string& text) {
+  static const std::set<std::string> everywhere = {
+      "MSN", "DDI", "CTI", "ISDN", "DDE", "R1", "R2", "R3", "R4", "R5", "R6", "X.31", "X.31 B", "X.31 D", "%s - %s",
+      "Tarvel98", "OK", "OEM:", "PIN:", "COM1", "COM2", "COM3", "COM4", "Deutsch", "English", "Fran\xE7" "ais",
+      "Italiano", "Nederlands"};
+  static const std::set<std::pair<std::string, std::string>> spelt = {
+      {"Tarvel97.GB", "Name:"}, {"Tarvel97.GB", "Version:"}};
+  if (everywhere.count(text) || spelt.count({language, text})) return true;
+  std::string letters = std::regex_replace(text, std::regex("%[-0-9]*[sdxX]"), "");
+  return std::none_of(letters.begin(), letters.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+void CollectTexts(kit::Object* o, std::vector<std::string>& out) {
+  if (const char* t = o->Text(); t && *t) out.push_back(t);
+  if (auto* c = dynamic_cast<Container*>(o))
+    for (Object* child : c->Children()) CollectTexts(child, out);
+}
+
+}  // namespace
+
+TEST(Resources, EveryTextNumberTheCodeAsksForIsInEveryLanguageFile) {
+  const std::vector<Asked> asked = NumbersTheCodeAsksFor();
+  ASSERT_GT(asked.size(), 100u) << "the code scan found too little: has the code moved?";
+  for (const char* file : kLanguages) {
+    auto s = Open(file);
+    ASSERT_TRUE(s->Ok()) << s->Error();
+    std::map<std::string, std::unique_ptr<StringTable>> tables;
+    for (const char* t : {"MEN", "MSG", "ERR", "PRN"}) tables[t].reset(s->LoadStringTable((std::string(t) + "_TABELLE").c_str()));
+    for (const Asked& a : asked) {
+      ASSERT_TRUE(tables[a.table]) << file << " " << a.table;
+      EXPECT_TRUE(tables[a.table]->Has(a.number)) << file << " lacks " << a.table << " " << a.number << ", asked for at " << a.where;
+    }
+  }
+}
+
+TEST(Resources, EveryTextIsInTheLanguageOfItsFile) {
+  auto ger = Open("Tarvel98.GER");
+  ASSERT_TRUE(ger->Ok()) << ger->Error();
+  RegisterUserFunctions(kFns);
+  for (const char* file : kLanguages) {
+    if (std::string(file) == "Tarvel98.GER") continue;
+    auto s = Open(file);
+    ASSERT_TRUE(s->Ok()) << s->Error();
+    for (const char* table : {"MEN_TABELLE", "MSG_TABELLE", "ERR_TABELLE", "PRN_TABELLE"}) {
+      std::unique_ptr<StringTable> mine(s->LoadStringTable(table)), base(ger->LoadStringTable(table));
+      ASSERT_TRUE(mine && base);
+      for (int n = 0; n <= 65535; ++n)
+        if (base->Has(n) && mine->Has(n) && std::string(mine->Text(n)) == base->Text(n)) {
+          EXPECT_TRUE(Neutral(file, base->Text(n))) << file << " " << table << " " << n << " is German: \"" << base->Text(n) << "\"";
+        }
+    }
+    // The stored windows and the main menu: the same objects in the same order, captions in the language.
+    for (const Needs& w : kTarvel) {
+      Window mine(w.window, s.get()), base(w.window, ger.get());
+      std::vector<std::string> a, b;
+      CollectTexts(&mine, a);
+      CollectTexts(&base, b);
+      ASSERT_EQ(a.size(), b.size()) << file << " " << w.window;
+      for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] == b[i]) {
+          EXPECT_TRUE(Neutral(file, b[i])) << file << " " << w.window << " is German: \"" << b[i] << "\"";
+        }
+    }
+  }
 }
