@@ -106,8 +106,7 @@ void ReadConfiguration() {
     } else {
       // Without the configuration-file module nothing can be saved: the user decides whether
       // the current configuration may go.
-      ShowMessage(0, MSG_KIND_INFO, "%s",
-                  "Die Konfiguration kann in dieser Programmversion nicht gespeichert werden.");
+      ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(801));
       if (!Ask(MsgItem(1))) return;
     }
   }
@@ -136,7 +135,7 @@ void Exit() {
 }  // namespace
 
 void ShowNotAvailable() {
-  ShowMessage(0, MSG_KIND_INFO, "%s", "Diese Funktion ist in dieser Programmversion noch nicht verf\xFCgbar.");
+  ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(800));
 }
 
 CJobWindow* OpenJobWindow(int mode) {

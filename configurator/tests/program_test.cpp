@@ -157,7 +157,7 @@ struct ProgramTest : ::testing::Test {
 };
 
 const char* kQuestion =
-    "box \"Info\" \"Die Konfiguration wird aus der Anlage gelesen und gesichert.\\n"
+    "box \"Info\" \"Die Konfiguration wird aus der Anlage gelesen.\\n"
     "Soll die aktuelle Konfiguration gespeichert werden?\" -> no";
 const char* kIncomplete =
     "box \"Info\" \"Die Konfiguration wurde nicht vollst\xE4ndig gelesen.\\n"
