@@ -1,7 +1,7 @@
-// std::regex of GCC 12 trips a false -Wmaybe-uninitialized inside <functional>.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // The shipped storage files: they load, hold every table, window and object the programs
 // look up, and their texts fit the fields and choice lists they end up in.
+// std::regex of GCC 12 trips a false -Wmaybe-uninitialized inside <functional>.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -322,9 +322,12 @@ bool Neutral(const std::string& language, const std::string& text) {
       "Tarvel98", "OK", "OEM:", "PIN:", "COM1", "COM2", "COM3", "COM4", "Deutsch", "English", "Fran\xE7" "ais",
       "Italiano", "Nederlands"};
   static const std::set<std::pair<std::string, std::string>> spelt = {
-      {"Tarvel97.GB", "Name:"}, {"Tarvel97.GB", "Version:"}};
-  if (everywhere.count(text) || spelt.count({language, text})) return true;
-  std::string letters = std::regex_replace(text, std::regex("%[-0-9]*[sdxX]"), "");
+      {"Tarvel97.GB", "Name:"},  {"Tarvel97.GB", "Version:"}, {"Tarvel97.GB", "normal"}, {"Tarvel98.FRA", "normal"},
+      {"Tarvel98.NL", "extern"}, {"Tarvel98.NL", "intern"},   {"Tarvel98.NL", "Land:"},  {"Tarvel98.NL", "Nummer:"}};
+  // A menu item's mnemonic and its "..." do not make it a word.
+  const std::string bare = std::regex_replace(text, std::regex(R"(&|\.\.\.$)"), "");
+  if (everywhere.count(bare) || spelt.count({language, bare})) return true;
+  std::string letters = std::regex_replace(bare, std::regex("%[-0-9]*[sdxX]"), "");
   return std::none_of(letters.begin(), letters.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
 }
 

@@ -1,0 +1,66 @@
+# Builds the stored windows of one language: every caption (a `text` attribute) of the German
+# window source is replaced by its translation from the language's caption table, so numbers,
+# names, layout and callbacks stay those of the one window source. A caption without a
+# translation, and a translation whose caption no window has, stop the build.
+#
+#   cmake -DWINDOWS=<window source> -DCAPTIONS=<caption table> -DOUTPUT=<file> -P localise-windows.cmake
+#
+# Caption table: one `"German caption" "translation"` pair a line; `#` starts a comment line.
+cmake_minimum_required(VERSION 3.20)
+
+foreach(f IN ITEMS "${WINDOWS}" "${CAPTIONS}")
+  file(READ "${f}" whole)
+  if(whole MATCHES ";")
+    message(FATAL_ERROR "${f}: ';' cannot be used in a caption")  # it splits CMake lists
+  endif()
+endforeach()
+
+file(STRINGS "${CAPTIONS}" table ENCODING UTF-8)
+set(n 0)
+set(keys)
+foreach(line IN LISTS table)
+  math(EXPR n "${n} + 1")
+  if(line MATCHES "^[ \t]*(#.*)?$")
+    continue()
+  endif()
+  if(NOT line MATCHES "^[ \t]*\"([^\"]*)\"[ \t]+\"([^\"]*)\"[ \t]*$")
+    message(FATAL_ERROR "${CAPTIONS}:${n}: expected \"German caption\" \"translation\"")
+  endif()
+  string(MD5 key "${CMAKE_MATCH_1}")
+  if(DEFINED tr_${key})
+    message(FATAL_ERROR "${CAPTIONS}:${n}: \"${CMAKE_MATCH_1}\" is translated twice")
+  endif()
+  set(tr_${key} "${CMAKE_MATCH_2}")
+  set(caption_${key} "${CMAKE_MATCH_1}")
+  list(APPEND keys ${key})
+endforeach()
+
+file(STRINGS "${WINDOWS}" lines ENCODING UTF-8)
+set(n 0)
+set(out "")
+set(missing "")
+foreach(line IN LISTS lines)
+  math(EXPR n "${n} + 1")
+  if(NOT line MATCHES "^[ \t]*#" AND line MATCHES "^(.*[ \t{]text[ \t]+)\"([^\"]*)\"(.*)$")
+    set(head "${CMAKE_MATCH_1}")
+    set(caption "${CMAKE_MATCH_2}")
+    set(tail "${CMAKE_MATCH_3}")
+    string(MD5 key "${caption}")
+    if(DEFINED tr_${key})
+      set(line "${head}\"${tr_${key}}\"${tail}")
+      set(used_${key} 1)
+    else()
+      string(APPEND missing "\n  ${WINDOWS}:${n}: \"${caption}\"")
+    endif()
+  endif()
+  string(APPEND out "${line}\n")
+endforeach()
+if(missing)
+  message(FATAL_ERROR "${CAPTIONS} has no translation for:${missing}")
+endif()
+foreach(key IN LISTS keys)
+  if(NOT used_${key})
+    message(FATAL_ERROR "${CAPTIONS}: no window has the caption \"${caption_${key}}\"")
+  endif()
+endforeach()
+file(WRITE "${OUTPUT}" "${out}")
