@@ -269,7 +269,8 @@ std::vector<Asked> NumbersTheCodeAsksFor() {
   static const std::regex men(R"(\bmen\s*=\s*([^;]*);)");
   static const std::regex menList(R"((?:g_JobTitleIds\[[^\]]*\]|k\w*Choices\[\])\s*=\s*\{([^}]*)\})");
   std::vector<Asked> asked;
-  for (const char* folder : {"common", "config-model", "configurator"}) {
+  // Every folder of Tarvel98 that shows texts of its language file; one not built yet is skipped.
+  for (const char* folder : {"common", "config-model", "configurator", "config-windows"}) {
     for (const char* part : {"src", "include"}) {
       fs::path dir = fs::path(CTI_SOURCE_DIR) / folder / part;
       if (!fs::exists(dir)) continue;
@@ -315,10 +316,11 @@ std::vector<Asked> NumbersTheCodeAsksFor() {
 }
 
 // Texts that are the same in every language, or that are spelt the same in one language as in
-// German. Texts without a letter (numbers, "--:--", ">>") are neutral anyway.
+// German. Texts without a letter besides their conversions (numbers, "--:--", "%s - %s") are
+// neutral anyway.
 bool Neutral(const std::string& language, const std::string& text) {
   static const std::set<std::string> everywhere = {
-      "MSN", "DDI", "CTI", "ISDN", "DDE", "R1", "R2", "R3", "R4", "R5", "R6", "X.31", "X.31 B", "X.31 D", "%s - %s",
+      "MSN", "DDI", "CTI", "ISDN", "DDE", "R1", "R2", "R3", "R4", "R5", "R6", "X.31", "X.31 B", "X.31 D",
       "Tarvel98", "OK", "OEM:", "PIN:", "COM1", "COM2", "COM3", "COM4", "Deutsch", "English", "Fran\xE7" "ais",
       "Italiano", "Nederlands"};
   static const std::set<std::pair<std::string, std::string>> spelt = {
