@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "exchange_link/cti_checksum.h"
-#include "link/link_engine.h"
+#include "exchange_link/cti_link_engine.h"
 
 namespace {
 struct CheckingPort : cti::LinkPort {
@@ -26,11 +26,20 @@ struct CheckingPort : cti::LinkPort {
   }
   void Notify(int) override {}
 };
+
+// One engine for every input, opened afresh each time: a new engine per input would spend the
+// run zero-filling its send ring.
+struct Line {
+  CheckingPort port;
+  cti::LinkEngine engine{port};
+};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  CheckingPort port;
-  cti::LinkEngine engine(port);
+  static Line line;
+  CheckingPort& port = line.port;
+  cti::LinkEngine& engine = line.engine;
+  port.gen = 1;  // the same generations as a new engine, so that every input replays alike
   engine.Open();
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     const std::uint8_t op = data[i], v = data[i + 1];

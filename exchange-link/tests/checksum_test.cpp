@@ -5,7 +5,7 @@
 #include <string>
 
 #include "exchange_link/cti_checksum.h"
-#include "link_test_util.h"
+#include "exchange_link_testing/bytes.h"
 
 using linktest::Bytes;
 using linktest::Hex;

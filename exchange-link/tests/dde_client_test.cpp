@@ -15,6 +15,8 @@
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
+#include "exchange_link_testing/bytes.h"
+#include "exchange_link_testing/posted_frames.h"
 #include "exchange_sim/dde_face.h"
 #include "exchange_sim/exchange.h"
 #include "platform/clock.h"
@@ -24,29 +26,10 @@
 #include "platform/messages.h"
 #include "platform/process.h"
 
-using Bytes = std::vector<unsigned char>;
+using linktest::Bytes;
+using linktest::Hex;
 
 namespace {
-
-Bytes Hex(const std::string& s) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < s.size();) {
-    if (s[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<unsigned char>(std::stoi(s.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
-
-// What a window received: the message, and for WM_CTI_FRAME a copy of its whole block.
-struct Got {
-  plat::UINT message;
-  plat::WPARAM wParam;
-  Bytes block;
-};
 
 // Counts the starts and then really starts the program.
 struct CountingStarter : plat::SpawnProcessStarter {
@@ -100,16 +83,7 @@ struct DdeClientTest : ::testing::Test {
   void Turn() {
     plat::WaitForWork(20);
     plat::PollWatchedFds();
-    plat::MSG m;
-    while (plat::PeekMessage(m)) {
-      Got g{m.message, m.wParam, {}};
-      if (m.message == WM_CTI_FRAME && m.lParam) {
-        auto* b = reinterpret_cast<unsigned char*>(m.lParam);
-        g.block.assign(b, b + CTI_FRAME_SIZE);
-        CtiFreeFrame(m.wParam, m.lParam);
-      }
-      got.push_back(g);
-    }
+    for (linktest::Posted& p : linktest::TakePosted()) got.push_back(std::move(p));
   }
   bool TurnUntil(const std::function<bool()>& pred, int ms = 5000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -131,7 +105,7 @@ struct DdeClientTest : ::testing::Test {
   plat::FakeProcessStarter starter;
   plat::HWND window = 0;
   long baseline = 0;
-  std::vector<Got> got;
+  std::vector<linktest::Posted> got;  // what the window received
 };
 
 }  // namespace
@@ -153,7 +127,7 @@ TEST_F(DdeClientTest, SessionEndToEnd) {
   // Its answer arrives on the GUI thread as WM_CTI_FRAME; the block is the advised data.
   ASSERT_TRUE(TurnUntil([&] { return !got.empty(); }));
   ASSERT_EQ(got[0].message, WM_CTI_FRAME);
-  const Bytes& a = got[0].block;
+  const Bytes& a = got[0].buffer;
   EXPECT_EQ(got[0].wParam, a[0]);
   EXPECT_EQ(a[0], 0x0B);
   EXPECT_EQ(a[CTI_OFS_TYPE], 0x18);
@@ -168,9 +142,9 @@ TEST_F(DdeClientTest, SessionEndToEnd) {
   // A poll from the exchange, answered.
   ASSERT_TRUE(face.SendFrame(exchange.MakePoll()));
   ASSERT_TRUE(TurnUntil([&] { return got.size() == 2; }));
-  EXPECT_EQ(got[1].block[CTI_OFS_TYPE], 0x10);
-  EXPECT_EQ(got[1].block[CTI_OFS_ITEM], ANL_POLL);
-  EXPECT_TRUE(CtiFrameIsOwnSession(got[1].block.data()));
+  EXPECT_EQ(got[1].buffer[CTI_OFS_TYPE], 0x10);
+  EXPECT_EQ(got[1].buffer[CTI_OFS_ITEM], ANL_POLL);
+  EXPECT_TRUE(CtiFrameIsOwnSession(got[1].buffer.data()));
   ASSERT_EQ(CtiAnswerAnlItem20(), 1);
   EXPECT_EQ(exchange.PollAnswers(), 1);
 
@@ -182,8 +156,8 @@ TEST_F(DdeClientTest, SessionEndToEnd) {
   ASSERT_EQ(CtiLogoff(), 1);
   ASSERT_TRUE(face.SendFrame(exchange.MakePollWithLinkId(0x4242)));
   ASSERT_TRUE(TurnUntil([&] { return got.size() == 4; }));
-  EXPECT_EQ(got[2].block[CTI_OFS_TYPE], 0x1B);  // the logoff answer
-  EXPECT_EQ(got[3].block[CTI_OFS_LINK_ID], 0x42);
+  EXPECT_EQ(got[2].buffer[CTI_OFS_TYPE], 0x1B);  // the logoff answer
+  EXPECT_EQ(got[3].buffer[CTI_OFS_LINK_ID], 0x42);
   EXPECT_TRUE(TurnUntil([&] { return face.Stats().adviseAcks == 4; }));
 
   // The server ends the conversation: WM_CLOSE, not WM_CTI_FRAME.
@@ -330,15 +304,15 @@ TEST_F(DdeClientTest, BadAdviseData) {
   EXPECT_EQ(got[0].wParam, 0x0Bu);
   Bytes expect = good;
   expect.resize(CTI_FRAME_SIZE, 0);
-  EXPECT_EQ(got[0].block, expect);
+  EXPECT_EQ(got[0].buffer, expect);
   EXPECT_TRUE(TurnUntil([&] { return face.Stats().adviseAcks == 7; }));  // every one was answered
 
   // The count byte promises six data bytes, one arrived: the data length is what arrived.
   Bytes cut = Hex("0F AA E0 10 FF 02 01 18 00 06 29");
   ASSERT_TRUE(face.SendRaw(cut, 0));
   ASSERT_TRUE(TurnUntil([&] { return got.size() == 2; }));
-  EXPECT_EQ(got[1].block[CTI_OFS_COUNT], 0x0F);
-  EXPECT_EQ(CtiFrameDataLen(got[1].wParam, got[1].block.data()), 1);
+  EXPECT_EQ(got[1].buffer[CTI_OFS_COUNT], 0x0F);
+  EXPECT_EQ(CtiFrameDataLen(got[1].wParam, got[1].buffer.data()), 1);
   got.pop_back();
 
   // Longer than a buffer: the first 256 bytes are kept.
@@ -349,7 +323,7 @@ TEST_F(DdeClientTest, BadAdviseData) {
   ASSERT_TRUE(face.SendRaw(big, 0));
   ASSERT_TRUE(TurnUntil([&] { return got.size() == 2; }));
   EXPECT_EQ(got[1].wParam, 0xFEu);
-  EXPECT_EQ(got[1].block, Bytes(big.begin(), big.begin() + CTI_FRAME_SIZE));
+  EXPECT_EQ(got[1].buffer, Bytes(big.begin(), big.begin() + CTI_FRAME_SIZE));
 
   // A receiving window that is gone: the block is freed, nothing is delivered.
   plat::HWND dead = plat::CreateWindowHandle();
@@ -394,9 +368,9 @@ TEST_F(DdeClientTest, TheStartedServerProgramTakesTheConversation) {
   EXPECT_EQ(spawner.names.size(), 1u);
   ASSERT_EQ(CtiLogin(CTI_CLIENT_TYPE), 1);
   ASSERT_TRUE(TurnUntil([&] { return !got.empty(); }));
-  EXPECT_EQ(got[0].block[CTI_OFS_TYPE], 0x18);
-  EXPECT_EQ(CtiSetLinkId(static_cast<std::uint16_t>(got[0].block[5] | got[0].block[6] << 8),
-                         got[0].block[CTI_OFS_DATA]),
+  EXPECT_EQ(got[0].buffer[CTI_OFS_TYPE], 0x18);
+  EXPECT_EQ(CtiSetLinkId(static_cast<std::uint16_t>(got[0].buffer[5] | got[0].buffer[6] << 8),
+                         got[0].buffer[CTI_OFS_DATA]),
             1);
   EXPECT_NE(g_CtiLinkId.load(), 0);
   CtiClose();

@@ -1,59 +1,81 @@
-// The engine alone, on a recording port: timer generations and the send ring's limit.
+// The engine alone, on a recording port: state timelines, timer generations and the send
+// ring's limit.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <vector>
-
 #include "exchange_link/cti_frame.h"
-#include "link/link_engine.h"
-#include "link_test_util.h"
+#include "exchange_link/cti_link_engine.h"
+#include "exchange_link_testing/bytes.h"
+#include "exchange_link_testing/recording_port.h"
 
 using linktest::Bytes;
+using linktest::Hex;
 using linktest::MakeFrame;
 
-namespace {
-struct RecordingPort : cti::LinkPort {
-  Bytes sent;
-  std::uint64_t nextGen = 1;
-  int delivered = 0;
-  void SendByte(unsigned char b) override { sent.push_back(b); }
-  std::uint64_t StartTimer(int, std::int64_t) override { return nextGen++; }
-  void StopTimer(int) override {}
-  unsigned char* AllocBuffer() override { return static_cast<unsigned char*>(std::calloc(256, 1)); }
-  void FreeBuffer(unsigned char* b) override { std::free(b); }
-  void Deliver(unsigned char* b, int) override {
-    ++delivered;
-    std::free(b);
-  }
-  void Notify(int) override {}
-};
-}  // namespace
+TEST(LinkEngine, TimelinesByStateName) {
+  linktest::RecordingPort port;
+  port.tracing = true;
+  cti::LinkEngine e(port);
+  e.Open();
+  EXPECT_STREQ(CtiStateName(e.SenderState()), "idle");
+
+  // A frame out, rejected once, then acknowledged.
+  ASSERT_TRUE(e.HandOver(MakeFrame(0x7F, 0, 0x1234, 0x10, 2, {}).data()));
+  EXPECT_EQ(port.TakeTrace(), "E2 [sender idle->wait-ready]");
+  e.OnByte(CTI_LINK_READY);
+  EXPECT_EQ(port.TakeTrace(), "AA E0 00 7F 00 34 12 10 02 00 E0 06 0E E8 [sender wait-ready->wait-ack]");
+  e.OnByte(CTI_LINK_NAK);
+  EXPECT_EQ(port.TakeTrace(), "E2 [sender wait-ack->wait-ready]");
+  e.OnByte(CTI_LINK_READY);
+  port.TakeTrace();
+  e.OnByte(CTI_LINK_ACK);
+  EXPECT_EQ(port.TakeTrace(), "[sender wait-ack->idle]");
+
+  // A frame in, with an escaped byte; the gap timer ends the delivered state.
+  e.OnBytes(Hex("E2 AA E0 00 10 FF 02 01 18 00 02 29 0E 38 A7 E8").data(), 16);
+  EXPECT_EQ(port.TakeTrace(),
+            "E3 [receiver idle->receiving] [receiver receiving->escape] [receiver escape->receiving] "
+            "E4 [receiver receiving->delivered]");
+  ASSERT_EQ(port.delivered.size(), 1u);
+  EXPECT_EQ(linktest::ToHex(port.delivered[0]), "AA E0 10 FF 02 01 18 00 02 29 0E 38 A7");
+  e.OnTimer(CTI_TIMER_RX, e.TimerGeneration(CTI_TIMER_RX));
+  EXPECT_EQ(port.TakeTrace(), "[receiver delivered->idle]");
+
+  // An idle line: the keep-alive's reset goes unanswered, the loss is reported once.
+  e.OnTimer(CTI_TIMER_IDLE, e.TimerGeneration(CTI_TIMER_IDLE));
+  EXPECT_EQ(port.TakeTrace(), "E6 [receiver idle->reset-sent]");
+  e.OnTimer(CTI_TIMER_RESET, e.TimerGeneration(CTI_TIMER_RESET));
+  EXPECT_EQ(port.TakeTrace(), "[receiver reset-sent->idle]");
+  EXPECT_EQ(port.notified, std::vector<int>{static_cast<int>(CTI_WP_LINK_LOST)});
+  EXPECT_EQ(e.ReceiverState(), CtiRecvState::Idle);
+}
 
 TEST(LinkEngine, StaleTimerExpiriesAreIgnored) {
-  RecordingPort port;
+  linktest::RecordingPort port;
   cti::LinkEngine e(port);
   Bytes f = MakeFrame(1, 0, 0, 0x10, 2, {});
   ASSERT_TRUE(e.HandOver(f.data()));
   const std::uint64_t first = e.TimerGeneration(CTI_TIMER_RTS);
-  e.OnTimer(CTI_TIMER_RTS, first);  // first time-out: E2 again, timer restarted
+  e.OnTimer(CTI_TIMER_RTS, first);  // first time-out: CTI_LINK_RTS again, timer restarted
   EXPECT_EQ(e.TriesLeft(), 2);
   e.OnTimer(CTI_TIMER_RTS, first);  // a late copy of the same expiry
   EXPECT_EQ(e.TriesLeft(), 2);
-  e.OnByte(CTI_LINK_READY);  // timer 3 stopped
+  e.OnByte(CTI_LINK_READY);  // CTI_TIMER_RTS stopped
   const std::uint64_t current = e.TimerGeneration(CTI_TIMER_RTS);
   e.OnTimer(CTI_TIMER_RTS, current);  // expiry of a stopped timer
-  EXPECT_EQ(e.SenderState(), cti::LinkEngine::kSendWaitAck);
+  EXPECT_EQ(e.SenderState(), CtiSendState::WaitAck);
   EXPECT_EQ(e.TriesLeft(), 2);
   e.OnTimer(CTI_TIMER_ACK, e.TimerGeneration(CTI_TIMER_ACK));
-  EXPECT_EQ(e.SenderState(), cti::LinkEngine::kSendWaitReady);
+  EXPECT_EQ(e.SenderState(), CtiSendState::WaitReady);
   EXPECT_EQ(e.TriesLeft(), 1);
   e.OnTimer(0, 0);  // id 0 is never a link timer
   e.OnTimer(9, 1);
   EXPECT_EQ(e.TriesLeft(), 1);
+  EXPECT_EQ(e.TimerGeneration(-1), 0u);  // no such timer
+  EXPECT_EQ(e.TimerGeneration(CTI_TIMER_COUNT), 0u);
 }
 
 TEST(LinkEngine, FullRingRefusesRatherThanOverwrites) {
-  RecordingPort port;
+  linktest::RecordingPort port;
   cti::LinkEngine e(port);
   for (int i = 0; i <= CTI_SEND_RING_SIZE; ++i) {
     Bytes f = MakeFrame(static_cast<unsigned char>(i), 0, static_cast<unsigned>(i), 0x10, 2, {});
@@ -72,5 +94,5 @@ TEST(LinkEngine, FullRingRefusesRatherThanOverwrites) {
   EXPECT_EQ(e.Waiting(), CTI_SEND_RING_SIZE - 1);
   e.Reset();
   EXPECT_EQ(e.Waiting(), 0);
-  EXPECT_EQ(e.SenderState(), cti::LinkEngine::kSendIdle);
+  EXPECT_EQ(e.SenderState(), CtiSendState::Idle);
 }

@@ -8,22 +8,12 @@
 #include "exchange_link/cti_requests.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
+#include "exchange_link_testing/bytes.h"
 
 namespace {
-using Bytes = std::vector<unsigned char>;
+using linktest::Bytes;
+using linktest::Hex;
 
-Bytes Hex(const std::string& s) {
-  Bytes out;
-  for (std::size_t i = 0; i < s.size();) {
-    if (s[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<unsigned char>(std::stoi(s.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
 Bytes Zeros(int n) { return Bytes(static_cast<std::size_t>(n), 0); }
 Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());

@@ -13,7 +13,9 @@
 #include "exchange_link/cti_serial.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
-#include "link_test_util.h"
+#include "exchange_link_testing/bytes.h"
+#include "exchange_link_testing/posted_frames.h"
+#include "exchange_link_testing/link_states.h"
 #include "platform/heap.h"
 #include "platform/serial_port.h"
 #include "platform/timers.h"
@@ -39,11 +41,6 @@ class SharedPort : public plat::SerialPort {
 
  private:
   std::shared_ptr<plat::FakeSerialPort> p_;
-};
-
-struct Post {
-  plat::WPARAM wParam;
-  Bytes buffer;  // empty for link-state messages
 };
 
 struct SerialLinkTest : ::testing::Test {
@@ -100,21 +97,7 @@ struct SerialLinkTest : ::testing::Test {
     return s;
   }
   void Advance(std::int64_t ms) { plat::AdvanceTime(clock, ms); }
-  std::vector<Post> Posts() {
-    std::vector<Post> out;
-    plat::MSG m;
-    while (plat::PeekMessage(m)) {
-      if (m.message != WM_CTI_FRAME) continue;
-      Post p{m.wParam, {}};
-      if (m.lParam) {
-        auto* buf = reinterpret_cast<unsigned char*>(m.lParam);
-        p.buffer.assign(buf, buf + CTI_FRAME_SIZE);
-      }
-      CtiFreeFrame(m.wParam, m.lParam);
-      out.push_back(std::move(p));
-    }
-    return out;
-  }
+  std::vector<linktest::Posted> Posts() { return linktest::TakePostedFrames(); }
   // Marks now as time 0 of a timeline and forgets earlier output.
   void Mark() {
     t0 = clock.NowMs();
@@ -142,17 +125,17 @@ struct SerialLinkTest : ::testing::Test {
 TEST_F(SerialLinkTest, LoginGoesOutEscapedWithItsChecksum) {
   CtiLogin(CTI_CLIENT_TYPE);
   EXPECT_EQ(Out(), "E2");
-  EXPECT_EQ(CtiSerialLinkGetState().sender, 4);
+  EXPECT_EQ(CtiSerialLinkGetState().sender, CtiSendState::WaitReady);
   Feed("E4 E5");  // not waited for: ignored
   EXPECT_EQ(Out(), "");
   Feed("E3");
   EXPECT_EQ(Out(), "AA E0 00 7E FF 00 00 10 00 02 29 0E 16 A7 E8");
-  EXPECT_EQ(CtiSerialLinkGetState().sender, 5);
+  EXPECT_EQ(CtiSerialLinkGetState().sender, CtiSendState::WaitAck);
   Feed("E3");  // ignored while the acknowledgement is awaited
   EXPECT_EQ(Out(), "");
   Feed("E4");
   auto s = CtiSerialLinkGetState();
-  EXPECT_EQ(s.sender, 0);
+  EXPECT_EQ(s.sender, CtiSendState::Idle);
   EXPECT_FALSE(s.timerRunning[CTI_TIMER_ACK]);
   EXPECT_TRUE(s.timerRunning[CTI_TIMER_IDLE]);
 }
@@ -191,7 +174,7 @@ TEST_F(SerialLinkTest, LoginAnswerIsPostedWithItsChecksum) {
   expected.resize(CTI_FRAME_SIZE, 0);
   EXPECT_EQ(posts[0].buffer, expected);
   EXPECT_EQ(CtiFrameDataLen(posts[0].wParam, posts[0].buffer.data()), 2);
-  EXPECT_EQ(CtiSerialLinkGetState().receiver, 6);
+  EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::Delivered);
 }
 
 TEST_F(SerialLinkTest, ThreeReadyTimeoutsDropTheFrameAndStartTheNext) {
@@ -221,7 +204,7 @@ TEST_F(SerialLinkTest, RejectionsAndMissingAcknowledgementsRepeatThenDrop) {
     Feed("E5");
   }
   EXPECT_EQ(Out(), "");  // given up after the third rejection
-  EXPECT_EQ(CtiSerialLinkGetState().sender, 0);
+  EXPECT_EQ(CtiSerialLinkGetState().sender, CtiSendState::Idle);
 
   // No acknowledgement: the frame is repeated from E2 1000 ms after it went out.
   Send(frame);
@@ -233,7 +216,7 @@ TEST_F(SerialLinkTest, RejectionsAndMissingAcknowledgementsRepeatThenDrop) {
   EXPECT_EQ(Timeline(), "1000:E2");
   Feed("E3");
   Feed("E4");
-  EXPECT_EQ(CtiSerialLinkGetState().sender, 0);
+  EXPECT_EQ(CtiSerialLinkGetState().sender, CtiSendState::Idle);
 }
 
 TEST_F(SerialLinkTest, KeepAliveLinkLostAndBack) {
@@ -259,7 +242,7 @@ TEST_F(SerialLinkTest, KeepAliveLinkLostAndBack) {
   posts = Posts();
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].wParam, CTI_WP_LINK_BACK);
-  EXPECT_EQ(CtiSerialLinkGetState().receiver, 0);
+  EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::Idle);
   Feed("E7");  // unexpected while idle: a fresh reset handshake, no second report
   EXPECT_EQ(Out(), "E6");
   EXPECT_TRUE(Posts().empty());
@@ -285,7 +268,7 @@ TEST_F(SerialLinkTest, StalledFrameIsPokedFourTimesThenReset) {
     Mark();
     Advance(2500);
     EXPECT_EQ(Timeline(), "500:E1 1000:E1 1500:E1 2000:E1 2500:E6");
-    EXPECT_EQ(CtiSerialLinkGetState().receiver, 1);
+    EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::ResetSent);
   }
 }
 
@@ -299,10 +282,10 @@ TEST_F(SerialLinkTest, ResetMidFrameLeavesTheSenderAlone) {
   Feed("E6");
   EXPECT_EQ(Out(), "E7");
   auto s = CtiSerialLinkGetState();
-  EXPECT_EQ(s.receiver, 0);
-  EXPECT_EQ(s.sender, 5);
+  EXPECT_EQ(s.receiver, CtiRecvState::Idle);
+  EXPECT_EQ(s.sender, CtiSendState::WaitAck);
   Feed("E4");
-  EXPECT_EQ(CtiSerialLinkGetState().sender, 0);
+  EXPECT_EQ(CtiSerialLinkGetState().sender, CtiSendState::Idle);
 }
 
 TEST_F(SerialLinkTest, FramesAfterADeliveredOneNeedNoNewRequest) {
@@ -317,9 +300,9 @@ TEST_F(SerialLinkTest, FramesAfterADeliveredOneNeedNoNewRequest) {
   EXPECT_EQ(posts[1].wParam, 11u);
   EXPECT_EQ(ToHex(Bytes(posts[1].buffer.begin(), posts[1].buffer.begin() + 12)),
             "0B AA E0 22 00 34 12 10 20 00 72 1C");
-  EXPECT_EQ(CtiSerialLinkGetState().receiver, 6);
+  EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::Delivered);
   Advance(500);  // the gap timer ends the delivered state
-  EXPECT_EQ(CtiSerialLinkGetState().receiver, 0);
+  EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::Idle);
 }
 
 TEST_F(SerialLinkTest, ProtocolViolationsStartAResetHandshake) {
@@ -332,10 +315,10 @@ TEST_F(SerialLinkTest, ProtocolViolationsStartAResetHandshake) {
     Feed(c.in);
     EXPECT_EQ(Out(), c.out) << c.in;
     auto s = CtiSerialLinkGetState();
-    EXPECT_EQ(s.receiver, 1) << c.in;
+    EXPECT_EQ(s.receiver, CtiRecvState::ResetSent) << c.in;
     EXPECT_TRUE(s.timerRunning[CTI_TIMER_RESET]);
     Feed("E7");
-    EXPECT_EQ(CtiSerialLinkGetState().receiver, 0);
+    EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::Idle);
   }
   // A time-out right after an escape byte.
   Feed("E2 AA E0");
@@ -349,7 +332,7 @@ TEST_F(SerialLinkTest, BadChecksumIsRejectedAndTheRepeatDelivered) {
   Feed("E2");
   Feed("AA E0 00 10 FF 02 01 18 00 02 29 0F 38 A7 E8");  // one data byte flipped
   EXPECT_EQ(Out(), "E3 E5");
-  EXPECT_EQ(CtiSerialLinkGetState().receiver, 2);
+  EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::Receiving);
   EXPECT_TRUE(Posts().empty());
   Feed("E2");
   Feed("AA E0 00 10 FF 02 01 18 00 02 29 0E 38 A7 E8");
@@ -389,7 +372,7 @@ TEST_F(SerialLinkTest, OverlongFrameIsRejectedAndNothingOverruns) {
   Feed(longFrame + "E8");
   EXPECT_EQ(Out(), "E5");
   EXPECT_TRUE(Posts().empty());
-  EXPECT_EQ(CtiSerialLinkGetState().receiver, 2);
+  EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::Receiving);
   // A frame of 252 bytes (L 254) still fits.
   Bytes frame = MakeFrame(0x30, 0, 0x1234, 0x19, 44, Bytes(243, 0x11));
   std::uint16_t sum = 0;
@@ -435,7 +418,7 @@ TEST_F(SerialLinkTest, CloseDiscardsEverythingAndReopenStartsAfresh) {
   EXPECT_TRUE(fake->Dtr());
   auto s = CtiSerialLinkGetState();
   EXPECT_FALSE(s.lossReported);
-  EXPECT_EQ(s.sender, 0);
+  EXPECT_EQ(s.sender, CtiSendState::Idle);
   EXPECT_EQ(s.waiting, 0);
   EXPECT_EQ(CtiSerialOpen(window, 1, 2), 0);  // already open
 }

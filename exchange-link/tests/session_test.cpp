@@ -7,20 +7,13 @@
 #include "exchange_link/cti_pack.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
+#include "exchange_link_testing/bytes.h"
 #include "platform/clock.h"
 
 namespace {
-using Bytes = std::vector<unsigned char>;
+using linktest::Bytes;
+using linktest::Hex;
 
-Bytes Hex(const std::string& s) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < s.size();) {
-    if (s[i] == ' ') { ++i; continue; }
-    out.push_back(static_cast<unsigned char>(std::stoi(s.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
 
 struct SessionTest : ::testing::Test {
   void SetUp() override {

@@ -5,6 +5,7 @@
 // transport's window only as posted WM_CTI_FRAME messages. One mutex serialises every event
 // of the link, whichever thread raises it.
 #pragma once
+#include "exchange_link/cti_link.h"
 #include "platform/messages.h"
 
 // Opens COMn at the speed of the baud index (0 2400, 1 4800, 2 9600) and starts the reader;
@@ -32,8 +33,8 @@ void CtiSerialLinkReset(plat::HWND hwnd);
 // The state of the link machines (tests and diagnostics).
 struct CtiSerialLinkState {
   bool open = false;
-  int sender = 0;    // 0 idle, 4 waiting for ready, 5 waiting for the acknowledgement
-  int receiver = 0;  // 0 idle, 1 reset sent, 2 receiving, 3 after an escape, 6 frame delivered
+  CtiSendState sender = CtiSendState::Idle;
+  CtiRecvState receiver = CtiRecvState::Idle;
   int waiting = 0;   // frames in the send ring
   int triesLeft = 0;
   int pokes = 0;

@@ -1,11 +1,35 @@
-#include "link/link_engine.h"
+#include "exchange_link/cti_link_engine.h"
 
 #include <cstring>
 
 #include "exchange_link/cti_checksum.h"
 #include "exchange_link/cti_frame.h"
 
+const char* CtiStateName(CtiSendState state) {
+  switch (state) {
+    case CtiSendState::Idle: return "idle";
+    case CtiSendState::WaitReady: return "wait-ready";
+    case CtiSendState::WaitAck: return "wait-ack";
+  }
+  return "?";
+}
+
+const char* CtiStateName(CtiRecvState state) {
+  switch (state) {
+    case CtiRecvState::Idle: return "idle";
+    case CtiRecvState::ResetSent: return "reset-sent";
+    case CtiRecvState::Receiving: return "receiving";
+    case CtiRecvState::Escape: return "escape";
+    case CtiRecvState::Delivered: return "delivered";
+  }
+  return "?";
+}
+
 namespace cti {
+namespace {
+const char* MachineName(CtiSendState) { return "sender"; }
+const char* MachineName(CtiRecvState) { return "receiver"; }
+}  // namespace
 
 LinkEngine::LinkEngine(LinkPort& port, const LinkTimings& timings)
     : port_(port), timings_(timings) {}
@@ -25,9 +49,16 @@ void LinkEngine::Stop(int id) {
   port_.StopTimer(id);
 }
 
+template <class State>
+void LinkEngine::Enter(State& state, State next) {
+  if (state == next) return;
+  port_.StateChanged(MachineName(next), CtiStateName(state), CtiStateName(next));
+  state = next;
+}
+
 // The keep-alive runs only while the receiver is idle, counted from the latest event.
 void LinkEngine::AfterEvent() {
-  if (recvState_ == kRecvIdle)
+  if (recvState_ == CtiRecvState::Idle)
     Start(CTI_TIMER_IDLE);
   else
     Stop(CTI_TIMER_IDLE);
@@ -36,12 +67,12 @@ void LinkEngine::AfterEvent() {
 bool LinkEngine::HandOver(const unsigned char* frame) {
   const int count = frame[0];
   if (count == 0) return false;
-  if (sendState_ == kSendIdle) {
+  if (sendState_ == CtiSendState::Idle) {
     std::memcpy(current_.data(), frame, static_cast<std::size_t>(count) + 1);
     tries_ = CTI_SEND_TRIES;
     port_.SendByte(CTI_LINK_RTS);
     Start(CTI_TIMER_RTS);
-    sendState_ = kSendWaitReady;
+    Enter(sendState_, CtiSendState::WaitReady);
     return true;
   }
   // A full ring refuses the frame rather than overwrite one that waits.
@@ -78,10 +109,10 @@ void LinkEngine::OnTimer(int id, std::uint64_t generation) {
 
 void LinkEngine::Reset() {
   for (int id = 0; id < CTI_TIMER_COUNT; ++id) Stop(id);
-  sendState_ = kSendIdle;
+  Enter(sendState_, CtiSendState::Idle);
   tries_ = 0;
   ringRead_ = ringWrite_ = ringCount_ = 0;
-  recvState_ = kRecvIdle;
+  Enter(recvState_, CtiRecvState::Idle);
   length_ = 0;
   overlong_ = false;
   pokes_ = 0;
@@ -102,15 +133,15 @@ void LinkEngine::Open() {
 // ---- sender ----
 
 void LinkEngine::SenderByte(unsigned char b) {
-  if (sendState_ == kSendWaitReady) {
+  if (sendState_ == CtiSendState::WaitReady) {
     if (b == CTI_LINK_READY) {
       Stop(CTI_TIMER_RTS);
       SendCurrent();
       Start(CTI_TIMER_ACK);
-      sendState_ = kSendWaitAck;
+      Enter(sendState_, CtiSendState::WaitAck);
     }
-    // E4 and E5 while waiting for ready: ignored, timer 3 keeps running.
-  } else if (sendState_ == kSendWaitAck) {
+    // CTI_LINK_ACK and CTI_LINK_NAK while waiting for ready: ignored, CTI_TIMER_RTS runs on.
+  } else if (sendState_ == CtiSendState::WaitAck) {
     if (b == CTI_LINK_ACK) {
       Stop(CTI_TIMER_ACK);
       TakeNext();
@@ -118,19 +149,19 @@ void LinkEngine::SenderByte(unsigned char b) {
       Stop(CTI_TIMER_ACK);
       Fail();
     }
-    // E3 while waiting for the acknowledgement: ignored.
+    // CTI_LINK_READY while waiting for the acknowledgement: ignored.
   }
 }
 
 void LinkEngine::SenderTimer(int id) {
-  if (sendState_ == kSendWaitReady && id == CTI_TIMER_RTS) Fail();
-  else if (sendState_ == kSendWaitAck && id == CTI_TIMER_ACK) Fail();
+  if (sendState_ == CtiSendState::WaitReady && id == CTI_TIMER_RTS) Fail();
+  else if (sendState_ == CtiSendState::WaitAck && id == CTI_TIMER_ACK) Fail();
 }
 
 void LinkEngine::SendEscaped(unsigned char b) {
-  if ((b & 0xF0) == 0xE0) {
+  if (IsControlByte(b)) {
     port_.SendByte(CTI_LINK_ESC);
-    port_.SendByte(static_cast<unsigned char>(b & 0x0F));
+    port_.SendByte(static_cast<unsigned char>(b & CTI_LINK_CONTROL_LOW));
   } else {
     port_.SendByte(b);
   }
@@ -152,12 +183,12 @@ void LinkEngine::Fail() {
   }
   port_.SendByte(CTI_LINK_RTS);
   Start(CTI_TIMER_RTS);
-  sendState_ = kSendWaitReady;
+  Enter(sendState_, CtiSendState::WaitReady);
 }
 
 void LinkEngine::TakeNext() {
   if (ringCount_ == 0) {
-    sendState_ = kSendIdle;
+    Enter(sendState_, CtiSendState::Idle);
     tries_ = 0;
     return;
   }
@@ -167,7 +198,7 @@ void LinkEngine::TakeNext() {
   tries_ = CTI_SEND_TRIES;
   Start(CTI_TIMER_RTS);
   port_.SendByte(CTI_LINK_RTS);
-  sendState_ = kSendWaitReady;
+  Enter(sendState_, CtiSendState::WaitReady);
 }
 
 // ---- receiver ----
@@ -187,16 +218,16 @@ void LinkEngine::StartReception() {
     }
   }
   ClearBuffer();
-  pokes_ = 0;  // every frame gets its four pokes before a reset
+  pokes_ = 0;  // every frame gets its CTI_RECEIVE_POKES before a reset
   Start(CTI_TIMER_RX);
   port_.SendByte(CTI_LINK_READY);
-  recvState_ = kRecvReceiving;
+  Enter(recvState_, CtiRecvState::Receiving);
 }
 
 void LinkEngine::ResetHandshake() {
   port_.SendByte(CTI_LINK_RESET);
   Start(CTI_TIMER_RESET);
-  recvState_ = kRecvResetSent;
+  Enter(recvState_, CtiRecvState::ResetSent);
 }
 
 void LinkEngine::Store(unsigned char b) {
@@ -209,25 +240,26 @@ void LinkEngine::Store(unsigned char b) {
   ++length_;
 }
 
+// The partial frame is discarded and the receiver waits for the repeat.
+void LinkEngine::RejectFrame() {
+  ++rejected_;
+  ClearBuffer();
+  port_.SendByte(CTI_LINK_NAK);
+  Start(CTI_TIMER_RX);
+  Enter(recvState_, CtiRecvState::Receiving);
+}
+
 void LinkEngine::CheckFrame() {
-  const int endedIn = recvState_;
+  const CtiRecvState endedIn = recvState_;
   const int L = length_;
   if (overlong_) {
-    ++rejected_;
-    ClearBuffer();
-    port_.SendByte(CTI_LINK_NAK);
-    Start(CTI_TIMER_RX);
-    recvState_ = kRecvReceiving;
+    RejectFrame();
     return;
   }
   const std::uint16_t sum = CtiChecksum(buffer_ + 1, L - 2);
   const std::uint16_t got = static_cast<std::uint16_t>((buffer_[L - 1] << 8) | buffer_[L]);
   if (sum != got) {
-    ++rejected_;
-    ClearBuffer();
-    port_.SendByte(CTI_LINK_NAK);
-    Start(CTI_TIMER_RX);
-    recvState_ = kRecvReceiving;
+    RejectFrame();
     return;
   }
   port_.SendByte(CTI_LINK_ACK);
@@ -250,13 +282,13 @@ void LinkEngine::CheckFrame() {
       return;
     }
   }
-  if (endedIn == kRecvReceiving) Start(CTI_TIMER_RX);
-  recvState_ = kRecvDelivered;
+  if (endedIn == CtiRecvState::Receiving) Start(CTI_TIMER_RX);
+  Enter(recvState_, CtiRecvState::Delivered);
 }
 
 void LinkEngine::ReceiverByte(unsigned char b) {
   switch (recvState_) {
-    case kRecvIdle:
+    case CtiRecvState::Idle:
       if (b == CTI_LINK_RTS) {
         StartReception();
       } else if (b == CTI_LINK_RESET) {
@@ -266,7 +298,7 @@ void LinkEngine::ReceiverByte(unsigned char b) {
       }
       return;
 
-    case kRecvResetSent:
+    case CtiRecvState::ResetSent:
       if (b == CTI_LINK_RESET_ACK) {
         Stop(CTI_TIMER_RESET);
         if (lossReported_) {
@@ -274,75 +306,75 @@ void LinkEngine::ReceiverByte(unsigned char b) {
           port_.Notify(static_cast<int>(CTI_WP_LINK_BACK));
           lossReported_ = false;
         }
-        recvState_ = kRecvIdle;
+        Enter(recvState_, CtiRecvState::Idle);
       } else if (b == CTI_LINK_RESET) {
         Stop(CTI_TIMER_RESET);
         port_.SendByte(CTI_LINK_RESET_ACK);
-        recvState_ = kRecvIdle;
+        Enter(recvState_, CtiRecvState::Idle);
       } else {
         Start(CTI_TIMER_RESET);
       }
       return;
 
-    case kRecvReceiving:
-    case kRecvDelivered:
+    case CtiRecvState::Receiving:
+    case CtiRecvState::Delivered:
       Stop(CTI_TIMER_RX);
       pokes_ = 0;
-      if (b < 0xE0 || b > 0xEF) {
+      if (!IsControlByte(b)) {
         Store(b);
         Start(CTI_TIMER_RX);
-        recvState_ = kRecvReceiving;
+        Enter(recvState_, CtiRecvState::Receiving);
       } else if (b == CTI_LINK_ESC) {
         Start(CTI_TIMER_RX);
-        recvState_ = kRecvEscape;
+        Enter(recvState_, CtiRecvState::Escape);
       } else if (b == CTI_LINK_POKE || b == CTI_LINK_RESET_ACK) {
-        // state unchanged, timer 1 stays stopped
+        // the state stays, CTI_TIMER_RX stays stopped
       } else if (b == CTI_LINK_RTS) {
         StartReception();
       } else if (b == CTI_LINK_RESET) {
         port_.SendByte(CTI_LINK_RESET_ACK);
-        recvState_ = kRecvIdle;
+        Enter(recvState_, CtiRecvState::Idle);
       } else if (b == CTI_LINK_END && length_ >= 3) {
         CheckFrame();
       } else {
-        ResetHandshake();  // E8 after fewer than three bytes, or E9..EF
+        ResetHandshake();  // CTI_LINK_END before a checksum could have come, or an unknown control byte
       }
       return;
 
-    case kRecvEscape:
+    case CtiRecvState::Escape:
       Stop(CTI_TIMER_RX);
       if (b == CTI_LINK_RESET) {
-        // A reset is answered in every receiver state.
+        // A reset is answered in every receiver state, even where it would be escaped data.
         port_.SendByte(CTI_LINK_RESET_ACK);
-        recvState_ = kRecvIdle;
+        Enter(recvState_, CtiRecvState::Idle);
         return;
       }
-      Store(static_cast<unsigned char>(b | 0xE0));
+      Store(static_cast<unsigned char>(b | CTI_LINK_CONTROL_HIGH));
       Start(CTI_TIMER_RX);
-      recvState_ = kRecvReceiving;
+      Enter(recvState_, CtiRecvState::Receiving);
       return;
   }
 }
 
 void LinkEngine::ReceiverTimer(int id) {
   switch (recvState_) {
-    case kRecvIdle:
+    case CtiRecvState::Idle:
       if (id == CTI_TIMER_IDLE) ResetHandshake();
       return;
-    case kRecvResetSent:
+    case CtiRecvState::ResetSent:
       if (id != CTI_TIMER_RESET) return;
       if (!lossReported_) {
         if (buffer_) buffer_[0] = 0;
         lossReported_ = true;
         port_.Notify(static_cast<int>(CTI_WP_LINK_LOST));
-        recvState_ = kRecvIdle;
+        Enter(recvState_, CtiRecvState::Idle);
       } else {
         ResetHandshake();
       }
       return;
-    case kRecvReceiving:
+    case CtiRecvState::Receiving:
       if (id != CTI_TIMER_RX) return;
-      if (pokes_ < 4) {
+      if (pokes_ < CTI_RECEIVE_POKES) {
         port_.SendByte(CTI_LINK_POKE);
         Start(CTI_TIMER_RX);
         ++pokes_;
@@ -350,10 +382,10 @@ void LinkEngine::ReceiverTimer(int id) {
         ResetHandshake();
       }
       return;
-    case kRecvDelivered:
-      recvState_ = kRecvIdle;
+    case CtiRecvState::Delivered:
+      Enter(recvState_, CtiRecvState::Idle);
       return;
-    case kRecvEscape:
+    case CtiRecvState::Escape:
       ResetHandshake();
       return;
   }

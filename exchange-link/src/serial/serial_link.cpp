@@ -4,7 +4,7 @@
 
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_serial.h"
-#include "link/link_engine.h"
+#include "exchange_link/cti_link_engine.h"
 #include "platform/heap.h"
 #include "platform/serial_port.h"
 #include "platform/timers.h"

@@ -10,23 +10,13 @@
 #include "exchange_link/cti_requests.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
+#include "exchange_link_testing/bytes.h"
 #include "exchange_sim/exchange.h"
 
 namespace {
-using Bytes = std::vector<std::uint8_t>;
+using linktest::Bytes;
+using linktest::Hex;
 
-Bytes Hex(const std::string& s) {
-  Bytes out;
-  for (std::size_t i = 0; i < s.size();) {
-    if (s[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<std::uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
 std::string Show(const Bytes& b) {
   std::string s;
   char buf[4];

@@ -9,22 +9,10 @@
 
 #include <string>
 
+#include "exchange_link_testing/bytes.h"
 #include "exchange_sim/serial_face.h"
 
-namespace {
-std::vector<std::uint8_t> Hex(const std::string& s) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    if (s[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<std::uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
-}  // namespace
+using linktest::Hex;
 
 TEST(SerialFaceLine, ChecksumAndWireForm) {
   auto b = Hex("01 02 03");

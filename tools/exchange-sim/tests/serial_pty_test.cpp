@@ -15,6 +15,8 @@
 #include "exchange_link/cti_serial.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
+#include "exchange_link_testing/link_states.h"
+#include "exchange_link_testing/posted_frames.h"
 #include "exchange_sim/exchange.h"
 #include "exchange_sim/serial_face.h"
 #include "platform/heap.h"
@@ -22,13 +24,6 @@
 #include "platform/timers.h"
 
 namespace {
-
-struct Post {
-  plat::WPARAM wParam;
-  std::vector<unsigned char> buf;
-  int Type() const { return buf.empty() ? -1 : buf[CTI_OFS_TYPE]; }
-  int Item() const { return buf.empty() ? -1 : buf[CTI_OFS_ITEM]; }
-};
 
 struct SerialPtyTest : ::testing::Test {
   void SetUp() override {
@@ -65,17 +60,7 @@ struct SerialPtyTest : ::testing::Test {
   // The GUI thread's loop: takes posted frames (and runs due timers, none on the virtual clock).
   void Pump() {
     plat::RunDueTimers();
-    plat::MSG m;
-    while (plat::PeekMessage(m)) {
-      if (m.message != WM_CTI_FRAME) continue;
-      Post p{m.wParam, {}};
-      if (m.lParam) {
-        auto* b = reinterpret_cast<unsigned char*>(m.lParam);
-        p.buf.assign(b, b + CTI_FRAME_SIZE);
-      }
-      CtiFreeFrame(m.wParam, m.lParam);
-      posts.push_back(std::move(p));
-    }
+    for (linktest::Posted& p : linktest::TakePostedFrames()) posts.push_back(std::move(p));
   }
   bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -96,18 +81,18 @@ struct SerialPtyTest : ::testing::Test {
   }
   int CountState(plat::WPARAM w) {
     int n = 0;
-    for (auto& p : posts) n += p.buf.empty() && p.wParam == w;
+    for (auto& p : posts) n += p.buffer.empty() && p.wParam == w;
     return n;
   }
-  bool LinkQuiet() { return CtiSerialLinkGetState().sender == 0 && face->Idle(); }
+  bool LinkQuiet() { return CtiSerialLinkGetState().sender == CtiSendState::Idle && face->Idle(); }
 
   void Login() {
     CtiLogin(CTI_CLIENT_TYPE);
     ASSERT_TRUE(WaitUntil([&] { return Count(0x18, 0) == 1; }));
     for (auto& p : posts) {
       if (p.Type() != 0x18 || p.Item() != 0) continue;
-      std::uint16_t lid = static_cast<std::uint16_t>(p.buf[5] | p.buf[6] << 8);
-      EXPECT_EQ(CtiSetLinkId(lid, p.buf[CTI_OFS_DATA]), 1);
+      std::uint16_t lid = static_cast<std::uint16_t>(p.buffer[5] | p.buffer[6] << 8);
+      EXPECT_EQ(CtiSetLinkId(lid, p.buffer[CTI_OFS_DATA]), 1);
     }
     EXPECT_NE(g_CtiLinkId.load(), 0);
     EXPECT_EQ(g_CtiLinkId.load(), exchange.LinkId());
@@ -131,7 +116,7 @@ struct SerialPtyTest : ::testing::Test {
   long blocks = 0;
   sim::Exchange exchange;
   std::unique_ptr<sim::SerialFace> face;
-  std::vector<Post> posts;
+  std::vector<linktest::Posted> posts;
 };
 
 }  // namespace
@@ -194,7 +179,7 @@ TEST_F(SerialPtyTest, DamagedBytesAreRepeatedAndDeliveredOnce) {
   face->SetFaults(f);
   Request(0x10, 4);
   ASSERT_TRUE(WaitUntil([&] { return face->Faults().dropOut == 0 && face->InputDrained(); }));
-  EXPECT_EQ(CtiSerialLinkGetState().sender, 4);
+  EXPECT_EQ(CtiSerialLinkGetState().sender, CtiSendState::WaitReady);
   plat::AdvanceTime(clock, 500);
   ASSERT_TRUE(WaitUntil([&] { return Count(0x18, 4) == 1 && LinkQuiet(); }));
   EXPECT_EQ(ReceivedByExchange(0x10, 4), 1);
@@ -222,7 +207,7 @@ TEST_F(SerialPtyTest, LostAcknowledgementsNeverDeliverAFrameTwice) {
   face->SetFaults(f);
   Request(0x10, 2);
   ASSERT_TRUE(WaitUntil([&] { return Count(0x18, 2) == 1 && face->Idle(); }));
-  EXPECT_EQ(CtiSerialLinkGetState().sender, 5);
+  EXPECT_EQ(CtiSerialLinkGetState().sender, CtiSendState::WaitAck);
   plat::AdvanceTime(clock, 1000);
   ASSERT_TRUE(WaitUntil([&] { return LinkQuiet(); }));
   EXPECT_EQ(face->Stats().duplicatesIn, 1);
@@ -235,12 +220,12 @@ TEST_F(SerialPtyTest, SilentLineIsReportedLostThenBack) {
   Login();
   ASSERT_TRUE(WaitUntil([&] { return LinkQuiet(); }));
   plat::AdvanceTime(clock, 500);  // the receiver leaves its delivered state
-  EXPECT_EQ(CtiSerialLinkGetState().receiver, 0);
+  EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::Idle);
   sim::LineFaults f;
   f.silent = true;
   face->SetFaults(f);
   plat::AdvanceTime(clock, 9000);  // keep-alive E6, unanswered
-  EXPECT_EQ(CtiSerialLinkGetState().receiver, 1);
+  EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::ResetSent);
   plat::AdvanceTime(clock, 1000);
   Pump();
   EXPECT_EQ(CountState(CTI_WP_LINK_LOST), 1);
@@ -253,7 +238,7 @@ TEST_F(SerialPtyTest, SilentLineIsReportedLostThenBack) {
   face->SetFaults({});
   plat::AdvanceTime(clock, 1000);  // the next E6 is answered
   ASSERT_TRUE(WaitUntil([&] { return CountState(CTI_WP_LINK_BACK) == 1; }));
-  EXPECT_EQ(CtiSerialLinkGetState().receiver, 0);
+  EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::Idle);
   // A fresh login over the line that came back.
   posts.clear();
   Login();
@@ -305,7 +290,7 @@ TEST_F(SerialPtyTest, CloseDuringTrafficEndsQuicklyAndPostsNothingLater) {
   auto s = CtiSerialLinkGetState();
   EXPECT_FALSE(s.open);
   EXPECT_EQ(s.waiting, 0);
-  EXPECT_EQ(s.sender, 0);
+  EXPECT_EQ(s.sender, CtiSendState::Idle);
   for (bool running : s.timerRunning) EXPECT_FALSE(running);
 }
 
@@ -318,9 +303,9 @@ TEST_F(SerialPtyTest, OverlongFramesAndUnknownControlBytesAreRefused) {
   bytes.push_back(0xE8);
   face->InjectBytes(bytes);
   ASSERT_TRUE(WaitUntil([&] { return CtiSerialLinkGetState().rejected == 1; }));
-  EXPECT_EQ(CtiSerialLinkGetState().receiver, 2);
+  EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::Receiving);
   face->InjectBytes({0xE9});  // no such control byte: the program resets, the exchange answers
-  ASSERT_TRUE(WaitUntil([&] { return face->Stats().resetsIn == 1 && CtiSerialLinkGetState().receiver == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return face->Stats().resetsIn == 1 && CtiSerialLinkGetState().receiver == CtiRecvState::Idle; }));
   posts.clear();
   Request(0x10, 2);
   ASSERT_TRUE(WaitUntil([&] { return Count(0x18, 2) == 1 && LinkQuiet(); }));

@@ -33,12 +33,15 @@ class LinkPort {
   virtual void Deliver(unsigned char* buffer, int length) = 0;
   // CTI_WP_LINK_LOST or CTI_WP_LINK_BACK.
   virtual void Notify(int what) = 0;
+  // A machine ("sender" or "receiver") went from one state to another, by their names; for
+  // traces, so it may do nothing.
+  virtual void StateChanged(const char* machine, const char* from, const char* to) {
+    (void)machine, (void)from, (void)to;
+  }
 };
 
 class LinkEngine {
  public:
-  enum { kSendIdle = 0, kSendWaitReady = 4, kSendWaitAck = 5 };
-  enum { kRecvIdle = 0, kRecvResetSent = 1, kRecvReceiving = 2, kRecvEscape = 3, kRecvDelivered = 6 };
   static constexpr int kBufferSize = 256;
 
   explicit LinkEngine(LinkPort& port, const LinkTimings& timings = kSerialLinkTimings);
@@ -57,27 +60,32 @@ class LinkEngine {
   // Stops every timer, puts both machines idle and discards the frame in transit and the
   // waiting frames.
   void Reset();
-  // A fresh start for a newly opened line: Reset, no receive buffer, no loss reported.
+  // A fresh start for a newly opened line: Reset, no receive buffer, no loss reported, no
+  // frame remembered; the engine then acts as a new one (the send ring's memory is kept).
   void Open();
 
-  int SenderState() const { return sendState_; }
-  int ReceiverState() const { return recvState_; }
+  CtiSendState SenderState() const { return sendState_; }
+  CtiRecvState ReceiverState() const { return recvState_; }
   int TriesLeft() const { return tries_; }
   int Waiting() const { return ringCount_; }
   int Pokes() const { return pokes_; }
   int ReceivedLength() const { return length_; }
   bool LossReported() const { return lossReported_; }
   bool TimerRunning(int id) const { return id > 0 && id < CTI_TIMER_COUNT && running_[id]; }
-  std::uint64_t TimerGeneration(int id) const { return gen_[id]; }
+  // The generation of the timer's latest start; 0 for an id that is no link timer.
+  std::uint64_t TimerGeneration(int id) const { return id >= 0 && id < CTI_TIMER_COUNT ? gen_[id] : 0; }
   int Duplicates() const { return duplicates_; }
   int Rejected() const { return rejected_; }
 
  private:
-  using Slot = std::array<unsigned char, 256>;
+  using Slot = std::array<unsigned char, kBufferSize>;
 
   void Start(int id);
   void Stop(int id);
   void AfterEvent();
+  // The only place where a machine's state changes.
+  template <class State>
+  void Enter(State& state, State next);
 
   // Sender.
   void SenderByte(unsigned char b);
@@ -94,6 +102,7 @@ class LinkEngine {
   void ResetHandshake();
   void Store(unsigned char b);
   void CheckFrame();
+  void RejectFrame();
   void ClearBuffer();
 
   LinkPort& port_;
@@ -101,13 +110,13 @@ class LinkEngine {
   bool running_[CTI_TIMER_COUNT] = {};
   std::uint64_t gen_[CTI_TIMER_COUNT] = {};
 
-  int sendState_ = kSendIdle;
+  CtiSendState sendState_ = CtiSendState::Idle;
   Slot current_{};
   int tries_ = 0;
   std::vector<Slot> ring_;
   int ringRead_ = 0, ringWrite_ = 0, ringCount_ = 0;
 
-  int recvState_ = kRecvIdle;
+  CtiRecvState recvState_ = CtiRecvState::Idle;
   unsigned char* buffer_ = nullptr;
   int length_ = 0;
   bool overlong_ = false;

@@ -1,0 +1,40 @@
+#include "exchange_link_testing/bytes.h"
+
+#include <cstdio>
+
+namespace linktest {
+
+Bytes Hex(const std::string& text) {
+  Bytes out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    out.push_back(static_cast<unsigned char>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    i += 2;
+  }
+  return out;
+}
+
+std::string ToHex(const Bytes& bytes) {
+  std::string s;
+  char t[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(t, sizeof t, "%02X", c);
+    if (!s.empty()) s += ' ';
+    s += t;
+  }
+  return s;
+}
+
+Bytes MakeFrame(unsigned char seq, unsigned char unit, unsigned lid, unsigned char type, unsigned char item,
+                const Bytes& data) {
+  Bytes f{static_cast<unsigned char>(9 + data.size()), 0xAA, 0xE0, seq, unit,
+          static_cast<unsigned char>(lid & 0xFF), static_cast<unsigned char>(lid >> 8), type, item,
+          static_cast<unsigned char>(data.size())};
+  f.insert(f.end(), data.begin(), data.end());
+  return f;
+}
+
+}  // namespace linktest
