@@ -76,16 +76,29 @@ const char* CAnlUnit::GetModelText() const {
 int CAnlUnit::IsModel52X() const { return ModelCode >= 520 && ModelCode <= 522 ? 1 : 0; }
 int CAnlUnit::IsModel74X() const { return ModelCode >= 740 && ModelCode <= 742 ? 1 : 0; }
 
+namespace {
+constexpr struct {
+  std::uint8_t Kind;
+  int Men;
+} kPortKindTexts[] = {
+    {PORT_KIND_MSN, 1}, {PORT_KIND_DDI, 2}, {PORT_KIND_INTERN, 3}, {PORT_KIND_LINK_82, 4}, {PORT_KIND_LINK_C2, 4},
+};
+}  // namespace
+
+int PortKindMen(std::uint8_t kind) {
+  for (const auto& k : kPortKindTexts)
+    if (k.Kind == kind) return k.Men;
+  return 0;
+}
+
+int WirePortKindMen(std::uint8_t code) {
+  for (const auto& k : kPortKindTexts)
+    if ((k.Kind | 1) == (code | 1)) return k.Men;
+  return 0;
+}
+
 const char* CAnlUnit::GetPortKindText(int port) const {
-  if (!ValidPort(port)) return MenText(0);
-  switch (Ports[port].Kind) {
-    case PORT_KIND_MSN: return MenText(1);
-    case PORT_KIND_DDI: return MenText(2);
-    case PORT_KIND_INTERN: return MenText(3);
-    case PORT_KIND_LINK_82:
-    case PORT_KIND_LINK_C2: return MenText(4);
-    default: return MenText(0);
-  }
+  return MenText(ValidPort(port) ? PortKindMen(Ports[port].Kind) : 0);
 }
 
 void CAnlUnit::SetPortKindFromText(const char* text, int port) {

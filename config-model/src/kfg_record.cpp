@@ -38,7 +38,7 @@ CKfgRecord* g_KfgRecord = nullptr;
 CKfgRecord::CKfgRecord() {
   KfgSystemData& s = KfgSystemBlock;
   std::memset(&s, 0, sizeof s);
-  s.TlnCount = 40;
+  s.TlnCount = KFG_UNIT_SLOTS;
 
   for (auto& e : TlnEntries) e = nullptr;
   Units[0] = Units[1] = nullptr;
@@ -50,12 +50,12 @@ CKfgRecord::CKfgRecord() {
     c.SekNrB = 1;
   }
   for (KfgVirtTln* v : {&s.VirtTln, &s.VirtTln2}) {
-    SetText(v->Rnr, "88");
-    SetText(v->Pin, "31475");
+    SetText(v->Rnr, KFG_DEFAULT_VIRT_RNR);
+    SetText(v->Pin, KFG_DEFAULT_VIRT_PIN);
   }
   SetText(s.PttText, Lvfv(46));
-  s.AnlLanguage = 2;
-  s.ZenRnr = '0';
+  s.AnlLanguage = KFG_DEFAULT_LANGUAGE;
+  s.ZenRnr = KFG_DEFAULT_ZEN_RNR;
   s.ZenRnrFlag = 0;
   for (auto& list : s.FreiNrList)
     for (auto& number : list) SetText(number, "");
@@ -84,12 +84,9 @@ CKfgRecord::~CKfgRecord() {
 }
 
 const char* CKfgRecord::GetAnlagenartText() const {
-  switch (KfgSystemBlock.Anlagenart) {
-    case ANLAGENART_PAIR: return Lvfv(1);
-    case 2: return Lvfv(3);
-    case 4: return Lvfv(4);
-    default: return Lvfv(2);
-  }
+  for (const AnlagenartName& n : ANLAGENART_NAMES)
+    if (n.Code == KfgSystemBlock.Anlagenart) return Lvfv(n.Lvfv);
+  return Lvfv(2);
 }
 
 int CKfgRecord::CompareAnlagenart(const char* text) const {
@@ -98,15 +95,12 @@ int CKfgRecord::CompareAnlagenart(const char* text) const {
 
 void CKfgRecord::SetAnlagenartFromText(const char* text) {
   const std::string_view t = text != nullptr ? text : "";
-  std::uint8_t& a = KfgSystemBlock.Anlagenart;
-  if (t == Lvfv(1)) {
-    a = ANLAGENART_PAIR;
-  } else if (t == Lvfv(3)) {
-    a = 2;
-  } else if (t == Lvfv(4)) {
-    a = 4;
-  } else {
-    a = 1;
+  KfgSystemBlock.Anlagenart = ANLAGENART_SINGLE;
+  for (const AnlagenartName& n : ANLAGENART_NAMES) {
+    if (t == Lvfv(n.Lvfv)) {
+      KfgSystemBlock.Anlagenart = n.Code;
+      return;
+    }
   }
 }
 

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const kModels[] = {"M742", "M741", "M740", "M520", "M521", "M522", "M310"};
   if (size > 0) {
     record.NewConfiguration(kModels[data[0] % 7], (data[0] & 0x80) ? "M520" : nullptr);
-    record.KfgSystemBlock.Anlagenart = (data[0] & 0x80) ? 8 : 1;
+    record.KfgSystemBlock.Anlagenart = (data[0] & 0x80) ? ANLAGENART_PAIR : ANLAGENART_SINGLE;
     g_CtiUnit = (data[0] & 0x40) ? 1 : 0;
     ++data;
     --size;

@@ -149,7 +149,7 @@ CHauptmenue* LoadLanguage(int value) {
     DecodeKfgTexts();
   } else {
     g_KfgRecord = new CKfgRecord();
-    g_KfgRecord->KfgSystemBlock.Anlagenart = 1;
+    g_KfgRecord->KfgSystemBlock.Anlagenart = ANLAGENART_SINGLE;
     g_KfgRecord->NewConfiguration(Lvfv(9), nullptr);
     TelbBook& book = CreateTelbBook();
     ClearTelb(book);

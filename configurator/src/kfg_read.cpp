@@ -7,18 +7,66 @@
 #include "config_model/text_field.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_pack.h"
+#include "exchange_link/cti_requests.h"
 #include "exchange_link/cti_session.h"
 #include "kfg_read_internal.h"
 
 
+// In step order: the answer each step's GET request gets.
 const KfgReadStepEntry g_KfgReadSteps[KFG_STEP_COUNT] = {
-    {0x18, 2},  {0x18, 10}, {0x18, 19}, {0x18, 15}, {0x18, 17}, {0x18, 5},  {0x68, 12}, {0x68, 11},
-    {0x68, 0},  {0x68, 1},  {0x68, 2},  {0x68, 3},  {0x68, 4},  {0x68, 5},  {0x68, 6},  {0x68, 8},
-    {0x68, 9},  {0x28, 12}, {0x28, 0},  {0x28, 1},  {0x28, 11}, {0x28, 10}, {0x28, 4},  {0x28, 5},
-    {0x28, 6},  {0x28, 7},  {0x28, 8},  {0x28, 17}, {0x28, 18}, {0x28, 19}, {0x28, 20}, {0x28, 13},
-    {0x28, 14}, {0x28, 15}, {0x28, 16}, {0x28, 2},  {0x28, 25}, {0x48, 3},  {0x48, 4},  {0x48, 9},
-    {0x48, 7},  {0x48, 8},  {0x48, 10}, {0x48, 5},  {0x48, 2},  {0x58, 30}, {0x58, 26}, {0x58, 24},
-    {0x58, 29}, {0x58, 32}, {0x38, 11}, {0x38, 10}, {0x38, 2},
+    {CTI_ANSWER_ANL, ANL_TYP},
+    {CTI_ANSWER_ANL, ANL_MAX_PARA},
+    {CTI_ANSWER_ANL, ANL_MASTER_SLAVE},
+    {CTI_ANSWER_ANL, ANL_FERNSCHALTEN},
+    {CTI_ANSWER_ANL, ANL_X31_KFG},
+    {CTI_ANSWER_ANL, ANL_BETRIEBSART},
+    {CTI_ANSWER_AUX, AUX_PIN_VIRTUELL},
+    {CTI_ANSWER_AUX, AUX_TLN_VIRTUELL},
+    {CTI_ANSWER_AUX, AUX_ALARM_AKTIV},
+    {CTI_ANSWER_AUX, AUX_ALARM_ZEIT},
+    {CTI_ANSWER_AUX, AUX_ALARM_DELAY},
+    {CTI_ANSWER_AUX, AUX_ALARM_DAUER},
+    {CTI_ANSWER_AUX, AUX_ALARM_RNR},
+    {CTI_ANSWER_AUX, AUX_ALARM_WAHL},
+    {CTI_ANSWER_AUX, AUX_ALARM_UUS},
+    {CTI_ANSWER_AUX, AUX_AKTOR_FKT},
+    {CTI_ANSWER_AUX, AUX_AKTOR_ZUSTAND},
+    {CTI_ANSWER_POR, POR_MODE},
+    {CTI_ANSWER_POR, POR_LAND},
+    {CTI_ANSWER_POR, POR_ORT},
+    {CTI_ANSWER_POR, POR_INT_RNR},
+    {CTI_ANSWER_POR, POR_AMT_RNR},
+    {CTI_ANSWER_POR, POR_MSN_AVA_TLN},
+    {CTI_ANSWER_POR, POR_MSN_AVA_PROFIL},
+    {CTI_ANSWER_POR, POR_MSN_AVA_SCHALTZEIT},
+    {CTI_ANSWER_POR, POR_MSN_AVA_RWS_PROFIL},
+    {CTI_ANSWER_POR, POR_MSN_AVA_RWS_ZEIT},
+    {CTI_ANSWER_POR, POR_TFE_AVA_TLN},
+    {CTI_ANSWER_POR, POR_TFE_AVA_PROFIL},
+    {CTI_ANSWER_POR, POR_TFE_AVA_SCHALTZEIT},
+    {CTI_ANSWER_POR, POR_TFE_RUF_DAUER},
+    {CTI_ANSWER_POR, POR_SER_DIENST},
+    {CTI_ANSWER_POR, POR_SER_RATE},
+    {CTI_ANSWER_POR, POR_DDI_LEN},
+    {CTI_ANSWER_POR, POR_DDI_RNR},
+    {CTI_ANSWER_POR, POR_HAUPTANL},
+    {CTI_ANSWER_POR, TLN_GRUPPEN_AVA},
+    {CTI_ANSWER_ORG, ORG_TLN_FA},
+    {CTI_ANSWER_ORG, ORG_TLN_GRP},
+    {CTI_ANSWER_ORG, ORG_FA_ANZAHL},
+    {CTI_ANSWER_ORG, ORG_FA_STATUS},
+    {CTI_ANSWER_ORG, ORG_FA_CODE},
+    {CTI_ANSWER_ORG, ORG_FA_MOH},
+    {CTI_ANSWER_ORG, ORG_RNR_FA},
+    {CTI_ANSWER_ORG, ORG_LOGO_FA},
+    {CTI_ANSWER_TLN, TLN_SONSTIGES},
+    {CTI_ANSWER_TLN, TLN_HOTLINE_RNR},
+    {CTI_ANSWER_TLN, TLN_UMLEITUNG},
+    {CTI_ANSWER_TLN, TLN_RECHTE},
+    {CTI_ANSWER_TLN, TLN_CHEF_SEK},
+    {CTI_ANSWER_GEB, GEB_TLN_INFO},
+    {CTI_ANSWER_GEB, GEB_ANL_STATUS},
+    {CTI_ANSWER_GEB, GEB_PTT_SATZ},
 };
 
 namespace kfgread {
@@ -68,67 +116,68 @@ namespace {
 // The data bytes each answer's decoding reads at fixed places (texts and lists may follow).
 int MinDataLen(std::uint8_t type, std::uint8_t item, const Answer& a) {
   switch (type) {
-    case 0x18:
+    case CTI_ANSWER_ANL:
       switch (item) {
-        case 2: return 1;
-        case 5: return 2;
-        case 10: return 3;
-        case 15: case 19: return 1;
-        case 17: return 6;
+        case ANL_TYP: case ANL_FERNSCHALTEN: case ANL_MASTER_SLAVE: return 1;
+        case ANL_BETRIEBSART: return 2;
+        case ANL_MAX_PARA: return 3;
+        case ANL_X31_KFG: return 6;
         default: return 0;
       }
-    case 0x68:
+    case CTI_ANSWER_AUX:
       switch (item) {
-        case 0: case 2: case 5: case 8: case 9: case 11: case 12: return 2;
-        case 1: return 5;
-        case 3: return 3;
-        case 4: return 2;
-        case 6: return 1;
+        case AUX_ALARM_AKTIV: case AUX_ALARM_DELAY: case AUX_ALARM_RNR: case AUX_ALARM_WAHL: case AUX_AKTOR_FKT:
+        case AUX_AKTOR_ZUSTAND: case AUX_TLN_VIRTUELL: case AUX_PIN_VIRTUELL:
+          return 2;
+        case AUX_ALARM_ZEIT: return 5;
+        case AUX_ALARM_DAUER: return 3;
+        case AUX_ALARM_UUS: return 1;
         default: return 0;
       }
-    case 0x38:
+    case CTI_ANSWER_GEB:
       switch (item) {
-        case 2: return 2;
-        case 10: return 1;
-        case 11: return 18;
+        case GEB_PTT_SATZ: return 2;
+        case GEB_ANL_STATUS: return 1;
+        case GEB_TLN_INFO: return 18;
         default: return 0;
       }
-    case 0x28:
+    case CTI_ANSWER_POR:
       switch (item) {
-        case 0: case 1: case 2: case 12: case 13: case 14: return 3;
-        case 4: return 4;
-        case 5: case 7: case 8: return 6;
-        case 6: return 8;
-        case 10: return 6;
-        case 11:
+        case POR_LAND: case POR_ORT: case POR_HAUPTANL: case POR_MODE: case POR_SER_DIENST: case POR_SER_RATE:
+          return 3;
+        case POR_MSN_AVA_TLN: return 4;
+        case POR_MSN_AVA_PROFIL: case POR_MSN_AVA_RWS_PROFIL: case POR_MSN_AVA_RWS_ZEIT: return 6;
+        case POR_MSN_AVA_SCHALTZEIT: return 8;
+        case POR_AMT_RNR: return 6;
+        case POR_INT_RNR:
           switch (a.At(0)) {
-            case 0x20: return 4;
-            case 0x40: return 22;
-            case 0x80: return 10;
+            case POR_GROUP_ANALOG: return 4;
+            case POR_GROUP_ISDN: return 22;
+            case POR_GROUP_RUFGRUPPE: return 10;
             default: return 1;
           }
-        case 15: return 4;
-        case 16: return 20;
-        case 17: case 20: return 2;
-        case 18: return 4;
-        case 19: return 6;
-        case 25: return 1;
+        case POR_DDI_LEN: return 4;
+        case POR_DDI_RNR: return 20;
+        case POR_TFE_AVA_TLN: case POR_TFE_RUF_DAUER: return 2;
+        case POR_TFE_AVA_PROFIL: return 4;
+        case POR_TFE_AVA_SCHALTZEIT: return 6;
+        case TLN_GRUPPEN_AVA: return 1;
         default: return 0;
       }
-    case 0x48:
+    case CTI_ANSWER_ORG:
       switch (item) {
-        case 2: case 3: case 4: case 8: case 9: return 1;
-        case 5: return 4;
-        case 7: case 10: return 2;
+        case ORG_LOGO_FA: case ORG_TLN_FA: case ORG_TLN_GRP: case ORG_FA_CODE: case ORG_FA_ANZAHL: return 1;
+        case ORG_RNR_FA: return 4;
+        case ORG_FA_STATUS: case ORG_FA_MOH: return 2;
         default: return 0;
       }
-    case 0x58:
+    case CTI_ANSWER_TLN:
       switch (item) {
-        case 24: return 5;
-        case 26: return 3;
-        case 29: return 23;
-        case 30: return 16;
-        case 32: return 26;
+        case TLN_UMLEITUNG: return 5;
+        case TLN_HOTLINE_RNR: return 3;
+        case TLN_RECHTE: return 23;
+        case TLN_SONSTIGES: return 16;
+        case TLN_CHEF_SEK: return 26;
         default: return 0;
       }
     default: return 0;
@@ -137,8 +186,8 @@ int MinDataLen(std::uint8_t type, std::uint8_t item, const Answer& a) {
 
 // Indexes an answer names that the record must hold.
 bool IndexesValid(std::uint8_t type, std::uint8_t item, const Answer& a) {
-  if (type == 0x18 && item == 17) return a.At(0) < 4 && a.At(4) < 4;
-  if (type == 0x28) return PorAnswerValid(a);
+  if (type == CTI_ANSWER_ANL && item == ANL_X31_KFG) return a.At(0) < 4 && a.At(4) < 4;
+  if (type == CTI_ANSWER_POR) return PorAnswerValid(a);
   return true;
 }
 
@@ -148,6 +197,30 @@ bool IsPlainAnswer(std::uint8_t type) {
 }
 
 }  // namespace
+
+int KfgReadDispatch(IKfgReadJob* job, Answer& a, int send, int tolerated, int& reentry) {
+  switch (a.Type()) {
+    case CTI_ANSWER_ANL: return KfgReadAnl(job, a, send, tolerated, reentry);
+    case CTI_ANSWER_POR: return KfgReadPor(job, a, send, tolerated);
+    case CTI_ANSWER_GEB: return KfgReadGeb(job, a, send, tolerated);
+    case CTI_ANSWER_ORG: return KfgReadOrg(job, a, send);
+    case CTI_ANSWER_TLN: return KfgReadTln(job, a, send, tolerated, reentry);
+    case CTI_ANSWER_AUX: return KfgReadAux(job, a, send);
+    case CTI_ERROR_POR:
+      // The codes' error answers empty the code and go on; any other stops the chain.
+      if (a.Item() == POR_LAND) {
+        SetText(g_KfgRecord->KfgSystemBlock.Lkz, "");
+        return STEP_POR_ORT;
+      }
+      if (a.Item() == POR_ORT) {
+        SetText(g_KfgRecord->KfgSystemBlock.Okz, "");
+        return STEP_POR_INT_RNR;
+      }
+      return KFG_STEP_WAIT;
+    default: return KFG_STEP_WAIT;
+  }
+}
+
 }  // namespace kfgread
 
 using namespace kfgread;
@@ -158,10 +231,13 @@ int KfgReadTolerate(unsigned char* frame) {
     std::uint8_t Items[12];
     int Count;
   } kTolerated[] = {
-      {0x2C, {4, 5, 6, 7, 8, 10, 17, 18, 19, 20, 25}, 11},
-      {0x3C, {2, 10, 11}, 3},
-      {0x4C, {3, 4, 5, 8}, 4},
-      {0x5C, {1, 5, 6, 24, 26, 29, 30}, 7},
+      {CTI_ERROR_POR,
+       {POR_MSN_AVA_TLN, POR_MSN_AVA_PROFIL, POR_MSN_AVA_SCHALTZEIT, POR_MSN_AVA_RWS_PROFIL, POR_MSN_AVA_RWS_ZEIT,
+        POR_AMT_RNR, POR_TFE_AVA_TLN, POR_TFE_AVA_PROFIL, POR_TFE_AVA_SCHALTZEIT, POR_TFE_RUF_DAUER, TLN_GRUPPEN_AVA},
+       11},
+      {CTI_ERROR_GEB, {GEB_PTT_SATZ, GEB_ANL_STATUS, GEB_TLN_INFO}, 3},
+      {CTI_ERROR_ORG, {ORG_TLN_FA, ORG_TLN_GRP, ORG_RNR_FA, ORG_FA_CODE}, 4},
+      {CTI_ERROR_TLN, {TLN_ITEM_01, TLN_ITEM_05, TLN_ITEM_06, TLN_UMLEITUNG, TLN_HOTLINE_RNR, TLN_RECHTE, TLN_SONSTIGES}, 7},
   };
   const std::uint8_t type = frame[CTI_OFS_TYPE], item = frame[CTI_OFS_ITEM];
   for (const auto& t : kTolerated) {
@@ -207,25 +283,7 @@ void KfgReadStep(IKfgReadJob* job, const unsigned char* buf, int dataLen) {
   int send = 0;
   // Every step either sends or names a later one; the bound only guards against a loop.
   for (int guard = 0; guard < 4 * KFG_STEP_COUNT; ++guard) {
-    int step = KFG_STEP_WAIT;
-    switch (frame[CTI_OFS_TYPE]) {
-      case 0x18: step = KfgReadAnl(job, a, send, tolerated, reentry); break;
-      case 0x28: step = KfgReadPor(job, a, send, tolerated); break;
-      case 0x38: step = KfgReadGeb(job, a, send, tolerated); break;
-      case 0x48: step = KfgReadOrg(job, a, send); break;
-      case 0x58: step = KfgReadTln(job, a, send, tolerated, reentry); break;
-      case 0x68: step = KfgReadAux(job, a, send); break;
-      case 0x2C:
-        if (frame[CTI_OFS_ITEM] == 0) {
-          SetText(g_KfgRecord->KfgSystemBlock.Lkz, "");
-          step = 19;
-        } else if (frame[CTI_OFS_ITEM] == 1) {
-          SetText(g_KfgRecord->KfgSystemBlock.Okz, "");
-          step = 20;
-        }
-        break;
-      default: break;
-    }
+    const int step = KfgReadDispatch(job, a, send, tolerated, reentry);
     if (step < 0 || step >= KFG_STEP_COUNT) return;  // done, waiting, or stopped
     frame[CTI_OFS_TYPE] = g_KfgReadSteps[step].Type;
     frame[CTI_OFS_ITEM] = g_KfgReadSteps[step].Item;

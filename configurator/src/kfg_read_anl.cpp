@@ -31,7 +31,7 @@ int AnlTyp(IKfgReadJob* job, Answer& a) {
     g_KfgRecord->Units[u] = new CAnlUnit(u == 0 ? UNIT_ROLE_MASTER : UNIT_ROLE_SLAVE);
     if (u == 1) Sys().TlnCount = 2 * KFG_UNIT_SLOTS;
     SetText(g_State.Model, Lvfv(n));
-    return 1;
+    return STEP_ANL_MAX_PARA;
   }
   ShowMessage(0x20, 0, "%s\n%s", ErrText(36), ErrText(37));
   return KFG_STEP_WAIT;
@@ -45,7 +45,7 @@ int AnlBetriebsart(IKfgReadJob* job, Answer& a) {
     g_KfgRecord->Units[0]->Role = UNIT_ROLE_SINGLE;
     s.Anlagenart = static_cast<std::uint8_t>(a.At(0));
     g_KfgRecord->NewConfiguration(nullptr, nullptr);
-    s.AnlLanguage = static_cast<std::uint8_t>(a.At(1) > 14 ? 2 : a.At(1));
+    s.AnlLanguage = a.At(1) > 14 ? KFG_DEFAULT_LANGUAGE : static_cast<std::uint8_t>(a.At(1));
     a.Text(2, s.PttText, sizeof s.PttText);
     if (a.At(0) == ANLAGENART_PAIR) g_KfgRecord->Units[0]->Role = UNIT_ROLE_MASTER;
   } else {
@@ -55,7 +55,7 @@ int AnlBetriebsart(IKfgReadJob* job, Answer& a) {
   CAnlUnit* unit = SessionUnit();
   for (int p = 0; p < unit->IsdnPortCount && p < KFG_PORT_COUNT; ++p)
     unit->SetPortKindFromText(g_State.PortKinds[p], p);
-  return 2;
+  return STEP_ANL_MASTER_SLAVE;
 }
 
 int AnlMasterSlave(IKfgReadJob* job, Answer& a) {
@@ -67,7 +67,7 @@ int AnlMasterSlave(IKfgReadJob* job, Answer& a) {
   } else if (!pair) {
     ShowMessage(0, 0, "%s\n%s", ErrText(30), ErrText(31));
   }
-  return 3;
+  return STEP_ANL_FERNSCHALTEN;
 }
 
 // X.31: pairs 0 to 3 of each internal S0 port of the session's unit.
@@ -79,7 +79,7 @@ int X31Advance() {
     st.X31Port = g_KfgRecord->NextInternalS0Port(st.X31Port);
     st.X31Pair = 0;
   }
-  if (st.X31Port < 0) return 18;
+  if (st.X31Port < 0) return STEP_POR_LAND;
   CtiGetAnlX31Kfg(st.X31Pair, st.X31Port);
   return KFG_STEP_WAIT;
 }
@@ -111,7 +111,7 @@ int AnlKfgEnde(IKfgReadJob* job) {
   CAnlUnit* master = g_KfgRecord->Units[0];
   if (SlaveSession() && master && master->Role == UNIT_ROLE_MASTER) {
     g_CtiUnit = 0;
-    return 6;  // the master's session resumes
+    return STEP_AUX_PIN_VIRTUELL;  // the master's session resumes
   }
   g_CtiUnit = 0;
   if (job) job->ReadComplete();
@@ -127,7 +127,7 @@ int KfgReadAnl(IKfgReadJob* job, Answer& a, int send, int /*tolerated*/, int& re
   switch (a.Item()) {
     case ANL_KFG_START:
       Trace(job, "ANL_KFG_START");
-      return 0;
+      return STEP_ANL_TYP;
     case ANL_KFG_ENDE:
       return AnlKfgEnde(job);
     case ANL_TYP:
@@ -143,7 +143,7 @@ int KfgReadAnl(IKfgReadJob* job, Answer& a, int send, int /*tolerated*/, int& re
       }
       Trace(job, "ANL_MAX_PARA");
       st.PortCount = a.At(2) < KFG_PORT_COUNT ? a.At(2) : KFG_PORT_COUNT;
-      return 17;
+      return STEP_POR_MODE;
     case ANL_BETRIEBSART:
       if (send) {
         CAnlUnit* unit = SessionUnit();
@@ -161,13 +161,13 @@ int KfgReadAnl(IKfgReadJob* job, Answer& a, int send, int /*tolerated*/, int& re
       return AnlMasterSlave(job, a);
     case ANL_FERNSCHALTEN:
       if (send) {
-        if (SlaveSession()) return 4;
+        if (SlaveSession()) return STEP_ANL_X31_KFG;
         CtiGetAnlFernschalten();
         return KFG_STEP_WAIT;
       }
       Trace(job, "ANL_FERNSCHALTEN");
       Sys().FernAktor = a.At(0);
-      return 4;
+      return STEP_ANL_X31_KFG;
     case ANL_X31_KFG:
       if (send) {
         if (reentry) {
@@ -207,7 +207,7 @@ int ActorAdvance(CAnlUnit* unit, int (*request)(int), int successor) {
 
 int AlarmNumberAdvance() {
   ++g_State.AlarmNumber;
-  if (g_State.AlarmNumber >= 3) return 13;
+  if (g_State.AlarmNumber >= 3) return STEP_AUX_ALARM_WAHL;
   CtiGetAuxAlarmRnr(0, g_State.AlarmNumber);
   return KFG_STEP_WAIT;
 }
@@ -216,7 +216,7 @@ int AlarmZeitAdvance() {
   State& st = g_State;
   ++st.AlarmDay;
   if (st.AlarmDay > 6) {
-    if (st.AlarmEdge != 0) return 10;
+    if (st.AlarmEdge != 0) return STEP_AUX_ALARM_DELAY;
     st.AlarmEdge = 1;
     st.AlarmDay = 0;
   }
@@ -253,7 +253,7 @@ int KfgReadAux(IKfgReadJob* job, Answer& a, int send) {
       }
       Trace(job, "AUX_PIN_VIRTUELL");
       a.Text(2, s.VirtTln.Pin, sizeof s.VirtTln.Pin);
-      return 22;
+      return STEP_POR_MSN_AVA_TLN;
     case AUX_TLN_VIRTUELL:
       if (send) {
         CtiGetAuxTlnVirtuell();
@@ -266,7 +266,7 @@ int KfgReadAux(IKfgReadJob* job, Answer& a, int send) {
         CtiGetAnlKfgStart();  // the slave's own session
         return KFG_STEP_WAIT;
       }
-      return 6;
+      return STEP_AUX_PIN_VIRTUELL;
     case AUX_ALARM_AKTIV:
       if (send) {
         CtiGetAuxAlarmAktiv(0);
@@ -274,7 +274,7 @@ int KfgReadAux(IKfgReadJob* job, Answer& a, int send) {
       }
       Trace(job, "AUX_ALARM_AKTIV");
       Alarm(unit)->AlarmAktiv = a.At(1) >> 7 & 1;
-      return 9;
+      return STEP_AUX_ALARM_ZEIT;
     case AUX_ALARM_ZEIT:
       if (send) {
         st.AlarmDay = -1;
@@ -292,16 +292,16 @@ int KfgReadAux(IKfgReadJob* job, Answer& a, int send) {
       Trace(job, "AUX_ALARM_DELAY");
       std::snprintf(text, sizeof text, "%d", a.At(1));
       SetText(Alarm(unit)->AlarmDelay, text);
-      return 11;
+      return STEP_AUX_ALARM_DAUER;
     case AUX_ALARM_DAUER:
       if (send) {
         st.Actor = -1;
-        return ActorAdvance(unit, CtiGetAuxAlarmDauer, 12);
+        return ActorAdvance(unit, CtiGetAuxAlarmDauer, STEP_AUX_ALARM_RNR);
       }
       Trace(job, "AUX_ALARM_DAUER (%d)", st.Actor);
       std::snprintf(text, sizeof text, "%d", a.U16Be(1));
       if (st.Actor >= 0 && st.Actor < 2) SetText(Alarm(unit)->AlarmDauer[st.Actor], text);
-      return ActorAdvance(unit, CtiGetAuxAlarmDauer, 12);
+      return ActorAdvance(unit, CtiGetAuxAlarmDauer, STEP_AUX_ALARM_RNR);
     case AUX_ALARM_RNR:
       if (send) {
         st.AlarmNumber = -1;
@@ -318,7 +318,7 @@ int KfgReadAux(IKfgReadJob* job, Answer& a, int send) {
       }
       Trace(job, "AUX_ALARM_WAHL");
       Alarm(unit)->AlarmWahl = a.At(1) >> 4 & 1;
-      return 14;
+      return STEP_AUX_ALARM_UUS;
     case AUX_ALARM_UUS:
       if (send) {
         CtiGetAuxAlarmUus(0);
@@ -326,11 +326,11 @@ int KfgReadAux(IKfgReadJob* job, Answer& a, int send) {
       }
       Trace(job, "AUX_ALARM_UUS");
       a.Text(1, Alarm(unit)->AlarmUus, sizeof Alarm(unit)->AlarmUus);
-      return 15;
+      return STEP_AUX_AKTOR_FKT;
     case AUX_AKTOR_FKT:
       if (send) {
         st.Actor = -1;
-        return ActorAdvance(unit, CtiGetAuxAktorFkt, 16);
+        return ActorAdvance(unit, CtiGetAuxAktorFkt, STEP_AUX_AKTOR_ZUSTAND);
       }
       Trace(job, "AUX_AKTOR_FKT (%d)", st.Actor);
       if (st.Actor >= 0 && st.Actor < 2) {
@@ -345,18 +345,18 @@ int KfgReadAux(IKfgReadJob* job, Answer& a, int send) {
         }
         if (men >= 0) SetText(unit->AktorFunction[st.Actor], MenText(men));
       }
-      return ActorAdvance(unit, CtiGetAuxAktorFkt, 16);
+      return ActorAdvance(unit, CtiGetAuxAktorFkt, STEP_AUX_AKTOR_ZUSTAND);
     case AUX_AKTOR_ZUSTAND:
       if (send) {
         st.Actor = -1;
-        return ActorAdvance(unit, CtiGetAuxAktorZustand, 48);
+        return ActorAdvance(unit, CtiGetAuxAktorZustand, STEP_TLN_RECHTE);
       }
       Trace(job, "AUX_AKTOR_ZUSTAND (%d)", st.Actor);
       if (st.Actor >= 0 && st.Actor < 2) {
         int men = a.At(1) == 0 ? 302 : a.At(1) == 1 ? 300 : a.At(1) == 2 ? 301 : -1;
         if (men >= 0) SetText(Alarm(unit)->AktorZustand[st.Actor], MenText(men));
       }
-      return ActorAdvance(unit, CtiGetAuxAktorZustand, 48);
+      return ActorAdvance(unit, CtiGetAuxAktorZustand, STEP_TLN_RECHTE);
     default:
       return KFG_STEP_WAIT;
   }
@@ -425,7 +425,7 @@ int KfgReadGeb(IKfgReadJob* job, Answer& a, int send, int tolerated) {
       }
       Trace(job, "GEB_ANL_STATUS");
       if (!tolerated) s.GebuehrErf = a.At(0) >> 1 & 1;
-      return 52;
+      return STEP_GEB_PTT_SATZ;
     case GEB_PTT_SATZ:
       if (send) {
         CtiGetGebPttSatz();
@@ -436,7 +436,7 @@ int KfgReadGeb(IKfgReadJob* job, Answer& a, int send, int tolerated) {
         std::snprintf(text, sizeof text, "%d", a.U16Be(0));
         SetText(s.PttRate, text);
       }
-      return 50;
+      return STEP_GEB_TLN_INFO;
     default:
       return KFG_STEP_WAIT;
   }

@@ -53,6 +53,11 @@ void Trace(IKfgReadJob* job, const char* format, ...) __attribute__((format(prin
 // Whether an answer (not an error answer) is complete and its indexes fit the record.
 bool PorAnswerValid(const Answer& a);
 
+// One pass of the driver: the class handler of the frame's type byte decodes the answer (send
+// 0) or sends the first request of the step its type and item name (send 1). Its result: the
+// next step, KFG_STEP_WAIT or KFG_STEP_DONE.
+int KfgReadDispatch(IKfgReadJob* job, Answer& a, int send, int tolerated, int& reentry);
+
 int KfgReadAnl(IKfgReadJob* job, Answer& a, int send, int tolerated, int& reentry);
 int KfgReadAux(IKfgReadJob* job, Answer& a, int send);
 int KfgReadGeb(IKfgReadJob* job, Answer& a, int send, int tolerated);

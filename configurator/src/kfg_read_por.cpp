@@ -45,23 +45,26 @@ void SetTimeText(char* field, std::size_t size, int hours, int minutes) {
 }
 
 SchaltzeitSlot* MsnSlot(CAnlUnit* u, int port, int msn, int slot) {
-  if (port < 0 || port >= KFG_PORT_COUNT || msn < 0 || msn >= 10 || slot < 0 || slot >= KFG_SLOT_DAYS) return nullptr;
+  if (port < 0 || port >= KFG_PORT_COUNT || msn < 0 || msn >= KFG_MSN_COUNT || slot < 0 || slot >= KFG_SLOT_DAYS) return nullptr;
   if (IsMsnPort(u, port) && u->MsnTables[port]) return &u->MsnTables[port]->Entries[msn].Slots[slot];
   if (IsDdiPort(u, port) && u->DdiPorts[port]) return &u->DdiPorts[port]->Slots[slot];
   return nullptr;
 }
 
-// ---- the walk over external ports and their MSNs (steps 21 to 26) ----
+// ---- the walk over external ports and their MSNs ----
+
+// What NextNumberedMsn gives when no MSN of the port is left.
+constexpr int NO_MSN_LEFT = KFG_MSN_COUNT;
 
 // From MSN m of port p on: the first MSN with a number, clearing the profiles of the empty
-// ones passed when asked. 10 when none is left.
+// ones passed when asked; NO_MSN_LEFT when none is left.
 int NextNumberedMsn(CAnlUnit* u, int p, int m, bool clear) {
-  for (; m < 10; ++m) {
+  for (; m < KFG_MSN_COUNT; ++m) {
     if (u->HasMsn(p, m)) return m;
     if (clear)
       for (int prof = 0; prof < AVA_PROFILE_COUNT; ++prof) u->ClearPortProfile(p, m, prof);
   }
-  return 10;
+  return NO_MSN_LEFT;
 }
 
 // The first external port from p on that has something to ask, at its first MSN with a
@@ -75,7 +78,7 @@ bool FirstNumberedPort(CAnlUnit* u, int p, bool clear) {
       return true;
     }
     int m = NextNumberedMsn(u, p, 0, clear);
-    if (m < 10) {
+    if (m != NO_MSN_LEFT) {
       st.Port = p;
       st.Msn = m;
       return true;
@@ -89,7 +92,7 @@ bool NextMsnPosition(CAnlUnit* u, bool clear) {
   State& st = g_State;
   if (IsMsnPort(u, st.Port)) {
     st.Msn = NextNumberedMsn(u, st.Port, st.Msn + 1, clear);
-    if (st.Msn < 10) return true;
+    if (st.Msn != NO_MSN_LEFT) return true;
   }
   st.Port = NextExternalPort(st.Port);
   st.Msn = 0;
@@ -100,20 +103,20 @@ int SendDaySlot(std::uint8_t item) {
   State& st = g_State;
   const int day = st.Day - 1;
   switch (item) {
-    case POR_MSN_AVA_PROFIL: CtiGetPorMsnAvaProfil(0x40, st.Port, st.Msn, day); break;
-    case POR_MSN_AVA_SCHALTZEIT: CtiGetPorMsnAvaSchaltzeit(0x40, st.Port, st.Msn, day); break;
-    case POR_MSN_AVA_RWS_PROFIL: CtiGetPorMsnAvaRwsProfil(0x40, st.Port, st.Msn, day); break;
-    default: CtiGetPorMsnAvaRwsZeit(0x40, st.Port, st.Msn, day); break;
+    case POR_MSN_AVA_PROFIL: CtiGetPorMsnAvaProfil(POR_GROUP_ISDN, st.Port, st.Msn, day); break;
+    case POR_MSN_AVA_SCHALTZEIT: CtiGetPorMsnAvaSchaltzeit(POR_GROUP_ISDN, st.Port, st.Msn, day); break;
+    case POR_MSN_AVA_RWS_PROFIL: CtiGetPorMsnAvaRwsProfil(POR_GROUP_ISDN, st.Port, st.Msn, day); break;
+    default: CtiGetPorMsnAvaRwsZeit(POR_GROUP_ISDN, st.Port, st.Msn, day); break;
   }
   return KFG_STEP_WAIT;
 }
 
 int DaySlotSuccessor(std::uint8_t item) {
   switch (item) {
-    case POR_MSN_AVA_PROFIL: return 24;
-    case POR_MSN_AVA_SCHALTZEIT: return 25;
-    case POR_MSN_AVA_RWS_PROFIL: return 26;
-    default: return 27;
+    case POR_MSN_AVA_PROFIL: return STEP_POR_MSN_AVA_SCHALTZEIT;
+    case POR_MSN_AVA_SCHALTZEIT: return STEP_POR_MSN_AVA_RWS_PROFIL;
+    case POR_MSN_AVA_RWS_PROFIL: return STEP_POR_MSN_AVA_RWS_ZEIT;
+    default: return STEP_POR_TFE_AVA_TLN;
   }
 }
 
@@ -163,7 +166,7 @@ int DaySlotStep(IKfgReadJob* job, Answer& a, int send, int tolerated, CAnlUnit* 
   if (tolerated) {
     StoreDaySlot(item, MsnSlot(u, st.Port, st.Msn, st.Day), nullptr);
   } else {
-    if (a.At(0) != 0x40 || IsLinkPort(u, a.At(1))) return KFG_STEP_WAIT;
+    if (a.At(0) != POR_GROUP_ISDN || IsLinkPort(u, a.At(1))) return KFG_STEP_WAIT;
     const int slot = a.At(3) == 7 ? 0 : a.At(3) + 1;
     StoreDaySlot(item, MsnSlot(u, a.At(1), a.At(2), slot), &a);
   }
@@ -174,7 +177,16 @@ int DaySlotStep(IKfgReadJob* job, Answer& a, int send, int tolerated, CAnlUnit* 
   return SendDaySlot(item);
 }
 
-// ---- door intercoms (steps 27 to 30) ----
+// ---- door intercoms ----
+
+int TfeSuccessor(std::uint8_t item) {
+  switch (item) {
+    case POR_TFE_AVA_TLN: return STEP_POR_TFE_AVA_PROFIL;
+    case POR_TFE_AVA_PROFIL: return STEP_POR_TFE_AVA_SCHALTZEIT;
+    case POR_TFE_AVA_SCHALTZEIT: return STEP_POR_TFE_RUF_DAUER;
+    default: return STEP_POR_SER_DIENST;
+  }
+}
 
 int TfeCount(const CAnlUnit* u) { return u->TfeTable ? (u->TfeCount < 2 ? u->TfeCount : 2) : 0; }
 
@@ -193,7 +205,7 @@ int TfeStep(IKfgReadJob* job, Answer& a, int send, int tolerated, CAnlUnit* u) {
   State& st = g_State;
   const std::uint8_t item = a.Item();
   const int count = TfeCount(u);
-  const int successor = item == POR_TFE_RUF_DAUER ? 31 : item + 11;  // 17->28, 18->29, 19->30
+  const int successor = TfeSuccessor(item);
   if (send) {
     st.Tfe = 0;
     st.Profile = 0;
@@ -260,22 +272,14 @@ int PorMode(IKfgReadJob* job, Answer& a, int send) {
     for (auto& k : st.PortKinds) SetText(k, MenText(0));
     st.ModeCounter = 0;
     st.LastModePort = -1;
-    CtiGetPorMode(0x40, 0);
+    CtiGetPorMode(POR_GROUP_ISDN, 0);
     return KFG_STEP_WAIT;
   }
   Trace(job, "POR_MODE (%d)", st.ModeCounter);
-  int men = 0;
-  switch (a.At(2)) {
-    case 0x12: case 0x13: men = 3; break;
-    case 0x42: case 0x43: men = 2; break;
-    case 0x52: case 0x53: men = 1; break;
-    case 0x82: case 0x83: case 0xC2: case 0xC3: men = 4; break;
-    default: break;
-  }
-  SetText(st.PortKinds[a.At(1) & 3], MenText(men));
+  SetText(st.PortKinds[a.At(1) & 3], MenText(WirePortKindMen(static_cast<std::uint8_t>(a.At(2)))));
   st.LastModePort = a.At(1);
   if (st.ModeCounter + 1 < st.PortCount) {
-    CtiGetPorMode(0x40, ++st.ModeCounter);
+    CtiGetPorMode(POR_GROUP_ISDN, ++st.ModeCounter);
     return KFG_STEP_WAIT;
   }
   const std::string_view model = st.Model;
@@ -285,14 +289,14 @@ int PorMode(IKfgReadJob* job, Answer& a, int send) {
   else if (model == Lvfv(7)) refined = last == 0 ? 14 : last == 1 ? 15 : last == 2 ? 16 : 0;
   else if (model == Lvfv(8)) refined = 13;
   if (refined) SetText(st.Model, Lvfv(refined));
-  return 5;
+  return STEP_ANL_BETRIEBSART;
 }
 
 int IntRnrAfterAnalog() {
   State& st = g_State;
   st.Port = g_KfgRecord->NextInternalS0Port(-1);
-  if (st.Port >= 0) CtiGetPorIntRnr(0x40, st.Port);
-  else CtiGetPorIntRnr(0x80, 0);
+  if (st.Port >= 0) CtiGetPorIntRnr(POR_GROUP_ISDN, st.Port);
+  else CtiGetPorIntRnr(POR_GROUP_RUFGRUPPE, 0);
   return KFG_STEP_WAIT;
 }
 
@@ -302,25 +306,25 @@ int PorIntRnr(IKfgReadJob* job, Answer& a, int send, CAnlUnit* u) {
   const int base = SlaveSession() ? KFG_UNIT_SLOTS : 0;
   if (send) {
     for (int slot = base; slot < g_KfgRecord->UsedSlots(); ++slot) s.TlnNumbers[slot][0] = 0;
-    CtiGetPorIntRnr(0x20, 0);
+    CtiGetPorIntRnr(POR_GROUP_ANALOG, 0);
     return KFG_STEP_WAIT;
   }
   Trace(job, "POR_INT_RNR (%d)", base + a.At(1));
   const int analog = u->AnalogCount, places = u->AnalogCount + u->TfeCount;
   switch (a.At(0)) {
-    case 0x20: {
+    case POR_GROUP_ANALOG: {
       const int i = a.At(1);
       if (i < places) {
         const int slot = base + (i < analog ? i : i - analog + 8);
         a.Digits4(2, g_KfgRecord->GetTlnNumber(slot), 3);
       }
       if (i + 1 < places) {
-        CtiGetPorIntRnr(0x20, i + 1);
+        CtiGetPorIntRnr(POR_GROUP_ANALOG, i + 1);
         return KFG_STEP_WAIT;
       }
       return IntRnrAfterAnalog();
     }
-    case 0x40: {
+    case POR_GROUP_ISDN: {
       const int first = base + 10 * a.At(1);
       Trace(job, "POR_INT_RNR AB(%d-%d)", first, first + 9);
       if (a.At(1) < u->IsdnPortCount) {
@@ -332,19 +336,19 @@ int PorIntRnr(IKfgReadJob* job, Answer& a, int send, CAnlUnit* u) {
       }
       st.Port = g_KfgRecord->NextInternalS0Port(st.Port);
       if (st.Port >= 0) {
-        CtiGetPorIntRnr(0x40, st.Port);
+        CtiGetPorIntRnr(POR_GROUP_ISDN, st.Port);
         return KFG_STEP_WAIT;
       }
-      if (SlaveSession()) return 21;
-      CtiGetPorIntRnr(0x80, 0);
+      if (SlaveSession()) return STEP_POR_AMT_RNR;
+      CtiGetPorIntRnr(POR_GROUP_RUFGRUPPE, 0);
       return KFG_STEP_WAIT;
     }
-    case 0x80:
+    case POR_GROUP_RUFGRUPPE:
       for (int g = 0; g < 4; ++g) {
         SetText(s.Rufgruppe[g].Rnr, "");
         a.Digits4(2 + 2 * g, s.Rufgruppe[g].Rnr, sizeof s.Rufgruppe[g].Rnr);
       }
-      return 21;
+      return STEP_POR_AMT_RNR;
     default:
       return KFG_STEP_WAIT;
   }
@@ -356,15 +360,15 @@ int PorAmtRnr(IKfgReadJob* job, Answer& a, int send, int tolerated, CAnlUnit* u)
   if (send) {
     st.Msn = 0;
     st.Port = NextExternalPort(-1);
-    if (st.Port < 0) return SlaveSession() ? 6 : 7;
-    CtiGetPorAmtRnr(0x40, st.Port, 0);
+    if (st.Port < 0) return SlaveSession() ? STEP_AUX_PIN_VIRTUELL : STEP_AUX_TLN_VIRTUELL;
+    CtiGetPorAmtRnr(POR_GROUP_ISDN, st.Port, 0);
     return KFG_STEP_WAIT;
   }
   Trace(job, "POR_AMT_RNR (%d:%d)", st.Port, st.Msn);
   if (tolerated) {
     if (IsMsnPort(u, st.Port)) g_KfgRecord->CreateMsnTable(unitSel, st.Port);
     else if (IsDdiPort(u, st.Port)) g_KfgRecord->CreateDdiPort(unitSel, st.Port);
-  } else if (a.At(0) == 0x40) {
+  } else if (a.At(0) == POR_GROUP_ISDN) {
     const int port = a.At(1), code = a.At(3);
     const int rhythm = code == 0x10 ? 1 : code == 0x20 ? 2 : code == 0x30 ? 3 : code == 0x40 ? 4 : 0;
     if (IsMsnPort(u, port)) {
@@ -386,13 +390,13 @@ int PorAmtRnr(IKfgReadJob* job, Answer& a, int send, int tolerated, CAnlUnit* u)
       }
     }
   }
-  st.Msn = IsMsnPort(u, st.Port) ? st.Msn + 1 : 10;
-  if (st.Msn >= 10) {
+  st.Msn = IsMsnPort(u, st.Port) ? st.Msn + 1 : KFG_MSN_COUNT;
+  if (st.Msn >= KFG_MSN_COUNT) {
     st.Msn = 0;
     st.Port = NextExternalPort(st.Port);
-    if (st.Port < 0) return 7;
+    if (st.Port < 0) return STEP_AUX_TLN_VIRTUELL;
   }
-  CtiGetPorAmtRnr(0x40, st.Port, st.Msn);
+  CtiGetPorAmtRnr(POR_GROUP_ISDN, st.Port, st.Msn);
   return KFG_STEP_WAIT;
 }
 
@@ -400,23 +404,23 @@ int PorMsnAvaTln(IKfgReadJob* job, Answer& a, int send, int tolerated, CAnlUnit*
   State& st = g_State;
   if (send) {
     st.Profile = 0;
-    if (!FirstNumberedPort(u, NextExternalPort(-1), true)) return 23;
-    CtiGetPorMsnAvaTln(0x40, st.Port, st.Msn, 0);
+    if (!FirstNumberedPort(u, NextExternalPort(-1), true)) return STEP_POR_MSN_AVA_PROFIL;
+    CtiGetPorMsnAvaTln(POR_GROUP_ISDN, st.Port, st.Msn, 0);
     return KFG_STEP_WAIT;
   }
   Trace(job, "POR_MSN_AVA_TLN (%d:%d:%d)", st.Port, st.Msn, st.Profile);
   if (tolerated) {
     u->ClearPortProfile(st.Port, st.Msn, st.Profile);
-  } else if (a.At(0) == 0x40) {
+  } else if (a.At(0) == POR_GROUP_ISDN) {
     const int port = a.At(1), msn = a.At(2), prof = a.At(3);
     u->ClearPortProfile(port, msn, prof);
     ForEachNumber(a, 4, [&](const char* number) { u->AddPortProfileMember(*g_KfgRecord, number, port, msn, prof); });
   }
   if (++st.Profile > 4) {
     st.Profile = 0;
-    if (!NextMsnPosition(u, true)) return 23;
+    if (!NextMsnPosition(u, true)) return STEP_POR_MSN_AVA_PROFIL;
   }
-  CtiGetPorMsnAvaTln(0x40, st.Port, st.Msn, st.Profile);
+  CtiGetPorMsnAvaTln(POR_GROUP_ISDN, st.Port, st.Msn, st.Profile);
   return KFG_STEP_WAIT;
 }
 
@@ -428,11 +432,11 @@ int NextSerial(int s, const CAnlUnit* u) {
 int PorSerial(IKfgReadJob* job, Answer& a, int send, CAnlUnit* u) {
   State& st = g_State;
   const bool dienst = a.Item() == POR_SER_DIENST;
-  const int successor = dienst ? 32 : 33;
+  const int successor = dienst ? STEP_POR_SER_RATE : STEP_POR_DDI_LEN;
   auto request = [&] {
     if (NextSerial(st.Serial, u) < 0) return successor;
-    if (dienst) CtiGetPorSerDienst(0xA0, st.Serial);
-    else CtiGetPorSerRate(0xA0, st.Serial);
+    if (dienst) CtiGetPorSerDienst(POR_GROUP_SERIAL, st.Serial);
+    else CtiGetPorSerRate(POR_GROUP_SERIAL, st.Serial);
     return KFG_STEP_WAIT;
   };
   if (send) {
@@ -458,7 +462,7 @@ int NextDdiPort(const CAnlUnit* u, int p, bool withTargets) {
 int PorDdi(IKfgReadJob* job, Answer& a, int send, CAnlUnit* u) {
   State& st = g_State;
   const bool len = a.Item() == POR_DDI_LEN;
-  const int successor = len ? 34 : 8;
+  const int successor = len ? STEP_POR_DDI_RNR : STEP_AUX_ALARM_AKTIV;
   if (!send) {
     Trace(job, len ? "POR_DDI_LEN (%d)" : "POR_DDI_RNR (%d)", st.Port);
     CDdiPort* d = u->DdiPorts[a.At(1)];
@@ -472,8 +476,8 @@ int PorDdi(IKfgReadJob* job, Answer& a, int send, CAnlUnit* u) {
   }
   st.Port = NextDdiPort(u, send ? -1 : st.Port, !len);
   if (st.Port < 0) return successor;
-  if (len) CtiGetPorDdiLen(0x40, st.Port);
-  else CtiGetPorDdiRnr(0x40, st.Port);
+  if (len) CtiGetPorDdiLen(POR_GROUP_ISDN, st.Port);
+  else CtiGetPorDdiRnr(POR_GROUP_ISDN, st.Port);
   return KFG_STEP_WAIT;
 }
 
@@ -487,11 +491,11 @@ int PorHauptanl(IKfgReadJob* job, Answer& a, int send) {
     if (st.HauptIndex == 0) a.Digits24(3, s.HauptRnr, sizeof s.HauptRnr);
   }
   ++st.HauptIndex;
-  if (st.HauptIndex <= s.FirmenEin && (s.Anlagenart == 2 || s.Anlagenart == 4)) {
-    CtiGetPorHauptanl(0x40, 0, st.HauptIndex);
+  if (st.HauptIndex <= s.FirmenEin && AnlagenartHasHauptRnr(s.Anlagenart)) {
+    CtiGetPorHauptanl(POR_GROUP_ISDN, 0, st.HauptIndex);
     return KFG_STEP_WAIT;
   }
-  return 37;
+  return STEP_ORG_TLN_FA;
 }
 
 int NextGroup(int g) {
@@ -517,17 +521,17 @@ int PorGruppen(IKfgReadJob* job, Answer& a, int send, int tolerated) {
     }
   }
   st.Group = NextGroup(send ? -1 : st.Group);
-  if (st.Group < 0) return 49;
+  if (st.Group < 0) return STEP_TLN_CHEF_SEK;
   CtiGetPorGruppenAvaTln(st.Group);
   return KFG_STEP_WAIT;
 }
 
 int PorCode(IKfgReadJob* job, Answer& a, int send, bool land) {
-  const int successor = land ? 19 : 20;
+  const int successor = land ? STEP_POR_ORT : STEP_POR_INT_RNR;
   if (send) {
     if (SlaveSession()) return successor;
-    if (land) CtiGetPorLand(0x40, 0, 0);
-    else CtiGetPorOrt(0x40, 0, 0);
+    if (land) CtiGetPorLand(POR_GROUP_ISDN, 0, 0);
+    else CtiGetPorOrt(POR_GROUP_ISDN, 0, 0);
     return KFG_STEP_WAIT;
   }
   Trace(job, land ? "POR_LAND" : "POR_ORT");
@@ -544,13 +548,13 @@ bool PorAnswerValid(const Answer& a) {
   auto port = [&](int i) { return a.At(i) < KFG_PORT_COUNT; };
   switch (a.Item()) {
     case POR_MODE: case POR_DDI_LEN: case POR_DDI_RNR: return port(1);
-    case POR_AMT_RNR: return port(1) && a.At(2) < 10;
-    case POR_MSN_AVA_TLN: return port(1) && a.At(2) < 10 && a.At(3) < AVA_PROFILE_COUNT;
+    case POR_AMT_RNR: return port(1) && a.At(2) < KFG_MSN_COUNT;
+    case POR_MSN_AVA_TLN: return port(1) && a.At(2) < KFG_MSN_COUNT && a.At(3) < AVA_PROFILE_COUNT;
     case POR_MSN_AVA_PROFIL: case POR_MSN_AVA_SCHALTZEIT: case POR_MSN_AVA_RWS_PROFIL: case POR_MSN_AVA_RWS_ZEIT:
-      return port(1) && a.At(2) < 10 && a.At(3) <= 7;
+      return port(1) && a.At(2) < KFG_MSN_COUNT && a.At(3) <= 7;
     case POR_INT_RNR:
-      if (a.At(0) == 0x20) return u != nullptr && a.At(1) < u->AnalogCount + u->TfeCount;
-      if (a.At(0) == 0x40) return port(1);
+      if (a.At(0) == POR_GROUP_ANALOG) return u != nullptr && a.At(1) < u->AnalogCount + u->TfeCount;
+      if (a.At(0) == POR_GROUP_ISDN) return port(1);
       return true;
     case POR_SER_DIENST: case POR_SER_RATE: return a.At(1) < 2;
     case POR_TFE_AVA_TLN: return a.At(0) < 2 && a.At(1) < AVA_PROFILE_COUNT;

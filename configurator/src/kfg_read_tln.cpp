@@ -49,7 +49,7 @@ int CompanyAdvance(int (*request)(int), int successor) {
 
 int RnrFaSend() {
   State& st = g_State;
-  if (st.RnrBlock >= 6) return 44;
+  if (st.RnrBlock >= 6) return STEP_ORG_LOGO_FA;
   const int list = st.RnrBlock % 3;
   if (st.RnrBlock < 3) {
     CtiGetOrgRnrFa(list, 0, 0);
@@ -68,13 +68,13 @@ int KfgReadOrg(IKfgReadJob* job, Answer& a, int send) {
   switch (a.Item()) {
     case ORG_FA_ANZAHL:
       if (send) {
-        if (SlaveSession()) return 35;
+        if (SlaveSession()) return STEP_POR_HAUPTANL;
         CtiGetOrgFaAnzahl();
         return KFG_STEP_WAIT;
       }
       Trace(job, "ORG_FA_ANZAHL");
       s.FirmenEin = a.At(0) == 2 ? 1 : 0;
-      return 35;
+      return STEP_POR_HAUPTANL;
     case ORG_TLN_FA:
       if (!send) {
         Trace(job, "ORG_FA_ANZAHL (%d)", st.Company);
@@ -84,7 +84,7 @@ int KfgReadOrg(IKfgReadJob* job, Answer& a, int send) {
         }
       }
       st.Company = send ? 0 : st.Company + 1;
-      if (st.Company > 1) return 38;
+      if (st.Company > 1) return STEP_ORG_TLN_GRP;
       CtiGetOrgTlnFa(st.Company);
       return KFG_STEP_WAIT;
     case ORG_TLN_GRP:
@@ -103,7 +103,7 @@ int KfgReadOrg(IKfgReadJob* job, Answer& a, int send) {
         }
         ++st.OrgGroup;
       }
-      if (st.OrgGroup > 3) return 43;
+      if (st.OrgGroup > 3) return STEP_ORG_RNR_FA;
       CtiGetOrgTlnGrp(st.OrgGroup);
       return KFG_STEP_WAIT;
     case ORG_RNR_FA:
@@ -121,16 +121,16 @@ int KfgReadOrg(IKfgReadJob* job, Answer& a, int send) {
     case ORG_LOGO_FA:
       if (send) {
         st.Company = -1;
-        return CompanyAdvance(CtiGetOrgLogoFa, 40);
+        return CompanyAdvance(CtiGetOrgLogoFa, STEP_ORG_FA_STATUS);
       }
       Trace(job, "ORG_LOGO_FA (%d)", st.Company);
       if (a.Len >= 1) {
         KfgFirma& f = s.FirmaEntry[a.At(0) == 0 ? 0 : 1];
         a.Text(1, f.LogoText, sizeof f.LogoText);
       }
-      return CompanyAdvance(CtiGetOrgLogoFa, 40);
+      return CompanyAdvance(CtiGetOrgLogoFa, STEP_ORG_FA_STATUS);
     case ORG_FA_STATUS: {
-      const int successor = SlaveSession() ? 50 : 41;
+      const int successor = SlaveSession() ? STEP_GEB_TLN_INFO : STEP_ORG_FA_CODE;
       if (send) {
         st.Company = -1;
         return CompanyAdvance(CtiGetOrgFaStatus, successor);
@@ -142,19 +142,19 @@ int KfgReadOrg(IKfgReadJob* job, Answer& a, int send) {
     case ORG_FA_CODE:
       if (send) {
         st.Company = -1;
-        return CompanyAdvance(CtiGetOrgFaCode, 42);
+        return CompanyAdvance(CtiGetOrgFaCode, STEP_ORG_FA_MOH);
       }
       Trace(job, "ORG_FA_CODE (%d)", st.Company);
       if (st.Company == 0 && a.Len >= 1) a.Text(1, s.FirmaCode, sizeof s.FirmaCode);
-      return CompanyAdvance(CtiGetOrgFaCode, 42);
+      return CompanyAdvance(CtiGetOrgFaCode, STEP_ORG_FA_MOH);
     case ORG_FA_MOH:
       if (send) {
         st.Company = -1;
-        return CompanyAdvance(CtiGetOrgFaMoh, 51);
+        return CompanyAdvance(CtiGetOrgFaMoh, STEP_GEB_ANL_STATUS);
       }
       Trace(job, "ORG_FA_MOH (%d)", st.Company);
       if (a.Len >= 2 && a.At(1) <= 2) s.MohMode = a.At(1) + 1;
-      return CompanyAdvance(CtiGetOrgFaMoh, 51);
+      return CompanyAdvance(CtiGetOrgFaMoh, STEP_GEB_ANL_STATUS);
     default:
       return KFG_STEP_WAIT;
   }
@@ -308,11 +308,11 @@ int UmlAdvance(int& reentry) {
     CtiGetTlnUmleitung(g_KfgRecord->GetTlnNumber(st.TlnSlot), st.UmlKind);
     return KFG_STEP_WAIT;
   }
-  if (st.UmlKind >= 2) return 39;
+  if (st.UmlKind >= 2) return STEP_ORG_FA_ANZAHL;
   ++st.UmlKind;
   st.TlnSlot = RangeStart();
   reentry = 1;
-  return 47;
+  return STEP_TLN_UMLEITUNG;
 }
 
 }  // namespace
@@ -325,7 +325,9 @@ int KfgReadTln(IKfgReadJob* job, Answer& a, int send, int tolerated, int& reentr
     case TLN_RECHTE:
     case TLN_SONSTIGES:
     case TLN_HOTLINE_RNR: {
-      const int successor = item == TLN_RECHTE ? 45 : item == TLN_SONSTIGES ? 46 : 36;
+      const int successor = item == TLN_RECHTE ? STEP_TLN_SONSTIGES
+                            : item == TLN_SONSTIGES ? STEP_TLN_HOTLINE_RNR
+                                                    : STEP_POR_GRUPPEN_AVA_TLN;
       if (send) {
         st.TlnSlot = RangeStart();
         return TlnAdvance(item, 0, successor);
@@ -354,7 +356,7 @@ int KfgReadTln(IKfgReadJob* job, Answer& a, int send, int tolerated, int& reentr
         return KFG_STEP_WAIT;
       }
       StoreChefSek(a);
-      return 47;
+      return STEP_TLN_UMLEITUNG;
     case TLN_UMLEITUNG:
       if (send) {
         if (reentry) {

@@ -151,7 +151,7 @@ void ReplaceRecordByDefault() {
   if (g_KfgRecord) std::memcpy(password, g_KfgRecord->StartPassword, sizeof password);
   delete g_KfgRecord;
   g_KfgRecord = new CKfgRecord();
-  g_KfgRecord->KfgSystemBlock.Anlagenart = 1;
+  g_KfgRecord->KfgSystemBlock.Anlagenart = ANLAGENART_SINGLE;
   g_KfgRecord->NewConfiguration(Lvfv(9), nullptr);
   std::memcpy(g_KfgRecord->StartPassword, password, sizeof password);
 }

@@ -20,6 +20,7 @@
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
 #include "exchange_sim/exchange.h"
+#include "kfg_read_internal.h"
 #include "kit/services.h"
 #include "prepared_config.h"
 #include "record_dump.h"
@@ -432,6 +433,40 @@ TEST_F(ReadOut, GarbledAnswersAreErrorsNotCrashes) {
     EXPECT_TRUE(answered);
     EXPECT_EQ(g_KfgReadComplete, c.goesOn ? 1 : 0);
   }
+}
+
+// Every entry of the step table reaches its class handler: entered to send, the step either
+// asks for its own element or names another step at once (nothing to ask). A handler that
+// does not know the item would send nothing and name none. Walked from the last step back, as
+// entering POR_INT_RNR empties the numbers the extension steps ask by.
+TEST_F(ReadOut, EveryStepOfTheTableReachesItsHandler) {
+  prepared::Prepare(ex, [this](int unit, const std::function<void()>& build) { Set(unit, build); }, 0);
+  Start();
+  Pump();
+  ASSERT_EQ(g_KfgReadComplete, 1);
+  for (int step = KFG_STEP_COUNT - 1; step >= 0; --step) {
+    const KfgReadStepEntry& e = g_KfgReadSteps[step];
+    SCOPED_TRACE(std::to_string(step) + ": " + std::to_string(e.Type) + "/" + std::to_string(e.Item));
+    EXPECT_EQ(e.Type & 0x0F, CTI_ANSWER);
+    unsigned char frame[CTI_FRAME_SIZE] = {};
+    frame[CTI_OFS_TYPE] = e.Type;
+    frame[CTI_OFS_ITEM] = e.Item;
+    kfgread::Answer a{frame, frame + CTI_OFS_DATA, 0};
+    sent.clear();
+    int reentry = 0;
+    const int next = kfgread::KfgReadDispatch(&job, a, 1, 0, reentry);
+    if (sent.empty()) {
+      EXPECT_GE(next, 0);
+      EXPECT_LT(next, KFG_STEP_COUNT);
+      EXPECT_NE(next, step);
+    } else {
+      EXPECT_EQ(next, KFG_STEP_WAIT);
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0][CTI_OFS_TYPE], e.Type & ~CTI_ANSWER);
+      EXPECT_EQ(sent[0][CTI_OFS_ITEM], e.Item);
+    }
+  }
+  sent.clear();
 }
 
 // The request bytes of a full read-out of the wide prepared configuration, as the exchange

@@ -101,7 +101,7 @@ struct ReadOutTest : ShellTest {
   // The record an incomplete read-out must leave.
   static std::vector<std::string> FreshDefaultDump() {
     CKfgRecord r;
-    r.KfgSystemBlock.Anlagenart = 1;
+    r.KfgSystemBlock.Anlagenart = ANLAGENART_SINGLE;
     r.NewConfiguration(Lvfv(9), nullptr);
     std::strcpy(r.StartPassword, kPassword);
     return recdump::DumpRecord(r);

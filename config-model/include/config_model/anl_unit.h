@@ -26,6 +26,12 @@ inline constexpr std::uint8_t PORT_KIND_INTERN = 0x12;
 inline constexpr std::uint8_t PORT_KIND_LINK_82 = 0x82;  // link set from a master's or single unit's combo
 inline constexpr std::uint8_t PORT_KIND_LINK_C2 = 0xC2;  // link set on a slave and by the factory defaults
 
+// The MEN number of a port kind's text. PortKindMen takes the kind as the record holds it (MEN 0
+// for any kind not in the table, 'S' among them); WirePortKindMen takes the port-type byte of a
+// POR_MODE answer, whose low bit does not count (0x53 is an MSN port there).
+int PortKindMen(std::uint8_t kind);
+int WirePortKindMen(std::uint8_t code);
+
 inline constexpr int RS232_SERVICE_CTI = 0;
 inline constexpr int RS232_SERVICE_PRINTER = 1;
 inline constexpr int RS232_ABSENT = -1;

@@ -15,7 +15,28 @@
 #include "config_model/port_setup_view.h"
 class CListingOutput;  // the listing being written
 
-inline constexpr std::uint8_t ANLAGENART_PAIR = 8;
+// System types (Anlagenart) and the LVFV text each one shows as; a code not in the table
+// shows as the single unit, and a text not in it reads as one.
+inline constexpr std::uint8_t ANLAGENART_SINGLE = 1;
+inline constexpr std::uint8_t ANLAGENART_SYSTEM_LINE = 2;   // system connection
+inline constexpr std::uint8_t ANLAGENART_MULTI_DEVICE = 4;  // multi-device connection
+inline constexpr std::uint8_t ANLAGENART_PAIR = 8;          // master/slave pair
+struct AnlagenartName {
+  std::uint8_t Code;
+  int Lvfv;
+};
+inline constexpr AnlagenartName ANLAGENART_NAMES[] = {
+    {ANLAGENART_PAIR, 1}, {ANLAGENART_SYSTEM_LINE, 3}, {ANLAGENART_MULTI_DEVICE, 4}, {ANLAGENART_SINGLE, 2}};
+// The two connection types have a main-exchange number (HauptRnr).
+constexpr bool AnlagenartHasHauptRnr(std::uint8_t code) {
+  return code == ANLAGENART_SYSTEM_LINE || code == ANLAGENART_MULTI_DEVICE;
+}
+
+// Factory settings of a fresh record.
+inline constexpr char KFG_DEFAULT_VIRT_RNR[] = "88";
+inline constexpr char KFG_DEFAULT_VIRT_PIN[] = "31475";
+inline constexpr std::uint8_t KFG_DEFAULT_LANGUAGE = 2;  // announcements; also for a code above 14
+inline constexpr char KFG_DEFAULT_ZEN_RNR = '0';
 
 struct KfgFirma {
   int Reserves9899;
@@ -67,7 +88,7 @@ struct KfgSystemData {
   int FernAktor;
   int GebuehrErf;
   int MohMode;  // 1, 2, 3
-  std::uint8_t Anlagenart;  // 1, 2, 4 or ANLAGENART_PAIR
+  std::uint8_t Anlagenart;  // ANLAGENART_...
   std::uint8_t AnlLanguage;  // announcement language: LVFV 30 + AnlLanguage
   char TlnNumbers[KFG_SLOT_COUNT][3];
   char Lkz[6];

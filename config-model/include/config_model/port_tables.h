@@ -52,7 +52,7 @@ class CMsnTable {
   // Of TimeA when first is non-zero, else of TimeB, of slot 0-7 of MSN msn (0-9).
   std::uint8_t GetSlotHourBcd(int first, int msn, int slot) const;
   std::uint8_t GetSlotMinuteBcd(int first, int msn, int slot) const;
-  MsnEntry Entries[10];
+  MsnEntry Entries[KFG_MSN_COUNT];
   static constexpr int STORED_SIZE = 9150;
 };
 

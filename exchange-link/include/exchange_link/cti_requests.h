@@ -71,6 +71,11 @@ inline constexpr unsigned char POR_TFE_AVA_TLN = 17;
 inline constexpr unsigned char POR_TFE_AVA_PROFIL = 18;
 inline constexpr unsigned char POR_TFE_AVA_SCHALTZEIT = 19;
 inline constexpr unsigned char POR_TFE_RUF_DAUER = 20;
+// Port group codes, data byte 0 of most POR requests and answers.
+inline constexpr unsigned char POR_GROUP_ANALOG = 0x20;     // analogue and door-intercom extension numbers
+inline constexpr unsigned char POR_GROUP_ISDN = 0x40;       // ISDN ports, their tables and S0 number blocks
+inline constexpr unsigned char POR_GROUP_RUFGRUPPE = 0x80;  // call-group numbers
+inline constexpr unsigned char POR_GROUP_SERIAL = 0xA0;     // serial interfaces
 // One item, traced as TLN_GRUPPEN_AVA when read and as K_CTI_POR_GRUPPEN_AVA_TLN when written.
 inline constexpr unsigned char TLN_GRUPPEN_AVA = 25;
 inline constexpr unsigned char K_CTI_POR_GRUPPEN_AVA_TLN = 25;
@@ -89,6 +94,10 @@ inline constexpr unsigned char TLN_HOTLINE_RNR = 26;
 inline constexpr unsigned char TLN_RECHTE = 29;
 inline constexpr unsigned char TLN_SONSTIGES = 30;
 inline constexpr unsigned char TLN_CHEF_SEK = 32;
+// TLN items the protocol leaves unnamed; the read-out tolerates their error answers.
+inline constexpr unsigned char TLN_ITEM_01 = 0x01;
+inline constexpr unsigned char TLN_ITEM_05 = 0x05;
+inline constexpr unsigned char TLN_ITEM_06 = 0x06;
 
 // Strides of the text tables the builders take: extension numbers and dial numbers.
 inline constexpr int CTI_TLN_TEXT_SIZE = 3;
