@@ -207,22 +207,22 @@ TEST_F(ReadOut, PreparedConfigurationReadsBackFieldByField) {
   ex.SetModel(0, 742);
   Set(0, [] { CtiSetAnlBetriebsart(2, 5, "PTTX"); });
   Set(0, [] { CtiSetAnlFernschalten(1); });
-  Set(0, [] { CtiSetPorLand(0x40, 0, 0, "43"); });
-  Set(0, [] { CtiSetPorOrt(0x40, 0, 0, "711"); });
-  Set(0, [] { CtiSetPorHauptanl(0x40, 0, 0, "4711"); });
-  Set(0, [] { CtiSetPorAmtRnr(0x40, 0, 0, 0x20, "123456", 1, 1); });
-  Set(0, [] { CtiSetPorAmtRnr(0x40, 0, 5, 0x40, "654321", 0, 1); });
+  Set(0, [] { CtiSetPorLand(POR_GROUP_ISDN, 0, 0, "43"); });
+  Set(0, [] { CtiSetPorOrt(POR_GROUP_ISDN, 0, 0, "711"); });
+  Set(0, [] { CtiSetPorHauptanl(POR_GROUP_ISDN, 0, 0, "4711"); });
+  Set(0, [] { CtiSetPorAmtRnr(POR_GROUP_ISDN, 0, 0, 0x20, "123456", 1, 1); });
+  Set(0, [] { CtiSetPorAmtRnr(POR_GROUP_ISDN, 0, 5, 0x40, "654321", 0, 1); });
   Set(0, [] {
     const unsigned char members[] = {0x11, 0xFF, 0x12, 0xFF};
-    CtiSetPorMsnAvaTln(0x40, 0, 5, 2, 2, members);
+    CtiSetPorMsnAvaTln(POR_GROUP_ISDN, 0, 5, 2, 2, members);
   });
-  Set(0, [] { CtiSetPorMsnAvaSchaltzeit(0x40, 0, 0, 3, 0x08, 0x30, 0xFF, 0x00); });
-  Set(0, [] { CtiSetPorMsnAvaProfil(0x40, 0, 5, 1, 2, 6); });
-  Set(0, [] { CtiSetPorMsnAvaRwsZeit(0x40, 0, 0, 1, 30, 120); });
+  Set(0, [] { CtiSetPorMsnAvaSchaltzeit(POR_GROUP_ISDN, 0, 0, 3, 0x08, 0x30, 0xFF, 0x00); });
+  Set(0, [] { CtiSetPorMsnAvaProfil(POR_GROUP_ISDN, 0, 5, 1, 2, 6); });
+  Set(0, [] { CtiSetPorMsnAvaRwsZeit(POR_GROUP_ISDN, 0, 0, 1, 30, 120); });
   Set(0, [] { CtiSetPorTfeRufDauer(1, 45); });
   Set(0, [] { CtiSetPorTfeAvaSchaltzeit(0, 2, 0x07, 0x15, 0x19, 0x45); });
-  Set(0, [] { CtiSetPorSerDienst(0xA0, 1, 3); });
-  Set(0, [] { CtiSetPorSerRate(0xA0, 0, 1); });
+  Set(0, [] { CtiSetPorSerDienst(POR_GROUP_SERIAL, 1, 3); });
+  Set(0, [] { CtiSetPorSerRate(POR_GROUP_SERIAL, 0, 1); });
   Set(0, [] { CtiSetAuxAlarmRnr(0, 1, "0815"); });
   Set(0, [] { CtiSetAuxAlarmUus(0, "WACH"); });
   Set(0, [] { CtiSetAuxAktorFkt(1, 2); });
@@ -356,7 +356,7 @@ TEST_F(ReadOut, ErrorAnswers) {
     sim::Faults f;
     f.errorItems.insert({c.type, c.item});
     ex.SetFaults(f);
-    Set(0, [] { CtiSetPorLand(0x40, 0, 0, "43"); });
+    Set(0, [] { CtiSetPorLand(POR_GROUP_ISDN, 0, 0, "43"); });
     Start();
     Pump();
     EXPECT_EQ(g_KfgReadComplete, c.completes ? 1 : 0);
@@ -408,10 +408,13 @@ TEST_F(ReadOut, GarbledAnswersAreErrorsNotCrashes) {
   ex.SetModel(0, 742);
   // Run up to the first request of each item, then answer it with garbage.
   const Case cases[] = {
-      {POR_MODE, {0x40, 7, 0x52}, false},         {POR_MODE, {0x40}, false},
-      {POR_AMT_RNR, {0x40, 0, 12, 0, 0, 0}, true}, {POR_MSN_AVA_RWS_PROFIL, {0x40, 0, 0, 9, 0, 0}, true},
-      {POR_SER_DIENST, {0xA0, 5, 3}, false},       {POR_TFE_AVA_TLN, {3, 0}, true},
-      {POR_INT_RNR, {0x10, 0}, false},             {POR_INT_RNR, {0x40, 1, 0x21}, false},
+      {POR_MODE, {POR_GROUP_ISDN, 7, PORT_KIND_MSN}, false}, {POR_MODE, {POR_GROUP_ISDN}, false},
+      {POR_AMT_RNR, {POR_GROUP_ISDN, 0, 12, 0, 0, 0}, true},
+      {POR_MSN_AVA_RWS_PROFIL, {POR_GROUP_ISDN, 0, 0, 9, 0, 0}, true},
+      {POR_SER_DIENST, {POR_GROUP_SERIAL, 5, 3}, false},
+      {POR_TFE_AVA_TLN, {3, 0}, true},
+      {POR_INT_RNR, {0x10, 0}, false},  // no port group
+      {POR_INT_RNR, {POR_GROUP_ISDN, 1, 0x21}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.item) + ":" + std::to_string(c.data.size()));
@@ -423,7 +426,7 @@ TEST_F(ReadOut, GarbledAnswersAreErrorsNotCrashes) {
       sim::Frame req = sent.front();
       sent.pop_front();
       if (req[7] == 0x20 && req[8] == c.item && !answered &&
-          (c.item != POR_INT_RNR || c.data[0] != 0x40 || req[10] == 0x40)) {
+          (c.item != POR_INT_RNR || c.data[0] != POR_GROUP_ISDN || req[10] == POR_GROUP_ISDN)) {
         answered = true;
         Deliver(sim::MakeFrame(9, 0, ex.LinkId(), 0x28, c.item, c.data));
         continue;

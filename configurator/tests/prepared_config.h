@@ -37,47 +37,47 @@ inline void Prepare(sim::Exchange& ex, const SetFn& set, int slaveModel) {
   // ANL
   u0([&] { CtiSetAnlBetriebsart(pair ? 8 : 2, 5, "PTTX"); });
   u0([] { CtiSetAnlFernschalten(1); });
-  u0([] { CtiSetPorMode(0x40, 3, 0x42); });  // port 3 becomes a DDI port
+  u0([] { CtiSetPorMode(POR_GROUP_ISDN, 3, 0x42); });  // port 3 becomes a DDI port
   for (int unit = 0; unit <= (pair ? 1 : 0); ++unit) {
     // X.31 of internal S0 port 2: the mode of the last pair asked (3) wins.
     set(unit, [] { CtiSetAnlX31Kfg(0, 0, 0, 5, 2, 7); });
     set(unit, [] { CtiSetAnlX31Kfg(3, 2, 0, 9, 2, 8); });
     // Call groups; a slave without internal S0 port reports its own over the master's.
-    set(unit, [] { CtiSetPorIntRnr(0x80, 0, 4, "90\0" "91\0" "\0\0\0" "\0\0\0"); });
+    set(unit, [] { CtiSetPorIntRnr(POR_GROUP_RUFGRUPPE, 0, 4, "90\0" "91\0" "\0\0\0" "\0\0\0"); });
   }
 
   // POR: codes, numbers, MSNs and DDI number
-  u0([] { CtiSetPorLand(0x40, 0, 0, "43"); });
-  u0([] { CtiSetPorOrt(0x40, 0, 0, "711"); });
-  u0([] { CtiSetPorHauptanl(0x40, 0, 0, "4711"); });
-  u0([] { CtiSetPorIntRnr(0x20, 5, 1, "17"); });  // analogue 5: 16 -> 17
-  u0([] { CtiSetPorIntRnr(0x20, 6, 1, "87"); });  // door intercom 0 (slot 8)
-  u0([] { CtiSetPorIntRnr(0x40, 2, 10, "30\0" "31\0" "32\0" "33\0" "34\0" "35\0" "\0\0\0" "\0\0\0" "\0\0\0" "\0\0\0"); });
-  u0([] { CtiSetPorAmtRnr(0x40, 0, 0, 0x20, "123456", 1, 1); });
-  u0([] { CtiSetPorAmtRnr(0x40, 0, 5, 0x40, "654321", 0, 1); });
-  u0([] { CtiSetPorAmtRnr(0x40, 3, 0, 0x10, "7000", 1, 0); });
+  u0([] { CtiSetPorLand(POR_GROUP_ISDN, 0, 0, "43"); });
+  u0([] { CtiSetPorOrt(POR_GROUP_ISDN, 0, 0, "711"); });
+  u0([] { CtiSetPorHauptanl(POR_GROUP_ISDN, 0, 0, "4711"); });
+  u0([] { CtiSetPorIntRnr(POR_GROUP_ANALOG, 5, 1, "17"); });  // analogue 5: 16 -> 17
+  u0([] { CtiSetPorIntRnr(POR_GROUP_ANALOG, 6, 1, "87"); });  // door intercom 0 (slot 8)
+  u0([] { CtiSetPorIntRnr(POR_GROUP_ISDN, 2, 10, "30\0" "31\0" "32\0" "33\0" "34\0" "35\0" "\0\0\0" "\0\0\0" "\0\0\0" "\0\0\0"); });
+  u0([] { CtiSetPorAmtRnr(POR_GROUP_ISDN, 0, 0, 0x20, "123456", 1, 1); });
+  u0([] { CtiSetPorAmtRnr(POR_GROUP_ISDN, 0, 5, 0x40, "654321", 0, 1); });
+  u0([] { CtiSetPorAmtRnr(POR_GROUP_ISDN, 3, 0, 0x10, "7000", 1, 0); });
   // Who rings: extensions, the virtual extension and call group 0.
   u0([] {
     const unsigned char members[] = {0x11, 0xFF, 0x12, 0xFF, 0x77, 0xFF, 0x90, 0xFF};
-    CtiSetPorMsnAvaTln(0x40, 0, 5, 2, 4, members);
+    CtiSetPorMsnAvaTln(POR_GROUP_ISDN, 0, 5, 2, 4, members);
   });
   u0([] {
     const unsigned char members[] = {0x13, 0xFF};
-    CtiSetPorMsnAvaTln(0x40, 3, 0, 1, 1, members);
+    CtiSetPorMsnAvaTln(POR_GROUP_ISDN, 3, 0, 1, 1, members);
   });
   // MSN 5 and the DDI port: the same schedule every day.
   for (int day = 0; day < 7; ++day) {
-    u0([day] { CtiSetPorMsnAvaProfil(0x40, 0, 5, 1, 2, day); });
-    u0([day] { CtiSetPorMsnAvaSchaltzeit(0x40, 0, 5, day, 0x07, 0x00, 0x18, 0x00); });
-    u0([day] { CtiSetPorMsnAvaSchaltzeit(0x40, 3, 0, day, 0x06, 0x00, 0x22, 0x00); });
-    u0([day] { CtiSetPorMsnAvaRwsProfil(0x40, 3, 0, 2, 1, day); });
+    u0([day] { CtiSetPorMsnAvaProfil(POR_GROUP_ISDN, 0, 5, 1, 2, day); });
+    u0([day] { CtiSetPorMsnAvaSchaltzeit(POR_GROUP_ISDN, 0, 5, day, 0x07, 0x00, 0x18, 0x00); });
+    u0([day] { CtiSetPorMsnAvaSchaltzeit(POR_GROUP_ISDN, 3, 0, day, 0x06, 0x00, 0x22, 0x00); });
+    u0([day] { CtiSetPorMsnAvaRwsProfil(POR_GROUP_ISDN, 3, 0, 2, 1, day); });
   }
   // MSN 0: single days only.
-  u0([] { CtiSetPorMsnAvaSchaltzeit(0x40, 0, 0, 3, 0x08, 0x30, 0xFF, 0x00); });
-  u0([] { CtiSetPorMsnAvaRwsZeit(0x40, 0, 0, 1, 30, 120); });
-  u0([] { CtiSetPorMsnAvaRwsProfil(0x40, 0, 0, 3, 4, 4); });
-  u0([] { CtiSetPorDdiLen(0x40, 3, 1, '5'); });
-  u0([] { CtiSetPorDdiRnr(0x40, 3, "11\0" "12\0" "\0\0\0" "\0\0\0" "\0\0\0" "\0\0\0" "\0\0\0" "\0\0\0" "\0\0\0"); });
+  u0([] { CtiSetPorMsnAvaSchaltzeit(POR_GROUP_ISDN, 0, 0, 3, 0x08, 0x30, 0xFF, 0x00); });
+  u0([] { CtiSetPorMsnAvaRwsZeit(POR_GROUP_ISDN, 0, 0, 1, 30, 120); });
+  u0([] { CtiSetPorMsnAvaRwsProfil(POR_GROUP_ISDN, 0, 0, 3, 4, 4); });
+  u0([] { CtiSetPorDdiLen(POR_GROUP_ISDN, 3, 1, '5'); });
+  u0([] { CtiSetPorDdiRnr(POR_GROUP_ISDN, 3, "11\0" "12\0" "\0\0\0" "\0\0\0" "\0\0\0" "\0\0\0" "\0\0\0" "\0\0\0" "\0\0\0"); });
 
   // Door intercoms: door 0 on one day, door 1 the same every day.
   u0([] {
@@ -93,8 +93,8 @@ inline void Prepare(sim::Exchange& ex, const SetFn& set, int slaveModel) {
   u0([] { CtiSetPorTfeRufDauer(1, 45); });
 
   // Serial interfaces
-  u0([] { CtiSetPorSerDienst(0xA0, 1, 3); });
-  u0([] { CtiSetPorSerRate(0xA0, 0, 1); });
+  u0([] { CtiSetPorSerDienst(POR_GROUP_SERIAL, 1, 3); });
+  u0([] { CtiSetPorSerRate(POR_GROUP_SERIAL, 0, 1); });
 
   // AUX: alarm call, actors, virtual extension
   u0([] { CtiSetAuxAlarmAktiv(0, 0x80); });
@@ -156,12 +156,12 @@ inline void Prepare(sim::Exchange& ex, const SetFn& set, int slaveModel) {
   if (!pair) return;
   // The slave's own items.
   const int slaveAnalog = sim::ModelAnalogCount(slaveModel);
-  u1([] { CtiSetPorIntRnr(0x20, 1, 1, "59"); });
-  u1([&] { CtiSetPorIntRnr(0x20, slaveAnalog, 1, "88"); });  // its door intercom 0 (slot 48)
+  u1([] { CtiSetPorIntRnr(POR_GROUP_ANALOG, 1, 1, "59"); });
+  u1([&] { CtiSetPorIntRnr(POR_GROUP_ANALOG, slaveAnalog, 1, "88"); });  // its door intercom 0 (slot 48)
   u1([] { CtiSetAuxAlarmUus(0, "SKLAVE"); });
   u1([] { CtiSetAuxAlarmRnr(0, 2, "112"); });
   u1([] { CtiSetAuxAktorFkt(1, 9); });
-  u1([] { CtiSetPorSerRate(0xA0, 1, 0); });
+  u1([] { CtiSetPorSerRate(POR_GROUP_SERIAL, 1, 0); });
   u1([] { CtiSetPorTfeRufDauer(0, 20); });
   u1([] { CtiSetTlnRechte("53", 0x0002, 0, 0x00, 0x00, 0x10, 4); });
   u1([] { CtiSetTlnSonstiges("54", 0xFF, 0xFF, 0x60, 0x09, 0x15, 0x70, 7, 1, 1, 2, 3, 0); });

@@ -95,7 +95,7 @@ TEST_F(ReadOutTest, ToleratedErrorAnswersKeepTheDefaultsAndGoOn) {
   }
   {
     sim::Faults f;
-    f.garbleItems[{0x20, POR_AMT_RNR}] = {0x40, 0, 12, 0, 0, 0};  // MSN 12 does not exist
+    f.garbleItems[{0x20, POR_AMT_RNR}] = {POR_GROUP_ISDN, 0, 12, 0, 0, 0};  // MSN 12 does not exist
     rows.push_back({f, [](const CKfgRecord& r) {
                       EXPECT_STREQ(r.Units[0]->MsnTables[0]->Entries[0].Msn, "");
                     }});
@@ -136,8 +136,8 @@ TEST_P(StoppedReadOut, LeavesAFreshDefaultRecordKeepingThePassword) {
   const Row rows[] = {
       {0x60, AUX_ALARM_UUS, {}},  // first asked in the slave's session
       {0x50, TLN_CHEF_SEK, {}},   // likewise
-      {0x20, POR_MODE, {0x40, 7, 0x52}},  // port 7
-      {0x20, POR_INT_RNR, {0x40}},        // short
+      {0x20, POR_MODE, {POR_GROUP_ISDN, 7, PORT_KIND_MSN}},  // port 7
+      {0x20, POR_INT_RNR, {POR_GROUP_ISDN}},                // short
   };
   ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 520));
   StartDde();

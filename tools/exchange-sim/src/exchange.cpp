@@ -257,9 +257,9 @@ bool Exchange::HasNumber(const UnitInfo& u, std::uint8_t b0, std::uint8_t b1) co
   };
   const int places = ModelAnalogCount(u.model) + ModelAuxCount(u.model);
   for (int i = 0; i < places; ++i)
-    if (holds(Current(u, kClassPor, kItemIntRnr, {0x20, static_cast<std::uint8_t>(i)}))) return true;
+    if (holds(Current(u, kClassPor, kItemIntRnr, {kPortGroupAnalog, static_cast<std::uint8_t>(i)}))) return true;
   for (int p = 0; p < 4; ++p)
-    if (holds(Current(u, kClassPor, kItemIntRnr, {0x40, static_cast<std::uint8_t>(p)}))) return true;
+    if (holds(Current(u, kClassPor, kItemIntRnr, {kPortGroupIsdn, static_cast<std::uint8_t>(p)}))) return true;
   return false;
 }
 

@@ -174,17 +174,17 @@ bool ItemKeyValid(const UnitInfo& u, std::uint8_t cls, std::uint8_t item, const 
       return true;
     case kPor:
       switch (item) {
-        case 0: case 1: return k(0) == 0x40 && k(1) == 0 && k(2) == 0;
-        case 2: return k(0) == 0x40 && k(1) == 0 && k(2) < 2;
-        case 4: return k(0) == 0x40 && k(1) < 4 && k(2) < 10 && k(3) < 5;
-        case 5: case 6: case 7: case 8: return k(0) == 0x40 && k(1) < 4 && k(2) < 10 && k(3) < 7;
-        case 10: return k(0) == 0x40 && k(1) < 4 && k(2) < 10;
+        case 0: case 1: return k(0) == kPortGroupIsdn && k(1) == 0 && k(2) == 0;
+        case 2: return k(0) == kPortGroupIsdn && k(1) == 0 && k(2) < 2;
+        case 4: return k(0) == kPortGroupIsdn && k(1) < 4 && k(2) < 10 && k(3) < 5;
+        case 5: case 6: case 7: case 8: return k(0) == kPortGroupIsdn && k(1) < 4 && k(2) < 10 && k(3) < 7;
+        case 10: return k(0) == kPortGroupIsdn && k(1) < 4 && k(2) < 10;
         case 11:
-          if (k(0) == 0x20) return k(1) < analog + doors;
-          if (k(0) == 0x40) return k(1) < 4;
-          return k(0) == 0x80 && k(1) == 0;
-        case 12: case 15: case 16: return k(0) == 0x40 && k(1) < 4;
-        case 13: case 14: return k(0) == 0xA0 && k(1) < serials;
+          if (k(0) == kPortGroupAnalog) return k(1) < analog + doors;
+          if (k(0) == kPortGroupIsdn) return k(1) < 4;
+          return k(0) == kPortGroupCallGroups && k(1) == 0;
+        case 12: case 15: case 16: return k(0) == kPortGroupIsdn && k(1) < 4;
+        case 13: case 14: return k(0) == kPortGroupSerial && k(1) < serials;
         case 17: return k(0) < doors && k(1) < 5;
         case 18: case 19: return k(0) < doors && k(1) < 7;
         case 20: return k(0) < doors;
@@ -233,8 +233,8 @@ std::vector<std::uint8_t> ItemDefault(const UnitInfo& u, std::uint8_t cls, std::
         case 6: return Cat(key, Repeat(kNone, 4));
         case 10: return Cat(key, {0, 0, 0, kNone});
         case 11:
-          if (At(key, 0) == 0x20) return Cat(key, FactoryAnalogNumber(u, At(key, 1)));
-          if (At(key, 0) == 0x40) return Cat(key, FactoryPortNumbers(u, At(key, 1), DefaultPortKind(u, At(key, 1))));
+          if (At(key, 0) == kPortGroupAnalog) return Cat(key, FactoryAnalogNumber(u, At(key, 1)));
+          if (At(key, 0) == kPortGroupIsdn) return Cat(key, FactoryPortNumbers(u, At(key, 1), DefaultPortKind(u, At(key, 1))));
           return Cat(key, Repeat(kNone, 8));
         case 12: return Cat(key, {DefaultPortKind(u, At(key, 1))});
         case 13: return Cat(key, {4});

@@ -21,6 +21,12 @@ using Frame = std::vector<std::uint8_t>;
 Frame MakeFrame(std::uint8_t seq, std::uint8_t unit, std::uint16_t linkId, std::uint8_t type,
                 std::uint8_t item, const std::vector<std::uint8_t>& data);
 
+// Port group codes: data byte 0 of most port (POR) requests names the group of the entry.
+inline constexpr std::uint8_t kPortGroupAnalog = 0x20;      // analogue and door-intercom numbers
+inline constexpr std::uint8_t kPortGroupIsdn = 0x40;        // ISDN ports, their tables and S0 blocks
+inline constexpr std::uint8_t kPortGroupCallGroups = 0x80;  // call-group numbers
+inline constexpr std::uint8_t kPortGroupSerial = 0xA0;      // serial interfaces
+
 // What the exchange does wrong on purpose.
 struct Faults {
   bool silent = false;                 // answers nothing at all
