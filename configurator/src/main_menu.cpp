@@ -1,6 +1,7 @@
 #include "configurator/main_menu.h"
 
 #include <cstring>
+#include <functional>
 
 #include "common/language_tables.h"
 #include "common/message.h"
@@ -17,6 +18,8 @@
 #include "exchange_link/cti_transport.h"
 #include "kit/storage.h"
 #include "platform/text.h"
+
+using MenuCommandFn = std::function<void()>;
 
 CStoredDlg* g_FwzCodeDlg = nullptr;
 int (*g_KfgSaveAsFn)(int titleMsg) = nullptr;
@@ -235,86 +238,81 @@ EVENT_TYPE MenuControl(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TYPE cco
   return RunMenuCommand(object->Value());
 }
 
-int RunMenuCommand(int value) {
-  bool refused = value == 11001 ? g_JobState >= 2 : (g_JobState >= 2 || g_DialogOpen > 0);
-  if (refused) {
-    ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(145));
-    return 0;
-  }
+namespace {
+
+// The command of a menu value; null for a value that has none.
+MenuCommandFn MenuCommand(int value) {
   switch (value) {
     case 10101:
-      NewConfiguration();
-      break;
+      return [] { NewConfiguration(); };
     case 10110:
-      if (!JobAvailable(JOB_ANL_ITEM0C)) ShowNotAvailable();
-      else if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(0)), FmtArg(MsgItem(1))}))) OpenJobWindow(JOB_ANL_ITEM0C);
-      break;
-    case 10152: case 10162: {
-      int mode = value == 10152 ? JOB_ORG_RNR_FA_READ : JOB_ORG_RNR_FA_WRITE;
-      if (!JobAvailable(mode)) ShowNotAvailable();
-      else if (g_TelbBook && g_TelbBook->Loaded) OpenJobWindow(mode);
-      else ShowMessage(0, MSG_KIND_INFO, "%s\n%s\n%s", MsgItem(value == 10152 ? 8 : 11), MsgItem(9), MsgItem(10));
-      break;
-    }
+      return [] {
+        if (!JobAvailable(JOB_ANL_ITEM0C)) ShowNotAvailable();
+        else if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(0)), FmtArg(MsgItem(1))}))) OpenJobWindow(JOB_ANL_ITEM0C);
+      };
+    case 10152: case 10162:
+      return [value] {
+        int mode = value == 10152 ? JOB_ORG_RNR_FA_READ : JOB_ORG_RNR_FA_WRITE;
+        if (!JobAvailable(mode)) ShowNotAvailable();
+        else if (g_TelbBook && g_TelbBook->Loaded) OpenJobWindow(mode);
+        else ShowMessage(0, MSG_KIND_INFO, "%s\n%s\n%s", MsgItem(value == 10152 ? 8 : 11), MsgItem(9), MsgItem(10));
+      };
     case 10161:
-      OpenJobWindow(JOB_KFG_WRITE);
-      break;
+      return [] { OpenJobWindow(JOB_KFG_WRITE); };
     case 10140:
-      if (g_KfgSaveAsFn) g_KfgSaveAsFn(15);
-      else ShowNotAvailable();
-      break;
+      return [] {
+        if (g_KfgSaveAsFn) g_KfgSaveAsFn(15);
+        else ShowNotAvailable();
+      };
     case 10151:
-      ReadConfiguration();
-      break;
-    case 10186: case 10188: {
-      int mode = value == 10186 ? JOB_LD_ERASE : JOB_MOH_ERASE;
-      if (!JobAvailable(mode)) ShowNotAvailable();
-      else if (Ask(MsgItem(value == 10186 ? 156 : 155))) OpenJobWindow(mode);
-      break;
-    }
+      return [] { ReadConfiguration(); };
+    case 10186: case 10188:
+      return [value] {
+        int mode = value == 10186 ? JOB_LD_ERASE : JOB_MOH_ERASE;
+        if (!JobAvailable(mode)) ShowNotAvailable();
+        else if (Ask(MsgItem(value == 10186 ? 156 : 155))) OpenJobWindow(mode);
+      };
     case 10187:
-      if (!JobAvailable(JOB_FLASH_INFO)) ShowNotAvailable();
-      else new CJobWindow(JOB_FLASH_INFO);
-      break;
+      return [] {
+        if (!JobAvailable(JOB_FLASH_INFO)) ShowNotAvailable();
+        else new CJobWindow(JOB_FLASH_INFO);
+      };
     case 10190:
-      Exit();
-      break;
+      return [] { Exit(); };
     case 10280:
-      if (!X31PortPresent()) ShowMessage(0, MSG_KIND_ERROR, "%s", ErrItem(35));
-      else ShowNotAvailable();
-      break;
-    case 10410: OpenJobWindow(JOB_ANL_VERSION); break;
-    case 10420: OpenJobWindow(JOB_ANL_CRC); break;
-    case 10430: OpenJobWindow(JOB_ANL_CHECK); break;
+      return [] {
+        if (!X31PortPresent()) ShowMessage(0, MSG_KIND_ERROR, "%s", ErrItem(35));
+        else ShowNotAvailable();
+      };
+    case 10410: return [] { OpenJobWindow(JOB_ANL_VERSION); };
+    case 10420: return [] { OpenJobWindow(JOB_ANL_CRC); };
+    case 10430: return [] { OpenJobWindow(JOB_ANL_CHECK); };
     case 10450:
-      OpenFwzCodeDialog();
-      break;
+      return [] { OpenFwzCodeDialog(); };
     case 10460:
-      if (!JobAvailable(JOB_FWZ_END)) {
-        ShowNotAvailable();
-      } else {
-        if (g_KfgRecord) g_KfgRecord->KfgSystemBlock.FwzCode[0] = '\0';
-        OpenJobWindow(JOB_FWZ_END);
-      }
-      break;
+      return [] {
+        if (!JobAvailable(JOB_FWZ_END)) {
+          ShowNotAvailable();
+        } else {
+          if (g_KfgRecord) g_KfgRecord->KfgSystemBlock.FwzCode[0] = '\0';
+          OpenJobWindow(JOB_FWZ_END);
+        }
+      };
     case 10520:
-      if (g_KfgRecord) g_KfgRecord->StartPassword[0] = '\0';
-      Show(new CWinPassWort());
-      break;
+      return [] {
+        if (g_KfgRecord) g_KfgRecord->StartPassword[0] = '\0';
+        Show(new CWinPassWort());
+      };
     case 10540: case 10550: case 10560: case 10570: case 10580:
-      SwitchLanguage(value);
-      break;
-    case 10610: ShowHelpFile("WINHELP.HLP"); break;
-    case 10620: case 10630: ShowHelpFile("Tarvel98.hlp"); break;
+      return [value] { SwitchLanguage(value); };
+    case 10610: return [] { ShowHelpFile("WINHELP.HLP"); };
+    case 10620: case 10630: return [] { ShowHelpFile("Tarvel98.hlp"); };
     case 10640:
-      Show(new CStoredDlg("INFO_UEBER"));
-      break;
+      return [] { Show(new CStoredDlg("INFO_UEBER")); };
     case 11001:
-      OpenJobWindow(JOB_AKTOR_MANUELL);
-      break;
+      return [] { OpenJobWindow(JOB_AKTOR_MANUELL); };
     case 11002:
-      StartFwzSession();
-      break;
+      return [] { StartFwzSession(); };
     // Commands of the configuration file, the print-outs, the memory and firmware jobs, the
     // editing windows, the phone book, the error-log file, the print set-up and the port
     // dialog: their modules wire them here.
@@ -323,10 +321,23 @@ int RunMenuCommand(int value) {
     case 10210: case 10215: case 10220: case 10225: case 10226: case 10230: case 10240:
     case 10250: case 10260: case 10270: case 10290: case 10311: case 10312: case 10320:
     case 10330: case 10440: case 10480: case 10510: case 10530:
-      ShowNotAvailable();
-      break;
+      return [] { ShowNotAvailable(); };
     default:
-      return kit::L_SELECT;
+      return nullptr;
   }
+}
+
+}  // namespace
+
+int RunMenuCommand(int value) {
+  // A value without a command is the kit's, whatever runs: it is never refused.
+  const MenuCommandFn command = MenuCommand(value);
+  if (!command) return kit::L_SELECT;
+  bool refused = value == 11001 ? g_JobState >= 2 : (g_JobState >= 2 || g_DialogOpen > 0);
+  if (refused) {
+    ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(145));
+    return 0;
+  }
+  command();
   return 0;
 }

@@ -96,6 +96,13 @@ TEST_F(MenuTest, RefusalRule) {
   for (const auto& t : Shown()) refused += t == MsgItem(145);
   EXPECT_EQ(refused, 3);
   EXPECT_EQ(RunMenuCommand(4711), kit::L_SELECT);
+  // A value without a command goes back to the kit unrefused, also while a job runs.
+  g_JobState = JOB_KFG_READ;
+  EXPECT_EQ(RunMenuCommand(4711), kit::L_SELECT);
+  refused = 0;
+  for (const auto& t : Shown()) refused += t == MsgItem(145);
+  EXPECT_EQ(refused, 3);
+  g_JobState = JOB_IDLE;
 }
 
 TEST_F(MenuTest, NewConfigurationKeepsThePassword) {
