@@ -228,7 +228,7 @@ void StoreSonstiges(const Answer& a, CTlnEntry& e) {
     case 2:
     case 3:
       e.SonstigesMode = a.At(12) == 3 ? 1 : 0;
-      SetText(e.OutMsn, "");
+      // A port without that number leaves the outgoing MSN as it was.
       g_KfgRecord->GetPortNumber(e.OutMsn, a.At(14), a.At(15), a.At(13));
       break;
     default:

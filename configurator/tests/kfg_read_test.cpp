@@ -203,6 +203,25 @@ TEST_F(ReadOut, PairReadsTheSlaveInsideTheMastersSession) {
   }
 }
 
+// An outgoing MSN that names a port without numbers (here the internal S0 port 1) leaves the
+// extension's outgoing MSN as it was, "no MSN"; one that names an MSN takes its number.
+TEST_F(ReadOut, OutgoingMsnWithoutANumberKeepsTheEntrysValue) {
+  ex.SetModel(0, 742);
+  Set(0, [] { CtiSetPorAmtRnr(POR_GROUP_ISDN, 0, 5, 0x40, "654321", 0, 1); });
+  Set(0, [] { CtiSetTlnSonstiges("11", 0x07, 0x30, 0x1F, 0x18, 0x00, 0x10, 1, 2, 0, 1, 0, 0); });
+  Set(0, [] { CtiSetTlnSonstiges("12", 0x07, 0x30, 0x1F, 0x18, 0x00, 0x10, 1, 3, 0, 0, 5, 0); });
+  Start();
+  Pump();
+  ASSERT_EQ(g_KfgReadComplete, 1);
+  const CTlnEntry* e11 = record->TlnEntries[record->FindTlnByNumber("11")];
+  const CTlnEntry* e12 = record->TlnEntries[record->FindTlnByNumber("12")];
+  ASSERT_TRUE(e11 && e12);
+  EXPECT_STREQ(e11->OutMsn, MenText(258));
+  EXPECT_EQ(e11->SonstigesMode, 0);
+  EXPECT_STREQ(e12->OutMsn, "654321");
+  EXPECT_EQ(e12->SonstigesMode, 1);
+}
+
 TEST_F(ReadOut, PreparedConfigurationReadsBackFieldByField) {
   ex.SetModel(0, 742);
   Set(0, [] { CtiSetAnlBetriebsart(2, 5, "PTTX"); });
