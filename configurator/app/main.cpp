@@ -1,7 +1,9 @@
 // Tarvel98: the exchange configuration program. It runs on the Qt display, headless under
-// KIT_DISPLAY=headless, or played by the script KIT_SCRIPT names.
+// KIT_DISPLAY=headless (every message box goes to stderr), or played by the script KIT_SCRIPT
+// names (a failed script ends it with a non-zero code).
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "configurator/app.h"
 #include "kit/kit.h"
@@ -15,16 +17,34 @@
 int main(int argc, char** argv) {
   std::unique_ptr<kit::Display> display;
 #ifdef TARVEL_WITH_SCRIPT
-  if (auto script = kit::test::DisplayFromEnvironment()) {
-    if (!script->Ok()) {
-      std::fprintf(stderr, "Tarvel98: %s\n", script->Error().c_str());
-      return 2;
+  kit::test::ScriptDisplay* script = nullptr;
+  if (auto s = kit::test::DisplayFromEnvironment()) {
+    if (!s->Ok()) {
+      std::fprintf(stderr, "Tarvel98: %s\n", s->Error().c_str());
+      return kit::test::SCRIPT_FAILED;
     }
-    display = std::move(script);
+    script = s.get();
+    display = std::move(s);
   }
 #endif
 #ifdef TARVEL_WITH_QT
-  if (!display) display = kit::qt::ChooseDisplay(argc, argv);
+  if (!display) {
+    std::string missing = kit::qt::MissingDisplay();
+    if (!missing.empty()) {
+      std::fprintf(stderr, "Tarvel98: %s\n", missing.c_str());
+      return 1;
+    }
+    display = kit::qt::ChooseDisplay(argc, argv);
+  }
 #endif
-  return kit::WinMain(nullptr, nullptr, argc, argv, AppMain, display.get());
+  if (!display) {
+    auto headless = std::make_unique<kit::HeadlessDisplay>();
+    headless->messageBoxes.echo = stderr;
+    display = std::move(headless);
+  }
+  int code = kit::WinMain(nullptr, nullptr, argc, argv, AppMain, display.get());
+#ifdef TARVEL_WITH_SCRIPT
+  if (script) code = script->ExitCode(code);
+#endif
+  return code;
 }

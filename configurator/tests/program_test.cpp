@@ -4,12 +4,14 @@
 // the storage files put beside it), its settings file, the script and its log.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -76,7 +78,8 @@ struct ProgramTest : ::testing::Test {
     WriteIni("[Init]\r\nDdeEin=1\r\nCOM=1\r\nBaud=2\r\n");
   }
 
-  // Runs the program on the script; its exit code, or -1000 when it had to be ended.
+  // Runs the program on the script (none when scripted is off); its exit code, or -1000 when
+  // it had to be ended. Its stderr goes to run.err; an empty value in env unsets the variable.
   int Run(const std::string& script) {
     std::ofstream(dir + "/run.script", std::ios::binary) << script;
     std::map<std::string, std::string> vars;
@@ -87,13 +90,18 @@ struct ProgramTest : ::testing::Test {
     }
     for (const char* drop : {"KIT_DISPLAY", "ZINC_PATH", "CTI_COM1", "CTI_MASTER_PASSWORD", "CTI_CAPI_LIB"})
       vars.erase(drop);
-    vars["KIT_SCRIPT"] = dir + "/run.script";
-    vars["KIT_SCRIPT_LOG"] = dir + "/run.log";
-    vars["KIT_SCRIPT_CLOCK"] = "fake";
+    if (scripted) {
+      vars["KIT_SCRIPT"] = dir + "/run.script";
+      vars["KIT_SCRIPT_LOG"] = dir + "/run.log";
+      vars["KIT_SCRIPT_CLOCK"] = "fake";
+    }
     vars["CTI_DDE_DIR"] = dir;
     vars["CTI_WININI"] = dir + "/win.ini";
     vars["PATH"] = "/usr/bin:/bin";  // no storage files on the way
-    for (const auto& [k, v] : env) vars[k] = v;
+    for (const auto& [k, v] : env) {
+      if (v.empty()) vars.erase(k);
+      else vars[k] = v;
+    }
     std::vector<std::string> flat;
     for (const auto& [k, v] : vars) flat.push_back(k + "=" + v);
     std::vector<char*> envp;
@@ -105,6 +113,8 @@ struct ProgramTest : ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    std::string err = dir + "/run.err";
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -121,18 +131,20 @@ struct ProgramTest : ::testing::Test {
       if (r < 0 || std::chrono::steady_clock::now() > deadline) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the program did not end\n" << Log();
+        ADD_FAILURE() << "the program did not end\n" << Log() << Err();
         return -1000;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!WIFEXITED(status)) {
-      ADD_FAILURE() << "the program ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << Log();
+      ADD_FAILURE() << "the program ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                    << Log() << Err();
       return -1000;
     }
     return WEXITSTATUS(status);
   }
   std::string Log() { return ReadFile(dir + "/run.log"); }
+  std::string Err() { return ReadFile(dir + "/run.err"); }
   bool Logged(const std::string& line) { return Log().find(line + "\n") != std::string::npos; }
   // Requests of that type and item the exchange received.
   int Received(int type, int item) {
@@ -150,6 +162,7 @@ struct ProgramTest : ::testing::Test {
   }
 
   std::string dir;
+  bool scripted = true;
   std::map<std::string, std::string> env;
   sim::Exchange exchange;
   std::unique_ptr<sim::DdeFace> dde;
@@ -169,7 +182,7 @@ const char* kReadOut =
     "press #3\n"
     "answer no\n"
     "menu 10151\n"
-    "wait \"Die Konfiguration wurde vollst\\xE4ndig gelesen.\" 60000\n"
+    "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"  // UTF-8, as scripts are written
     "log \"mark read\"\n"
     "dump\n"
     "close\n"
@@ -281,6 +294,39 @@ TEST_F(ProgramTest, MissingStorageOrLanguageFileEndsWith255) {
     EXPECT_EQ(Run("press #3\n"), 255);
     EXPECT_TRUE(Logged(std::string("box \"Fehler\" \"No ") + missing + "!\" -> ok")) << Log();
   }
+}
+
+TEST_F(ProgramTest, HeadlessItWritesItsMessageBoxesToStderr) {
+  fs::remove(dir + "/TarvData.Dat");
+  scripted = false;
+  env["KIT_DISPLAY"] = "headless";
+  EXPECT_EQ(Run(""), 255);
+  EXPECT_NE(Err().find("Tarvel98: Fehler: No TarvData.Dat! -> OK\n"), std::string::npos) << Err();
+}
+
+TEST_F(ProgramTest, WithoutADisplayItSaysSoInOneLineAndEnds) {
+  scripted = false;
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env[v] = "";
+  EXPECT_EQ(Run(""), 1);
+  std::string err = Err();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind("Tarvel98: no display", 0), 0u) << err;
+  EXPECT_NE(err.find("KIT_DISPLAY=headless"), std::string::npos) << err;
+  EXPECT_NE(err.find("KIT_SCRIPT="), std::string::npos) << err;
+}
+
+TEST_F(ProgramTest, AFailedScriptEndsTheProgramWithTwoAndNamesTheLine) {
+  StartDde();
+  EXPECT_EQ(Run("press #3\n"
+                "wait \"Diesen Text zeigt kein Fenster\" 300\n"
+                "close HAUPTMENUE\n"),
+            2);
+  EXPECT_TRUE(Logged("error: script:2: wait: no window shows \"Diesen Text zeigt kein Fenster\"")) << Log();
+  EXPECT_NE(Err().find("Tarvel98: script:2: wait: no window shows"), std::string::npos) << Err();
+  // A malformed line is refused before the program starts.
+  EXPECT_EQ(Run("press #3\nanswer vielleicht\n"), 2);
+  EXPECT_NE(Err().find("script:2: 'answer'"), std::string::npos) << Err();
+  EXPECT_TRUE(exchange.ReceivedFrames().empty());
 }
 
 }  // namespace

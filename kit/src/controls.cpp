@@ -280,6 +280,27 @@ EventCode Button::Press() {
   return r;
 }
 
+namespace {
+template <class Pred>
+Button* FirstButton(Object* o, Pred pred) {
+  if (auto* b = dynamic_cast<Button*>(o); b && b->Selectable() && pred(*b)) return b;
+  if (auto* c = dynamic_cast<Container*>(o))
+    for (Object* k : c->Children())
+      if (Button* b = FirstButton(k, pred)) return b;
+  return nullptr;
+}
+}  // namespace
+
+Button* DefaultButton(Object* window) {
+  return window ? FirstButton(window, [](const Button& b) { return b.IsDefault(); }) : nullptr;
+}
+
+Button* CancelButton(Object* window) {
+  return window ? FirstButton(window, [](const Button& b) {
+    return !b.IsCheckBox() && !b.IsRadio() && b.Value() == S_CLOSE;
+  }) : nullptr;
+}
+
 // ---- containers ---------------------------------------------------------------------
 
 Group::Group(int left, int top, int width, int height, const char* caption, unsigned flags)

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "kit/encoding.h"
 #include "kit/manager.h"
+#include "platform/files.h"
 
 namespace kit {
 
@@ -18,6 +20,16 @@ Answer ScriptedMessageBoxes::Show(const MessageBoxRequest& request) {
     else if (a == Answer::OK) a = Answer::NO;
   }
   given.push_back(a);
+  if (echo) {
+    std::string text = request.text;
+    for (char& c : text)
+      if (c == '\n' || c == '\r') c = ' ';
+    std::string program = "kit";
+    if (Application* app = App(); app && !app->args().empty()) program = plat::BaseName(app->args().front());
+    std::fprintf(echo, "%s: %s: %s -> %s\n", program.c_str(), Cp1252ToUtf8(request.title).c_str(),
+                 Cp1252ToUtf8(text).c_str(), a == Answer::YES ? "Yes" : a == Answer::NO ? "No" : "OK");
+    std::fflush(echo);
+  }
   return a;
 }
 

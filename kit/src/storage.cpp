@@ -5,11 +5,27 @@
 
 #include "kit/manager.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "storage_parse.h"
 
 namespace kit {
 
 Storage* Storage::defaultStorage = nullptr;
+
+std::string LanguageOfFile(const std::string& path) {
+  static const struct { const char* ext; const char* lang; } kExts[] = {
+      {"GER", "de"}, {"GB", "en"}, {"FRA", "fr"}, {"ITA", "it"}, {"NL", "nl"}};
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::string();
+  std::string ext = path.substr(dot + 1);
+  for (const auto& e : kExts)
+    if (plat::EqualNoCase(ext, e.ext)) return e.lang;
+  return std::string();
+}
+
+std::string Storage::DefaultLanguage() {
+  return defaultStorage && defaultStorage->Ok() ? LanguageOfFile(defaultStorage->Path()) : std::string();
+}
 
 // ---- tables of classes and user functions --------------------------------------
 
@@ -202,6 +218,10 @@ class Builder {
         auto* b = dynamic_cast<Button*>(o);
         if (!b) return Fail(a.line, "'selected' applies only to buttons");
         b->SetSelected(true);
+      } else if (a.key == "default") {
+        auto* b = dynamic_cast<Button*>(o);
+        if (!b) return Fail(a.line, "'default' applies only to buttons");
+        b->SetDefault(true);
       } else if (a.key == "horizontal") {
         auto* sb = dynamic_cast<ScrollBar*>(o);
         if (!sb) return Fail(a.line, "'horizontal' applies only to scroll bars");

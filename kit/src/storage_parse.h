@@ -35,7 +35,4 @@ struct ParsedStorage {
 bool ParseStorageText(const std::string& text, const std::string& fileName, ParsedStorage& out,
                       std::string& error);
 
-// UTF-8 to CP1252; false when the text is not valid UTF-8 or holds a character CP1252 lacks.
-bool Utf8ToCp1252(const std::string& in, std::string& out);
-
 }  // namespace kit

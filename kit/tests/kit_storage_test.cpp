@@ -206,3 +206,42 @@ TEST(StorageText, PasswordFieldsKeepTheirTextAndShowItMasked) {
   EXPECT_FALSE(s->LoadWindow("V", &v, &error));
   EXPECT_EQ(error, "x.dat:6: 'sflags' applies only to text fields");
 }
+
+TEST(StorageText, DefaultButtonsAreMarkedInTheFile) {
+  auto s = Storage::FromText("window W {\n UIW_BUTTON { id 3 text \"OK\" value 3 default }\n"
+                             " UIW_BUTTON { id 4 text \"Abbruch\" value -11 }\n}\n"
+                             "window V {\n UIW_STRING { default }\n}\n",
+                             "x.dat");
+  ASSERT_TRUE(s->Ok()) << s->Error();
+  Window w("W", s.get());
+  EXPECT_EQ(DefaultButton(&w), w.FindChild(3));
+  EXPECT_EQ(CancelButton(&w), w.FindChild(4));
+  std::string error;
+  Window v(0, 0, 1, 1);
+  EXPECT_FALSE(s->LoadWindow("V", &v, &error));
+  EXPECT_EQ(error, "x.dat:6: 'default' applies only to buttons");
+}
+
+TEST(StorageText, TheLanguageOfALanguageFileIsItsExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Tarvel98.GER", "de"}, {"/opt/x/Tarvel97.GB", "en"}, {"Tarvel98.fra", "fr"}, {"Tarvel98.ITA", "it"},
+      {"Tarvel98.NL", "nl"},  {"TarvData.Dat", ""},         {"a.GER/TarvData", ""},  {"GER", ""}};
+  for (const auto& [path, lang] : cases) EXPECT_EQ(LanguageOfFile(path), lang) << path;
+}
+
+TEST(StorageText, HeadlessBoxesCanBeEchoedAsOneLine) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  ScriptedMessageBoxes boxes;
+  boxes.echo = f;
+  boxes.QueueAnswer(Answer::YES);
+  EXPECT_EQ(boxes.Show({"Info", "Schlie\xDF" "en?\nJa oder nein", Buttons::YES_NO, Icon::QUESTION}), Answer::YES);
+  EXPECT_EQ(boxes.Show({"Fehler", "No TarvData.Dat!", Buttons::OK, Icon::ERROR}), Answer::OK);
+  std::rewind(f);
+  char buf[256] = {};
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  std::string out(buf, n);
+  // No application: the kit names itself. The CP1252 text arrives in UTF-8.
+  EXPECT_EQ(out, "kit: Info: Schlie\xC3\x9F" "en? Ja oder nein -> Yes\nkit: Fehler: No TarvData.Dat! -> OK\n");
+}

@@ -174,6 +174,9 @@ class Button : public Object {
   bool IsRadio() const { return (buttonFlags_ & BF_RADIO_BUTTON) != 0; }
   bool IsSelected() const { return selected_; }
   void SetSelected(bool on);  // no effect on other buttons
+  // The window's default button: Return presses it (see DefaultButton).
+  bool IsDefault() const { return default_; }
+  void SetDefault(bool on) { default_ = on; }
   // The press (== Event(1002)): a check box toggles, a radio button is selected and its
   // sibling radio buttons cleared; the user function gets 1002; a send-message button (or one
   // with value -11) then puts its value for its top-level window. Returns the user
@@ -184,7 +187,14 @@ class Button : public Object {
   std::string text_;
   unsigned buttonFlags_ = 0;
   bool selected_ = false;
+  bool default_ = false;
 };
+
+// What the keys of a dialog press: Return the selectable button marked default, Escape the
+// first selectable plain button of value -11 (the one that closes the window); depth-first in
+// tab order, nullptr when the window has none.
+Button* DefaultButton(Object* window);
+Button* CancelButton(Object* window);
 
 class Group : public Container {
  public:

@@ -3,6 +3,7 @@
 // forms here answer from a queue and record what was asked, for tests and the headless
 // display.
 #pragma once
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -30,10 +31,13 @@ class MessageBoxService {
 };
 
 // Answers from a queue; without a queued answer OK boxes get OK and Yes/No boxes get No.
+// With echo set, each box is also written there as one line ("program: title: text -> answer",
+// UTF-8), so that a program run without windows still tells its user what it showed.
 class ScriptedMessageBoxes : public MessageBoxService {
  public:
   Answer Show(const MessageBoxRequest& request) override;
   void QueueAnswer(Answer a) { answers.push_back(a); }
+  std::FILE* echo = nullptr;
   std::deque<Answer> answers;
   std::vector<MessageBoxRequest> shown;
   std::vector<Answer> given;

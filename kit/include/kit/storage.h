@@ -58,6 +58,8 @@ class Storage {
 
   // The kit's default storage, from which Window(name) loads.
   static Storage* defaultStorage;
+  // The language of the default storage when it is a language file (see LanguageOfFile).
+  static std::string DefaultLanguage();
 
  private:
   Storage() = default;
@@ -68,6 +70,11 @@ class Storage {
   std::map<std::string, std::map<int, std::string>> tables_;  // CP1252 texts
   std::map<std::string, std::unique_ptr<StoredObject>> windows_;
 };
+
+// The language a language file holds, from its extension: ".GER" de, ".GB" en, ".FRA" fr,
+// ".ITA" it, ".NL" nl (any case); "" for any other file. The Qt display gives its own
+// texts (the buttons of message boxes) in that language.
+std::string LanguageOfFile(const std::string& path);
 
 // Class names a storage file may use: the kit's classes (UIW_WINDOW, UIW_BUTTON, ...) are
 // always there; a program may add its own.

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +32,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QValidator>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -39,6 +41,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kit/storage.h"
 #include "platform/fdwatch.h"
 #include "platform/messages.h"
 #include "platform/worker_box.h"
@@ -214,6 +217,7 @@ struct QtDisplay::Impl {
     });
   }
   ~Impl() {
+    if (translator) QCoreApplication::removeTranslator(translator.get());
     plat::SetWorkerBoxShower({});
     qApp->removeEventFilter(filter.get());
     std::vector<Node*> tops;
@@ -291,6 +295,7 @@ struct QtDisplay::Impl {
     int scale = o->MiniCell() ? 10 : 1;
     int x = g.left * cw / scale, y = g.top * ch / scale;
     int w = g.width * cw / scale, h = g.height * ch / scale;
+    if (k == Kind::IMAGE) w = g.width, h = g.height;  // a picture's size is in pixels
     bool oneLine = k == Kind::STRING || k == Kind::FIELD || k == Kind::BUTTON || k == Kind::CHECK ||
                    k == Kind::RADIO || k == Kind::COMBO || k == Kind::SPIN || k == Kind::PROMPT;
     if (oneLine && h < ch) h = ch;
@@ -581,7 +586,8 @@ struct QtDisplay::Impl {
     if (!n->parent || !Positions(n->parent->kind)) return;
     if (n->kind == Kind::STATUS && n->parent->statusArea) return;
     QRect r = Rect(n->obj, n->kind);
-    if (n->kind == Kind::PROMPT || n->kind == Kind::CHECK || n->kind == Kind::RADIO)
+    // A caption is never cut: a prompt or button grows to the right until its text fits.
+    if (n->kind == Kind::PROMPT || n->kind == Kind::CHECK || n->kind == Kind::RADIO || n->kind == Kind::BUTTON)
       r.setWidth(std::max(r.width(), n->outer->sizeHint().width()));
     n->outer->setGeometry(r);
   }
@@ -659,6 +665,11 @@ struct QtDisplay::Impl {
         auto* b = static_cast<QAbstractButton*>(n->outer);
         auto* kb = static_cast<Button*>(o);
         b->setText(ToQt(kb->Text()));
+        if (n->kind == Kind::BUTTON) {
+          auto* pb = static_cast<QPushButton*>(b);
+          pb->setAutoDefault(false);  // Return is the kit's (InputFilter), not Qt's
+          pb->setDefault(kb->IsDefault());
+        }
         if (n->kind != Kind::BUTTON) {
           b->setCheckable(true);
           b->setChecked(kb->IsSelected());
@@ -903,6 +914,24 @@ struct QtDisplay::Impl {
     delete n;
   }
 
+  // ---- language --------------------------------------------------------------------------
+  // Qt's own texts (the standard buttons of message boxes, the file dialog) follow the
+  // language file the program has loaded.
+  void UpdateLanguage() {
+    std::string lang = Storage::DefaultLanguage();
+    if (lang.empty() || lang == language) return;
+    language = lang;
+    if (translator) {
+      QCoreApplication::removeTranslator(translator.get());
+      translator.reset();
+    }
+    auto t = std::make_unique<QTranslator>();
+    if (t->load(QStringLiteral("qtbase_") + QString::fromStdString(lang),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(t.get()))
+      translator = std::move(t);
+  }
+
   // ---- focus ---------------------------------------------------------------------------
   void FocusToQt() {
     WindowManager* wm = Wm();
@@ -943,6 +972,8 @@ struct QtDisplay::Impl {
   QtPrinter printer;
   QtHelp help;
   int busy = 0;
+  std::string language;
+  std::unique_ptr<QTranslator> translator;
 };
 
 QVariant TableModel::data(const QModelIndex& index, int role) const {
@@ -995,6 +1026,18 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
           if (EventManager* em = App() ? App()->eventsIfAny() : nullptr)
             em->Put(UIEvent::Native(win->NativeHandle(), NM_HELP));
         });
+        return true;
+      }
+      bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+      if ((enter || k->key() == Qt::Key_Escape) &&
+          (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && n->kind != Kind::TEXT) {
+        // Return presses the focused push button, else the window's default button; Escape
+        // its cancel button.
+        Object* b = nullptr;
+        if (enter && n->kind == Kind::BUTTON) b = n->obj;
+        else if (Window* top = n->obj->TopWindow()) b = enter ? DefaultButton(top) : CancelButton(top);
+        if (!b) return false;
+        d_->Press(b);
         return true;
       }
       if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && n->parent && n->parent->kind == Kind::SPIN) {
@@ -1067,6 +1110,7 @@ bool QtDisplay::RunPending() {
 }
 
 void QtDisplay::Flush() {
+  d_->UpdateLanguage();
   for (int round = 0; round < 16 && !d_->dirty.empty(); ++round) {
     std::vector<std::pair<Object*, std::uint64_t>> work;
     work.swap(d_->dirty);

@@ -437,3 +437,58 @@ TEST_F(QtFixture, LoopWakesForPostedMessagesFromOtherThreadsAndForQtInput) {
   QTimer::singleShot(0, [&] { display->WidgetOf(w2)->close(); });
   EXPECT_EQ(app->Loop(), S_NO_OBJECT);
 }
+
+TEST_F(QtFixture, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
+  static std::vector<std::string> pressed;
+  pressed.clear();
+  auto note = [](Object* o, const UIEvent&, EventCode c) -> EventCode {
+    if (c == L_SELECT) pressed.push_back(o->Text());
+    return 0;
+  };
+  auto* w = new Window(0, 0, 40, 6);
+  auto* field = new String(1, 1, 20, "", 20);
+  auto* ok = new Button(1, 3, 10, "OK", 0, 0, note, 3);
+  ok->SetDefault(true);
+  auto* other = new Button(12, 3, 10, "Hilfe", 0, 0, note, 5);
+  auto* cancel = new Button(24, 3, 10, "Abbruch", 0, 0, note, S_CLOSE);
+  w->Add(field);
+  w->Add(ok);
+  w->Add(other);
+  w->Add(cancel);
+  wm().Add(w);
+  Run();
+  ASSERT_EQ(wm().FocusLeaf(), field);
+  EXPECT_TRUE(Widget<QPushButton>(ok)->isDefault());
+  QTest::keyClick(Widget<QLineEdit>(field), Qt::Key_Return);
+  Run();
+  EXPECT_EQ(pressed, (std::vector<std::string>{"OK"}));
+  // On a focused button Return presses that button.
+  Widget<QPushButton>(other)->setFocus(Qt::TabFocusReason);
+  Run();
+  QTest::keyClick(Widget<QPushButton>(other), Qt::Key_Enter, Qt::KeypadModifier);
+  Run();
+  EXPECT_EQ(pressed.back(), "Hilfe");
+  QTest::keyClick(Widget<QPushButton>(other), Qt::Key_Escape);
+  Run();
+  EXPECT_EQ(pressed.back(), "Abbruch");
+  EXPECT_EQ(wm().Count(), 0);
+}
+
+TEST_F(QtFixture, CaptionsFitAndPicturesAreSizedInPixels) {
+  auto* w = new Window(0, 0, 40, 6);
+  auto* narrow = new Button(1, 1, 3, "Abbrechen", 0, 0, nullptr, S_CLOSE);
+  auto* prompt = new Prompt(1, 3, 2, "Verbindungsaufbau");
+  auto* picture = new Image(20, 0, 70, 70, "");
+  w->Add(narrow);
+  w->Add(prompt);
+  w->Add(picture);
+  wm().Add(w);
+  Run();
+  auto* b = Widget<QPushButton>(narrow);
+  EXPECT_GE(b->width(), b->sizeHint().width());
+  EXPECT_GT(b->width(), 3 * display->CellWidth());
+  auto* l = Widget<QLabel>(prompt);
+  EXPECT_GE(l->width(), l->sizeHint().width());
+  EXPECT_EQ(display->WidgetOf(picture)->size(), QSize(70, 70));
+  EXPECT_EQ(display->WidgetOf(picture)->x(), 20 * display->CellWidth());
+}

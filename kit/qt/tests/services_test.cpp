@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "platform/worker_box.h"
@@ -193,4 +194,72 @@ TEST_F(QtFixture, BoxOfAWorkerThreadIsShownByTheLoop) {
   worker.join();
   EXPECT_EQ(title, "TTY Error!");
   EXPECT_EQ(text, "Failed to create event for thread!");
+}
+
+TEST_F(QtFixture, MessageBoxButtonsSpeakTheLanguageOfTheLoadedLanguageFile) {
+  struct Case {
+    const char* file;
+    const char* yes;
+    const char* no;
+  } cases[] = {{"Tarvel98.GER", "Ja", "Nein"}, {"Tarvel98.FRA", "Oui", "Non"}, {"Tarvel97.GB", "Yes", "No"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto storage = Storage::FromText("strings MSG_TABELLE { 1 \"x\" }\n", c.file);
+    Storage::defaultStorage = storage.get();
+    QString yes, no;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+      yes = box->button(QMessageBox::Yes)->text().remove('&');
+      no = box->button(QMessageBox::No)->text().remove('&');
+      box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(ErrorSystem().Report("Info", "?", Buttons::YES_NO, Icon::QUESTION), Answer::NO);
+    Storage::defaultStorage = nullptr;
+    EXPECT_EQ(yes, QString::fromUtf8(c.yes));
+    EXPECT_EQ(no, QString::fromUtf8(c.no));
+  }
+}
+
+TEST(QtChooseDisplay, WithoutADisplayServerTheProgramsSaySoInsteadOfAborting) {
+  struct Case {
+    const char* display;
+    const char* wayland;
+    const char* platform;
+    bool missing;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, true},       {":0", nullptr, nullptr, false},
+      {nullptr, "wayland-0", nullptr, false},  {nullptr, nullptr, "offscreen", false},
+      {nullptr, nullptr, "xcb", true},         {":0", nullptr, "xcb", false},
+      {nullptr, nullptr, "wayland", true},     {nullptr, nullptr, "xcb;offscreen", false},
+      {nullptr, nullptr, "vnc:size=800x600", false}, {nullptr, nullptr, "", true},
+  };
+  std::map<std::string, std::string> saved;
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KIT_DISPLAY", "KIT_SCRIPT"})
+    if (const char* s = std::getenv(v)) saved[v] = s;
+  unsetenv("KIT_DISPLAY");
+  unsetenv("KIT_SCRIPT");
+  auto set = [](const char* name, const char* value) {
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  };
+  for (const Case& c : cases) {
+    set("DISPLAY", c.display);
+    set("WAYLAND_DISPLAY", c.wayland);
+    set("QT_QPA_PLATFORM", c.platform);
+    std::string why = qt::MissingDisplay();
+    EXPECT_EQ(!why.empty(), c.missing) << (c.platform ? c.platform : "-") << " " << why;
+    if (c.missing) {
+      EXPECT_EQ(why.find('\n'), std::string::npos);
+      EXPECT_NE(why.find("KIT_DISPLAY=headless"), std::string::npos);
+      EXPECT_NE(why.find("KIT_SCRIPT"), std::string::npos);
+    }
+  }
+  // Headless on request: no display is needed.
+  set("DISPLAY", nullptr);
+  set("QT_QPA_PLATFORM", nullptr);
+  setenv("KIT_DISPLAY", "headless", 1);
+  EXPECT_EQ(qt::MissingDisplay(), "");
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KIT_DISPLAY", "KIT_SCRIPT"}) {
+    auto it = saved.find(v);
+    set(v, it == saved.end() ? nullptr : it->second.c_str());
+  }
 }

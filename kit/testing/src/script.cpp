@@ -1,7 +1,9 @@
 #include "kit_testing/script.h"
 
+#include <cctype>
 #include <cstdlib>
-#include <sstream>
+
+#include "kit/encoding.h"
 
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -10,7 +12,7 @@
 namespace kit::test {
 namespace {
 
-// Splits a script line into words and quoted texts (\n, \t, \", \\ and \xHH escapes).
+// Splits a script line (CP1252) into words and quoted texts (\n, \t, \", \\ and \xHH escapes).
 bool Split(const std::string& line, std::vector<std::string>& out, std::string& error) {
   size_t i = 0;
   while (i < line.size()) {
@@ -34,7 +36,12 @@ bool Split(const std::string& line, std::vector<std::string>& out, std::string& 
           char e = line[i++];
           if (e == 'n') word += '\n';
           else if (e == 't') word += '\t';
-          else if (e == 'x' && i + 2 <= line.size()) {
+          else if (e == 'x') {
+            if (i + 2 > line.size() || !std::isxdigit(static_cast<unsigned char>(line[i])) ||
+                !std::isxdigit(static_cast<unsigned char>(line[i + 1]))) {
+              error = "\\x needs two hex digits";
+              return false;
+            }
             word += static_cast<char>(std::strtol(line.substr(i, 2).c_str(), nullptr, 16));
             i += 2;
           } else word += e;
@@ -64,11 +71,95 @@ std::string Quote(const std::string& s) {
   return out + "\"";
 }
 
+bool IsNumber(const std::string& w) {
+  size_t i = !w.empty() && w[0] == '-' ? 1 : 0;
+  return i < w.size() && w.size() <= 10 && w.find_first_not_of("0123456789", i) == std::string::npos;
+}
+
+// The actions: name, least and most arguments, and what the arguments must look like
+// ("n" a number, "w:a|b" one of the words, "" anything).
+struct ActionShape {
+  const char* name;
+  size_t least, most;
+  const char* forms[2];
+};
+const ActionShape kActions[] = {
+    {"focus", 1, 1, {"", ""}},      {"press", 1, 1, {"", ""}},          {"help", 1, 1, {"", ""}},
+    {"type", 2, 2, {"", ""}},       {"choose", 2, 2, {"", ""}},         {"row", 2, 2, {"", "n"}},
+    {"page", 2, 2, {"", "n"}},      {"spin", 2, 2, {"", "w:up|down"}},  {"close", 0, 1, {"", ""}},
+    {"menu", 1, 1, {"n", ""}},      {"answer", 1, 1, {"w:yes|no|ok", ""}},
+    {"file", 1, 1, {"", ""}},       {"print", 1, 1, {"w:yes|no", ""}},  {"key", 1, 1, {"w:return|escape", ""}},
+    {"advance", 1, 1, {"n", ""}},   {"sleep", 1, 1, {"n", ""}},         {"idle", 0, 0, {"", ""}},
+    {"dump", 0, 0, {"", ""}},       {"log", 1, 1, {"", ""}},            {"end", 0, 0, {"", ""}},
+    {"wait", 1, 2, {"", "n"}},
+};
+
+bool CheckShape(const std::vector<std::string>& w, std::string& error) {
+  for (const ActionShape& a : kActions) {
+    if (w[0] != a.name) continue;
+    size_t args = w.size() - 1;
+    if (args < a.least || args > a.most) {
+      error = "'" + w[0] + "' takes " + std::to_string(a.least) +
+              (a.most != a.least ? " to " + std::to_string(a.most) : std::string()) + " argument(s)";
+      return false;
+    }
+    for (size_t k = 0; k < args && k < 2; ++k) {
+      std::string form = a.forms[k];
+      const std::string& arg = w[k + 1];
+      if (form == "n" && !IsNumber(arg)) {
+        error = "'" + w[0] + "': \"" + arg + "\" is not a number";
+        return false;
+      }
+      if (form.rfind("w:", 0) == 0) {
+        std::string words = "|" + form.substr(2) + "|";
+        if (words.find("|" + arg + "|") == std::string::npos) {
+          error = "'" + w[0] + "': \"" + arg + "\" is not one of " + form.substr(2);
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+  error = "unknown action '" + w[0] + "'";
+  return false;
+}
+
 const char* AnswerName(Answer a) {
   return a == Answer::YES ? "yes" : a == Answer::NO ? "no" : "ok";
 }
 
 }  // namespace
+
+bool ParseScript(const std::string& text, std::vector<ScriptLine>& lines, std::string& error) {
+  std::vector<ScriptLine> out;
+  size_t start = 0;
+  int number = 0;
+  // A byte-order mark is not part of the first line.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string raw = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    std::string where = "script:" + std::to_string(number) + ": ";
+    std::string line;
+    if (!Utf8ToCp1252(raw, line)) {
+      error = where + "not UTF-8, or a character CP1252 lacks (write it as \\xHH)";
+      return false;
+    }
+    ScriptLine l;
+    l.number = number;
+    std::string why;
+    if (!Split(line, l.words, why) || (!l.words.empty() && !CheckShape(l.words, why))) {
+      error = where + why;
+      return false;
+    }
+    if (!l.words.empty()) out.push_back(std::move(l));
+  }
+  lines = std::move(out);
+  return true;
+}
 
 ScriptDisplay::ScriptDisplay(const std::string& scriptPath, const std::string& logPath, plat::FakeClock* clock)
     : clock_(clock), user_(clock) {
@@ -88,10 +179,8 @@ ScriptDisplay::ScriptDisplay(const std::string& scriptPath, const std::string& l
     Stop("cannot read the script " + scriptPath);
     return;
   }
-  std::istringstream in(text);
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) lines_.emplace_back(++n, line);
+  std::string error;
+  if (!ParseScript(text, lines_, error)) Stop(error);
 }
 
 ScriptDisplay::~ScriptDisplay() {
@@ -158,27 +247,16 @@ void ScriptDisplay::WaitForWork(int timeoutMs) {
     if (App()) App()->events().Put(UIEvent(L_EXIT));
     return;
   }
-  auto [number, line] = lines_[next_++];
-  if (!RunLine(line, number)) {
+  const ScriptLine& line = lines_[next_++];
+  if (!RunLine(line)) {
     if (App()) App()->events().Put(UIEvent(L_EXIT));
   }
 }
 
-bool ScriptDisplay::RunLine(const std::string& line, int number) {
-  std::vector<std::string> w;
-  std::string error;
-  std::string where = "script:" + std::to_string(number) + ": ";
-  if (!Split(line, w, error)) {
-    Stop(where + error);
-    return false;
-  }
-  if (w.empty()) return true;
+bool ScriptDisplay::RunLine(const ScriptLine& line) {
+  const std::vector<std::string>& w = line.words;
+  std::string where = "script:" + std::to_string(line.number) + ": ";
   const std::string& cmd = w[0];
-  auto need = [&](size_t n) {
-    if (w.size() >= n + 1) return true;
-    Stop(where + "'" + cmd + "' needs " + std::to_string(n) + " argument(s)");
-    return false;
-  };
   auto target = [&](const std::string& what) -> Object* {
     Object* o = user_.Find(what);
     if (!o) Stop(where + "no object \"" + what + "\"");
@@ -189,7 +267,6 @@ bool ScriptDisplay::RunLine(const std::string& line, int number) {
     return ok;
   };
   if (cmd == "log") {
-    if (!need(1)) return false;
     Write(w[1]);
     return true;
   }
@@ -208,23 +285,19 @@ bool ScriptDisplay::RunLine(const std::string& line, int number) {
     return true;
   }
   if (cmd == "answer") {
-    if (!need(1)) return false;
     Answer a = w[1] == "yes" ? Answer::YES : w[1] == "no" ? Answer::NO : Answer::OK;
     messageBoxes.QueueAnswer(a);
     return true;
   }
   if (cmd == "file") {
-    if (!need(1)) return false;
     fileDialogs.QueuePath(w[1] == "cancel" ? std::string() : w[1]);
     return true;
   }
   if (cmd == "print") {
-    if (!need(1)) return false;
     printer.dialogAnswers.push_back(w[1] == "yes");
     return true;
   }
   if (cmd == "wait") {
-    if (!need(1)) return false;
     auto now = std::chrono::steady_clock::now();
     if (!waiting_) {
       long ms = w.size() > 2 ? std::atol(w[2].c_str()) : 10000;
@@ -246,7 +319,6 @@ bool ScriptDisplay::RunLine(const std::string& line, int number) {
     return true;
   }
   if (cmd == "advance") {
-    if (!need(1)) return false;
     if (!clock_) {
       Stop(where + "'advance' needs the fake clock (KIT_SCRIPT_CLOCK=fake)");
       return false;
@@ -255,13 +327,12 @@ bool ScriptDisplay::RunLine(const std::string& line, int number) {
     return true;
   }
   if (cmd == "sleep") {
-    if (!need(1)) return false;
     if (clock_) plat::AdvanceTime(*clock_, std::atol(w[1].c_str()));  // a fake clock only moves when told
     else sleepUntil_ = static_cast<long>(plat::GetClock().NowMs()) + std::atol(w[1].c_str());
     return true;
   }
+  if (cmd == "key") return check(user_.Key(w[1] == "return"));
   if (cmd == "menu") {
-    if (!need(1)) return false;
     return check(user_.MenuValue(std::atoi(w[1].c_str())));
   }
   if (cmd == "close") {
@@ -273,30 +344,39 @@ bool ScriptDisplay::RunLine(const std::string& line, int number) {
     }
     return check(user_.CloseBox(win));
   }
-  if (!need(1)) return false;
   Object* o = target(w[1]);
   if (!o) return false;
   if (cmd == "focus") return check(user_.Focus(o));
   if (cmd == "press") return check(user_.Press(o));
   if (cmd == "help") return check(user_.Help(o));
-  if (cmd == "type") return need(2) && check(user_.Type(o, w[2]));
+  if (cmd == "type") return check(user_.Type(o, w[2]));
   if (cmd == "choose") {
-    if (!need(2)) return false;
     bool numeric = !w[2].empty() && w[2].find_first_not_of("0123456789") == std::string::npos;
     return check(numeric ? user_.Choose(o, std::atoi(w[2].c_str())) : user_.ChooseText(o, w[2]));
   }
-  if (cmd == "row") return need(2) && check(user_.ChooseRow(o, std::atoi(w[2].c_str())));
-  if (cmd == "page") return need(2) && check(user_.SelectPage(o, std::atoi(w[2].c_str())));
-  if (cmd == "spin") return need(2) && check(user_.Spin(o, w[2] == "up"));
-  Stop(where + "unknown action '" + cmd + "'");
+  if (cmd == "row") return check(user_.ChooseRow(o, std::atoi(w[2].c_str())));
+  if (cmd == "page") return check(user_.SelectPage(o, std::atoi(w[2].c_str())));
+  if (cmd == "spin") return check(user_.Spin(o, w[2] == "up"));
+  Stop(where + "unknown action '" + cmd + "'");  // ParseScript lets none through
   return false;
+}
+
+int ScriptDisplay::ExitCode(int programCode) {
+  if (ok_ && next_ < lines_.size())
+    Stop("script:" + std::to_string(lines_[next_].number) + ": the program ended before this line");
+  if (ok_) return programCode;
+  std::fprintf(stderr, "%s: %s\n", plat::BaseName(plat::ProgramPath()).c_str(), error_.c_str());
+  return programCode != 0 ? programCode : SCRIPT_FAILED;
 }
 
 std::unique_ptr<ScriptDisplay> DisplayFromEnvironment() {
   const char* script = std::getenv("KIT_SCRIPT");
   if (!script || !*script) return nullptr;
   const char* log = std::getenv("KIT_SCRIPT_LOG");
-  auto d = std::make_unique<ScriptDisplay>(script, log ? log : "");
+  bool toFile = log && *log && std::string(log) != "-";
+  auto d = std::make_unique<ScriptDisplay>(script, toFile ? log : "");
+  // With the log in a file the terminal still sees each message box.
+  if (toFile) d->messageBoxes.echo = stderr;
   const char* clock = std::getenv("KIT_SCRIPT_CLOCK");
   if (clock && std::string(clock) == "fake") d->AdoptClock(std::make_unique<plat::FakeClock>(0));
   return d;

@@ -269,6 +269,14 @@ bool User::Spin(Object* obj, bool up) {
   return true;
 }
 
+bool User::Key(bool enter) {
+  Window* front = Wm() ? Wm()->Front() : nullptr;
+  if (!front) return Fail("no window open");
+  Button* b = enter ? DefaultButton(front) : CancelButton(front);
+  if (!b) return Fail(std::string("the front window has no ") + (enter ? "default" : "cancel") + " button");
+  return Press(b);
+}
+
 bool User::Help(Object* obj) {
   if (!obj) return Fail("no such object");
   Window* top = obj->TopWindow();

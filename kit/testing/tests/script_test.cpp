@@ -1,6 +1,7 @@
 // The scripted user and the KIT_SCRIPT runner on stored windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -61,7 +62,7 @@ TEST(Script, AStoredWindowDrivenByAScript) {
     answer = app.Loop();
     Storage::defaultStorage = nullptr;
   }
-  EXPECT_EQ(answer, S_NO_OBJECT);  // the window closed after the right entry
+  EXPECT_EQ(answer, S_NO_OBJECT);  // the window closed after the right entry (Return: OK)
   EXPECT_TRUE(display->Ok()) << display->Error();
   std::string out = ReadAll(log);
   EXPECT_NE(out.find("box \"Fehler\" \"Falsches Passwort!\" -> ok\n"), std::string::npos) << out;
@@ -82,6 +83,61 @@ TEST(Script, ErrorsStopTheScriptWithTheLine) {
   }
   EXPECT_FALSE(display.Ok());
   EXPECT_EQ(ReadAll(log), "start\nerror: script:2: no object \"NOTHING\"\n");
+  EXPECT_EQ(display.ExitCode(0), test::SCRIPT_FAILED);
+  EXPECT_EQ(display.ExitCode(255), 255);  // the program's own failure stays
+}
+
+TEST(Script, MalformedLinesAreFoundWhenTheScriptIsRead) {
+  struct Case {
+    const char* text;
+    const char* error;  // "" = accepted
+  } cases[] = {
+      {"# comment\n\npress OK\n", ""},
+      {"\xEF\xBB\xBFlog \"bom\"\r\n", ""},
+      {"log \"a\"\nlog \"open\n", "script:2: text without closing quote"},
+      {"jump OK\n", "script:1: unknown action 'jump'"},
+      {"press\n", "script:1: 'press' takes 1 argument(s)"},
+      {"press A B\n", "script:1: 'press' takes 1 argument(s)"},
+      {"close A B\n", "script:1: 'close' takes 0 to 1 argument(s)"},
+      {"menu zehn\n", "script:1: 'menu': \"zehn\" is not a number"},
+      {"wait \"x\" soon\n", "script:1: 'wait': \"soon\" is not a number"},
+      {"answer vielleicht\n", "script:1: 'answer': \"vielleicht\" is not one of yes|no|ok"},
+      {"key tab\n", "script:1: 'key': \"tab\" is not one of return|escape"},
+      {"log \"\\xZ1\"\n", "script:1: \\x needs two hex digits"},
+      {"log \"\xE4\"\n", "script:1: not UTF-8, or a character CP1252 lacks (write it as \\xHH)"},
+      {"log \"\xE2\x82\xAC \xE2\x88\x9E\"\n", "script:1: not UTF-8, or a character CP1252 lacks (write it as \\xHH)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<test::ScriptLine> lines;
+    std::string error;
+    EXPECT_EQ(test::ParseScript(c.text, lines, error), *c.error == 0);
+    EXPECT_EQ(error, c.error);
+  }
+  // UTF-8 and \xHH give the same CP1252 bytes; comments and blank lines are no actions.
+  std::vector<test::ScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(test::ParseScript("# x\nwait \"vollst\xC3\xA4ndig \xE2\x82\xAC\" 50\n\ntype #5 \"vollst\\xE4ndig\"\n", lines, error));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].number, 2);
+  EXPECT_EQ(lines[0].words, (std::vector<std::string>{"wait", "vollst\xE4ndig \x80", "50"}));
+  EXPECT_EQ(lines[1].number, 4);
+  EXPECT_EQ(lines[1].words[2], "vollst\xE4ndig");
+}
+
+TEST(Script, AScriptTheProgramDidNotFinishFails) {
+  std::string script = testing::TempDir() + "/early.script";
+  std::ofstream(script) << "log \"start\"\nclose\n# the window is gone\nlog \"never\"\n";
+  std::string log = testing::TempDir() + "/early.log";
+  test::ScriptDisplay display(script, log);
+  {
+    Application app(0, nullptr, &display);
+    app.windows().Add(new Window(0, 0, 10, 5));
+    EXPECT_EQ(app.Loop(), S_NO_OBJECT);  // the program would end here
+  }
+  EXPECT_TRUE(display.Ok());
+  EXPECT_EQ(display.ExitCode(0), test::SCRIPT_FAILED);
+  EXPECT_EQ(ReadAll(log), "start\nerror: script:4: the program ended before this line\n");
 }
 
 TEST(Script, WaitLetsTheProgramRunUntilATextShows) {
@@ -114,6 +170,24 @@ TEST(Script, WaitLetsTheProgramRunUntilATextShows) {
   }
   EXPECT_FALSE(display.Ok());
   EXPECT_EQ(ReadAll(log), "posting\nseen\nerror: script:5: wait: no window shows \"nie\"\n");
+  EXPECT_EQ(display.ExitCode(0), test::SCRIPT_FAILED);
+}
+
+TEST(Script, WaitTextsWrittenInUtf8MatchTheProgramsTexts) {
+  std::string script = testing::TempDir() + "/utf8.script";
+  std::ofstream(script) << "wait \"vollst\xC3\xA4ndig gelesen\" 100\nlog \"utf-8\"\n"
+                           "wait \"vollst\\xE4ndig\" 100\nlog \"escape\"\nwait \"unvollst\xC3\xA4ndig\" 50\n";
+  std::string log = testing::TempDir() + "/utf8.log";
+  test::ScriptDisplay display(script, log);
+  {
+    Application app(0, nullptr, &display);
+    auto* w = new Window(0, 0, 60, 5);
+    w->Add(new Prompt(1, 1, "Die Konfiguration wurde vollst\xE4ndig gelesen."));
+    app.windows().Add(w);
+    EXPECT_EQ(app.Loop(), L_EXIT);
+  }
+  EXPECT_EQ(ReadAll(log), "utf-8\nescape\nerror: script:5: wait: no window shows \"unvollst\xE4ndig\"\n");
+  EXPECT_EQ(display.ExitCode(0), test::SCRIPT_FAILED);
 }
 
 namespace {
@@ -204,6 +278,31 @@ TEST_F(UserTest, GreyedObjectsRefuseTheUser) {
   b->SetSelectable(true);
   EXPECT_TRUE(user.Press(b));
   EXPECT_EQ(Calls().back(), "35/1002");
+}
+
+TEST_F(UserTest, ReturnAndEscapePressTheDefaultAndTheCancelButton) {
+  Calls().clear();
+  auto* w = new Window(0, 0, 40, 6);
+  auto* check = new Button(1, 1, 10, "Immer", BF_CHECK_BOX, 0, &Record, -11);  // no cancel button
+  auto* greyed = new Button(1, 2, 10, "Alt", 0, OF_NON_SELECTABLE, &Record, 7);
+  greyed->SetDefault(true);  // greyed: not pressed
+  auto* group = new Group(1, 3, 30, 3, "");
+  auto* ok = new Button(1, 1, 10, "OK", 0, 0, &Record, 3);
+  ok->SetDefault(true);
+  auto* cancel = new Button(12, 1, 10, "Abbruch", 0, 0, &Record, S_CLOSE);
+  group->Add(ok).Add(cancel);
+  w->Add(check).Add(greyed).Add(group);
+  app->windows().Add(w);
+  user.RunUntilIdle();
+  EXPECT_EQ(DefaultButton(w), ok);
+  EXPECT_EQ(CancelButton(w), cancel);
+  EXPECT_TRUE(user.Key(true));
+  EXPECT_EQ(Calls().back(), "3/1002");
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "7/1002"), 0);
+  EXPECT_TRUE(user.Key(false));
+  EXPECT_EQ(Calls().back(), "-11/1002");
+  EXPECT_EQ(app->windows().Count(), 0);  // the cancel button closed the window
+  EXPECT_FALSE(user.Key(true));
 }
 
 TEST_F(UserTest, TimersAndQueuedAnswers) {

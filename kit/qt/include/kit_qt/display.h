@@ -65,6 +65,11 @@ class QtDisplay : public Display {
 // KIT_SCRIPT names a script.
 bool QtDisplayWanted();
 
+// Why the Qt display cannot open ("" when it can, or is not wanted): no DISPLAY or
+// WAYLAND_DISPLAY for the platform Qt would use. The programs print it and end, rather than
+// let Qt abort.
+std::string MissingDisplay();
+
 // The display a program runs with: a Qt display (making the QApplication when there is none)
 // or nullptr for the headless one (kit::Application then makes its own).
 std::unique_ptr<Display> ChooseDisplay(int& argc, char** argv);

@@ -3,13 +3,20 @@
 // boxes, file dialogs, help topics, printed pages, tree dumps) to a log. When the script is
 // done it ends the loop with 1000 (each loop the program runs again).
 //
-// Script lines (a line starting with # is a comment; TARGET as User::Find):
+// The script is UTF-8 text, read whole before the program starts; quoted texts are CP1252 once
+// read ("vollständig" and "vollst\xE4ndig" are the same text). One action a line; a line
+// starting with # is a comment; TARGET as User::Find. example.script beside this header shows
+// a whole run.
 //   focus TARGET | press TARGET | type TARGET "text" | choose TARGET N|"text"
 //   row TARGET N | page TARGET N | spin TARGET up|down | help TARGET | close [TARGET]
+//   key return|escape (presses the front window's default or cancel button)
 //   menu VALUE | answer yes|no|ok | file "path"|cancel | print yes|no
 //   advance MS (fake clock) | sleep MS (real clock) | idle | dump | log "text" | end
 //   wait "text" [MS]: lets the program run until an open window shows the text (what another
 //   process or thread sends arrives meanwhile); an error after MS real milliseconds (10000)
+// A script fails on a malformed line (found when it is read), an action that cannot be done
+// (an unknown object, a wait that times out) and when the program ends before its last line:
+// the log and stderr say "script:N: why", and ExitCode turns the program's 0 into 2.
 #pragma once
 #include <chrono>
 #include <cstdio>
@@ -20,6 +27,19 @@
 #include "kit_testing/user.h"
 
 namespace kit::test {
+
+// One action of a script: its line number and words, quoted texts without quotes, in CP1252.
+struct ScriptLine {
+  int number = 0;
+  std::vector<std::string> words;
+};
+// Reads script text into its actions; false and "script:N: why" when a line is not UTF-8
+// (or holds a character CP1252 lacks), is malformed, names an unknown action or gives an
+// action the wrong arguments.
+bool ParseScript(const std::string& text, std::vector<ScriptLine>& lines, std::string& error);
+
+// The exit code of a program whose script failed.
+inline constexpr int SCRIPT_FAILED = 2;
 
 class ScriptDisplay : public HeadlessDisplay {
  public:
@@ -36,6 +56,9 @@ class ScriptDisplay : public HeadlessDisplay {
   const std::string& Error() const { return error_; }
   bool Finished() const { return next_ >= lines_.size(); }
   void Write(const std::string& line);    // one line into the log
+  // The code the program ends with, given what its main routine returned: that code when the
+  // script ran to its end; otherwise the failure goes to stderr and a 0 becomes SCRIPT_FAILED.
+  int ExitCode(int programCode);
   // Keeps the fake clock the display runs the program on (installed with plat::SetClock).
   void AdoptClock(std::unique_ptr<plat::FakeClock> clock);
 
@@ -52,10 +75,10 @@ class ScriptDisplay : public HeadlessDisplay {
     ScriptDisplay* owner;
     void ShowContext(plat::HWND, const std::string& file, unsigned long context) override;
   };
-  bool RunLine(const std::string& line, int number);
+  bool RunLine(const ScriptLine& line);
   void Stop(const std::string& why);
 
-  std::vector<std::pair<int, std::string>> lines_;
+  std::vector<ScriptLine> lines_;
   size_t next_ = 0;
   long sleepUntil_ = -1;
   bool waiting_ = false;

@@ -34,6 +34,8 @@ class User {
   bool SelectPage(Object* notebook, int page);
   bool Spin(Object* spinControl, bool up);
   bool Help(Object* obj);                       // focus + F1
+  // Return (true) or Escape in the front window: presses its default or cancel button.
+  bool Key(bool enter);
   bool CloseBox(Window* window = nullptr);      // nullptr: the front window
   bool MenuValue(int value);                    // the menu item of that value in the front window
 
