@@ -25,14 +25,33 @@
 
 namespace {
 
-// The widgets side by side as they stand on the screen, on the window colour.
+// The widgets as they stand on the screen, on a desktop colour. The offscreen platform draws
+// no window frames: top-level windows (menus aside) get a plain frame and title bar here.
 QPixmap Compose(const std::vector<QWidget*>& widgets) {
+  QFontMetrics fm(QApplication::font());
+  const int bar = fm.height() + 8;
+  auto framed = [](QWidget* w) { return w->isWindow() && !qobject_cast<QMenu*>(w); };
+  auto outer = [&](QWidget* w) {
+    QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+    return framed(w) ? r.adjusted(-1, -bar - 1, 1, 1) : r;
+  };
   QRect all;
-  for (QWidget* w : widgets) all |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  for (QWidget* w : widgets) all |= outer(w);
+  all.adjust(-8, -8, 8, 8);
   QPixmap pm(all.size());
-  pm.fill(QApplication::palette().color(QPalette::Window).darker(130));
+  pm.fill(QColor(0x5B, 0x6E, 0x87));
   QPainter p(&pm);
-  for (QWidget* w : widgets) p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - all.topLeft(), w->grab());
+  for (QWidget* w : widgets) {
+    QRect o = outer(w).translated(-all.topLeft());
+    if (framed(w)) {
+      p.fillRect(o, QColor(0x2B, 0x45, 0x66));
+      p.setPen(Qt::white);
+      p.setFont(QApplication::font());
+      p.drawText(QRect(o.left() + 8, o.top() + 1, o.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft,
+                 w->windowTitle());
+    }
+    p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - all.topLeft(), w->grab());
+  }
   return pm;
 }
 
