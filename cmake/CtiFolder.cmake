@@ -3,7 +3,8 @@
 # One library per folder: sources are src/**/*.cpp, public headers live in include/.
 # Tests are tests/*.cpp, linked into one program <target>_tests and registered with CTest under
 # the label (for example "threads": also run under ThreadSanitizer; "manual": not run by CI).
-# Fuzz targets are fuzz/*.cpp, each one a program of its own, built only with CTI_FUZZ.
+# Fuzz targets are fuzz/*.cpp, each one a program of its own, built only with CTI_FUZZ; a
+# folder fuzz/<target>.corpus/ beside one holds its seed inputs.
 function(cti_folder_library target)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -50,8 +51,15 @@ function(cti_folder_library target)
       target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
       target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
       target_link_libraries(${name} PRIVATE ${target})
+      # A seed corpus fuzz/<name>.corpus/ in the tree is read; what the run finds goes to the build.
+      set(corpus)
+      if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.corpus)
+        set(found ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus)
+        file(MAKE_DIRECTORY ${found})
+        set(corpus ${found} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.corpus)
+      endif()
       add_test(NAME fuzz.${name}
-               COMMAND ${name} -max_total_time=${CTI_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048)
+               COMMAND ${name} ${corpus} -max_total_time=${CTI_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048)
       set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
     endforeach()
   endif()
