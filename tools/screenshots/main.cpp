@@ -1,9 +1,9 @@
 // Runs Tarvel98 (its AppMain, on the Qt display) in one language and photographs it: the
-// main window with its first menu ("Datei") open, and with --question the Yes/No question
-// that "Beenden" asks. The start-up password window is passed with its OK button; every
+// main window with its first menu ("Datei") open, and with --question the start-up password
+// window and the Yes/No question that "Beenden" asks. The start-up password window is passed with its OK button; every
 // message box is photographed when asked for and answered No (or OK).
 //   tarvel98_screenshots LANGUAGE_VALUE OUT_PREFIX [--question]
-// writes OUT_PREFIX-menu.png (and OUT_PREFIX-question.png). Run it under
+// writes OUT_PREFIX-menu.png (and OUT_PREFIX-password.png, OUT_PREFIX-question.png). Run it under
 // QT_QPA_PLATFORM=offscreen with the settings file in CTI_WININI's folder (see the script).
 #include <QApplication>
 #include <QMenu>
@@ -65,6 +65,8 @@ class ShotDisplay : public kit::qt::QtDisplay {
     kit::Window* front = wm.Front();
     if (front && front->StringId() && std::string(front->StringId()) == "WIN_PASS_WORT" && !passed_) {
       passed_ = true;
+      if (question_)
+        if (QWidget* w = WidgetOf(front)) Save(Compose({w}), "password");
       if (kit::Button* ok = kit::DefaultButton(front)) {
         wm.Focus(ok);
         ok->Event(kit::UIEvent(kit::L_SELECT, nullptr, ok));
