@@ -1029,7 +1029,9 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-      if ((enter || k->key() == Qt::Key_Escape) &&
+      // In an open menu or drop-down list the keys are the list's.
+      bool popup = w->window() && w->window()->windowType() == Qt::Popup;
+      if ((enter || k->key() == Qt::Key_Escape) && !popup &&
           (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && n->kind != Kind::TEXT) {
         // Return presses the focused push button, else the window's default button; Escape
         // its cancel button.

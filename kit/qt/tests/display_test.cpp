@@ -451,7 +451,11 @@ TEST_F(QtFixture, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
   ok->SetDefault(true);
   auto* other = new Button(12, 3, 10, "Hilfe", 0, 0, note, 5);
   auto* cancel = new Button(24, 3, 10, "Abbruch", 0, 0, note, S_CLOSE);
+  auto* combo = new ComboBox(22, 1, 12, 4, 0, OF_VIEW_ONLY);
+  combo->Add(new String(0, 0, 12, "COM1"));
+  combo->Add(new String(0, 0, 12, "COM2"));
   w->Add(field);
+  w->Add(combo);
   w->Add(ok);
   w->Add(other);
   w->Add(cancel);
@@ -462,6 +466,16 @@ TEST_F(QtFixture, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
   QTest::keyClick(Widget<QLineEdit>(field), Qt::Key_Return);
   Run();
   EXPECT_EQ(pressed, (std::vector<std::string>{"OK"}));
+  // Return in an open drop-down list chooses there.
+  auto* qc = Widget<QComboBox>(combo);
+  qc->showPopup();
+  QApplication::processEvents();
+  ASSERT_TRUE(qc->view()->isVisible());
+  QTest::keyClick(qc->view(), Qt::Key_Down);
+  QTest::keyClick(qc->view(), Qt::Key_Return);
+  Run();
+  EXPECT_EQ(pressed.size(), 1u);
+  EXPECT_EQ(combo->CurrentIndex(), 1);
   // On a focused button Return presses that button.
   Widget<QPushButton>(other)->setFocus(Qt::TabFocusReason);
   Run();
