@@ -1,10 +1,12 @@
 // Runs Tarvel98 (its AppMain, on the Qt display) in one language and photographs it: the
-// main window with its first menu ("Datei") open, and with --question the start-up password
-// window and the Yes/No question that "Beenden" asks. The start-up password window is passed with its OK button; every
-// message box is photographed when asked for and answered No (or OK).
-//   tarvel98_screenshots LANGUAGE_VALUE OUT_PREFIX [--question]
-// writes OUT_PREFIX-menu.png (and OUT_PREFIX-password.png, OUT_PREFIX-question.png). Run it under
-// QT_QPA_PLATFORM=offscreen with the settings file in CTI_WININI's folder (see the script).
+// main window with its first menu ("Datei") open; with --more also the start-up password
+// window, the job window of a read-out (against the CTI server of CTI_DDE_DIR) and the
+// Yes/No question that "Beenden" asks. The password window is passed with its OK button,
+// every message box is answered No (or OK).
+//   tarvel98_screenshots LANGUAGE_VALUE OUT_PREFIX [--more]
+// writes OUT_PREFIX-menu.png (and OUT_PREFIX-password.png, -job.png, -question.png). Run it
+// under QT_QPA_PLATFORM=offscreen with the settings file in CTI_WININI's folder (see
+// resources/screenshots/make-screenshots).
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -57,32 +59,53 @@ QPixmap Compose(const std::vector<QWidget*>& widgets) {
 
 class ShotDisplay : public kit::qt::QtDisplay {
  public:
-  ShotDisplay(std::string prefix, bool question) : prefix_(std::move(prefix)), question_(question) {}
+  ShotDisplay(std::string prefix, bool more) : prefix_(std::move(prefix)), more_(more) {
+    // Boxes are modal: they are photographed and answered from inside their own loop.
+    QObject::connect(&boxes_, &QTimer::timeout, [this] { AnswerBox(); });
+    boxes_.start(100);
+  }
 
   void WaitForWork(int timeoutMs) override {
     Settle();
     kit::WindowManager& wm = kit::App()->windows();
     kit::Window* front = wm.Front();
-    if (front && front->StringId() && std::string(front->StringId()) == "WIN_PASS_WORT" && !passed_) {
-      passed_ = true;
-      if (question_)
-        if (QWidget* w = WidgetOf(front)) Save(Compose({w}), "password");
+    std::string name = front && front->StringId() ? front->StringId() : "";
+    if (!front || QApplication::activeModalWidget()) {
+      QtDisplay::WaitForWork(timeoutMs < 0 || timeoutMs > 50 ? 50 : timeoutMs);
+      return;
+    }
+    if (step_ == PASSWORD && name == "WIN_PASS_WORT") {
+      step_ = MENU;
+      if (more_) Shoot({front}, "password");
       if (kit::Button* ok = kit::DefaultButton(front)) {
         wm.Focus(ok);
         ok->Event(kit::UIEvent(kit::L_SELECT, nullptr, ok));
       }
       return;
     }
-    if (front && front->StringId() && std::string(front->StringId()) == "HAUPTMENUE" && !shot_) {
-      shot_ = true;
+    if (step_ == MENU && name == "HAUPTMENUE") {
+      main_ = front;
       ShootMenu(front);
-      if (question_) {
-        // The box is modal: it is photographed and answered from inside its own loop.
-        QTimer::singleShot(300, [this, front] { AnswerBox(front); });
-        if (kit::MenuItem* exit = FindItem(front, 10190)) exit->Event(kit::UIEvent(kit::L_SELECT, nullptr, exit));
-      } else {
-        kit::App()->events().Put(kit::UIEvent(kit::S_CLOSE, front));
-      }
+      step_ = more_ ? JOB : CLOSE;
+      // The read-out asks first whether to save; the answer No starts its job window.
+      if (more_) Choose(10151);
+      return;
+    }
+    if (step_ == JOB && front != main_) {
+      Shoot({main_, front}, "job");
+      step_ = QUESTION;
+      kit::App()->events().Put(kit::UIEvent(kit::S_CLOSE, front));
+      return;
+    }
+    if (step_ == QUESTION && front == main_) {
+      step_ = CLOSE;
+      question_ = true;
+      Choose(10190);  // "Beenden" asks whether to save; No ends the program
+      return;
+    }
+    if (step_ == CLOSE && front == main_ && !more_) {
+      step_ = DONE;
+      kit::App()->events().Put(kit::UIEvent(kit::S_CLOSE, front));
       return;
     }
     QtDisplay::WaitForWork(timeoutMs < 0 || timeoutMs > 50 ? 50 : timeoutMs);
@@ -129,32 +152,48 @@ class ShotDisplay : public kit::qt::QtDisplay {
     QApplication::processEvents();
   }
 
-  void AnswerBox(kit::Window* main) {
+  void Choose(int value) {
+    if (kit::MenuItem* item = FindItem(main_, value)) item->Event(kit::UIEvent(kit::L_SELECT, nullptr, item));
+    else ok = false;
+  }
+
+  void Shoot(const std::vector<kit::Window*>& windows, const std::string& what) {
+    std::vector<QWidget*> widgets;
+    for (kit::Window* w : windows)
+      if (QWidget* q = WidgetOf(w)) widgets.push_back(q);
+    Save(Compose(widgets), what);
+  }
+
+  void AnswerBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) {
-      std::fprintf(stderr, "no question came up\n");
-      ok = false;
-      return;
+    if (!box) return;
+    if (question_ && box->button(QMessageBox::No)) {
+      question_ = false;
+      std::vector<QWidget*> widgets;
+      if (QWidget* top = main_ ? WidgetOf(main_) : nullptr) widgets.push_back(top);
+      widgets.push_back(box);
+      Save(Compose(widgets), "question");
     }
-    QWidget* top = WidgetOf(main);
-    Save(top ? Compose({top, box}) : box->grab(), "question");
     QAbstractButton* no = box->button(QMessageBox::No);
     if (!no) no = box->button(QMessageBox::Ok);
     if (no) no->click();
     else box->reject();
   }
 
+  enum Step { PASSWORD, MENU, JOB, QUESTION, CLOSE, DONE };
   std::string prefix_;
-  bool question_;
-  bool passed_ = false;
-  bool shot_ = false;
+  bool more_;
+  Step step_ = PASSWORD;
+  bool question_ = false;
+  kit::Window* main_ = nullptr;
+  QTimer boxes_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s LANGUAGE_VALUE OUT_PREFIX [--question]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s LANGUAGE_VALUE OUT_PREFIX [--more]\n", argv[0]);
     return 2;
   }
   const char* wininiDir = std::getenv("CTI_WININI");
@@ -166,11 +205,11 @@ int main(int argc, char** argv) {
   dir = dir.substr(0, dir.rfind('/'));
   g_IniFileOverride = dir + "/Tarvel98.INI";
   std::ofstream(g_IniFileOverride, std::ios::binary) << "[Init]\r\nDdeEin=0\r\nLanguage=" << argv[1] << "\r\n";
-  bool question = argc > 3 && std::string(argv[3]) == "--question";
+  bool more = argc > 3 && std::string(argv[3]) == "--more";
 
   QApplication qapp(argc, argv);
   QApplication::setStyle("Fusion");
-  ShotDisplay display(argv[2], question);
+  ShotDisplay display(argv[2], more);
   int code = kit::WinMain(nullptr, nullptr, argc, argv, AppMain, &display);
   if (code != 0) std::fprintf(stderr, "Tarvel98 ended with %d\n", code);
   return display.ok && code == 0 ? 0 : 1;
