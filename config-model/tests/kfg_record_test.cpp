@@ -5,7 +5,7 @@
 
 #include "config_model/kfg_record.h"
 #include "config_model/text_field.h"
-#include "test_texts.h"
+#include "config_model_testing/texts.h"
 
 namespace {
 
@@ -145,7 +145,10 @@ TEST_F(RecordTest, NumbersOfSlots) {
   EXPECT_EQ(r.HasVirtTln(), 0);
 }
 
-TEST_F(RecordTest, DestructorFreesEntriesAndUnits) {
+// What the record owns is freed with it: the leak checker of the sanitizer build sees anything
+// left behind. The record handed to the destructor holds units, tables, the tables a second
+// SetModelDefaults retired, and entries in the first and last slots of both units.
+TEST_F(RecordTest, DestructorFreesEntriesAndUnitsUnderTheLeakChecker) {
   auto* r = new CKfgRecord;
   delete r;  // no units, no entries
   r = new CKfgRecord;
@@ -157,7 +160,16 @@ TEST_F(RecordTest, DestructorFreesEntriesAndUnits) {
   r->KfgSystemBlock.TlnCount = 80;
   r->Units[0]->ModelCode = 522;
   r->Units[0]->SetModelDefaults(*r);
-  delete r;  // the leak checker sees anything left behind
+  const CTfeTable* firstTfe = r->Units[0]->TfeTable;
+  ASSERT_NE(firstTfe, nullptr);
+  ASSERT_NE(r->Units[0]->AlarmData, nullptr);
+  r->Units[0]->SetModelDefaults(*r);
+  EXPECT_NE(r->Units[0]->TfeTable, nullptr);
+  EXPECT_NE(r->Units[0]->TfeTable, firstTfe);
+  // The first table is kept until the unit goes (a view may still show it): reading it is no
+  // use after free.
+  EXPECT_EQ(firstTfe->Entries[0].Slots[0].ProfileA, r->Units[0]->TfeTable->Entries[0].Slots[0].ProfileA);
+  delete r;
 }
 
 TEST_F(RecordTest, SetTextCutsTerminatesAndClearsTheRest) {

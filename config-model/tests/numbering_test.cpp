@@ -2,7 +2,7 @@
 
 #include "config_model/kfg_record.h"
 #include "config_model/text_field.h"
-#include "test_texts.h"
+#include "config_model_testing/texts.h"
 
 namespace {
 

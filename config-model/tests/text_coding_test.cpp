@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config_model/kfg_record.h"
-#include "test_texts.h"
+#include "config_model_testing/texts.h"
 
 namespace {
 
@@ -108,10 +108,18 @@ TEST_F(TextCoding, UnknownChoicesFallBackAndOtherLanguagesSpellTheirOwn) {
   EXPECT_STREQ(Unit(0).MsnTables[0]->Entries[0].Slots[5].TimeB, "-:-");
 }
 
-TEST(TextCodingWithoutRecord, DoesNothing) {
+// Without a current record there is nothing to code: a record that is not the current one
+// keeps its words.
+TEST_F(TextCoding, WithoutACurrentRecordNothingIsCoded) {
+  std::strcpy(Entry(0).KlasseText, "Klasse B");
   g_KfgRecord = nullptr;
   EncodeKfgTexts();
+  EXPECT_STREQ(Entry(0).KlasseText, "Klasse B");
+  EXPECT_STREQ(Entry(2).OutMsn, "keine MSN");
+  std::strcpy(Entry(2).OutMsn, "");
   DecodeKfgTexts();
+  EXPECT_STREQ(Entry(2).OutMsn, "");
+  EXPECT_EQ(g_KfgRecord, nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config_model/tln_entry.h"
-#include "test_texts.h"
+#include "config_model_testing/texts.h"
 
 namespace {
 

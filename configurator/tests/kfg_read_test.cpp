@@ -7,13 +7,13 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "config_model/text_tables.h"
+#include "config_model_testing/texts.h"
 #include "configurator/kfg_read.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_requests.h"
@@ -26,31 +26,6 @@
 #include "record_dump.h"
 
 namespace {
-
-std::map<int, std::string>& Men() {
-  static std::map<int, std::string> t = {
-      {0, "nicht belegt"}, {1, "MSN"}, {2, "DDI"}, {3, "intern S0"}, {4, "Kopplung"}, {5, "keine Funktion"},
-      {6, "extern"}, {7, "intern"}, {8, "Licht"}, {9, "Tuer"}, {10, "Heizung"}, {11, "Klingel"},
-      {100, "--:--"}, {123, "variabel"}, {124, "fest"}, {145, "Klasse B"}, {181, "Klasse A"},
-      {230, "Klasse C"}, {258, "keine MSN"}, {300, "aus"}, {301, "ein"}, {302, "unver\xE4ndert"},
-      {306, "X.31 aus"}, {307, "X.31 B"}, {308, "X.31 D"}, {127, "CTI"}, {128, "Drucker"},
-      {204, "anders"}, {205, "normal"},
-  };
-  return t;
-}
-std::map<int, std::string>& LvfvTexts() {
-  static std::map<int, std::string> t = {
-      {1, "Master/Slave"}, {2, "Einzelanlage"}, {6, "74X"}, {7, "52X"}, {8, "310"}, {9, "M520"},
-      {10, "M742"}, {11, "M741"}, {12, "M740"}, {13, "M310"}, {14, "M520"}, {15, "M521"}, {16, "M522"},
-      {46, "DBP"}, {47, "0049"}, {48, "121"}, {49, ""}, {50, ""},
-  };
-  return t;
-}
-const char* Lookup(TextTableId table, int n) {
-  if (table != TEXT_MEN) return nullptr;
-  auto it = Men().find(n);
-  return it != Men().end() ? it->second.c_str() : nullptr;
-}
 
 class RecordingJob : public IKfgReadJob {
  public:
@@ -65,11 +40,8 @@ class RecordingJob : public IKfgReadJob {
 class ReadOut : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetTextLookup(&Lookup);
-    for (int n = 1; n <= LVFV_COUNT; ++n) {
-      auto it = LvfvTexts().find(n);
-      g_Lvfv[n - 1] = it != LvfvTexts().end() ? it->second.data() : nullptr;
-    }
+    testtexts::Install();
+    savedMode_ = g_CtiMode.load();
     CtiResetSession();
     g_CtiMode = CTI_MODE_DDE;
     g_CtiLinkId = 0x0102;
@@ -85,8 +57,12 @@ class ReadOut : public ::testing::Test {
     CtiSetSendTap(nullptr);
     g_KfgRecord = nullptr;
     delete record;
-    SetTextLookup(nullptr);
-    for (auto& p : g_Lvfv) p = nullptr;
+    KfgReadReset();
+    g_KfgReadComplete = 0;
+    g_CtiUnit = 0;
+    CtiResetSession();
+    g_CtiMode = savedMode_;
+    testtexts::Remove();
   }
 
   // Logs the exchange in (its link id goes on every later frame) and starts the job.
@@ -133,15 +109,19 @@ class ReadOut : public ::testing::Test {
   std::vector<sim::Frame> requests;
   RecordingJob job;
   CKfgRecord* record = nullptr;
+
+ private:
+  unsigned char savedMode_ = 0;
 };
 
-TEST_F(ReadOut, SingleUnitOfEveryModelCompletes) {
-  for (int model : {310, 520, 521, 522, 740, 741, 742}) {
-    SCOPED_TRACE(model);
-    TearDown();
-    SetUp();
-    job = RecordingJob();
-    requests.clear();
+// One model code per run.
+struct ReadOutModel : ReadOut, ::testing::WithParamInterface<int> {};
+std::string ModelName(const ::testing::TestParamInfo<int>& info) { return "M" + std::to_string(info.param); }
+
+struct SingleUnit : ReadOutModel {};
+TEST_P(SingleUnit, OfEveryModelCompletes) {
+  const int model = GetParam();
+  {
     ex.SetModel(1, 0);
     ASSERT_TRUE(ex.SetModel(0, model));
     Start();
@@ -159,14 +139,13 @@ TEST_F(ReadOut, SingleUnitOfEveryModelCompletes) {
     for (const auto& r : requests) EXPECT_EQ(r[4], 0);
   }
 }
+INSTANTIATE_TEST_SUITE_P(, SingleUnit, ::testing::Values(310, 520, 521, 522, 740, 741, 742), ModelName);
 
-TEST_F(ReadOut, PairReadsTheSlaveInsideTheMastersSession) {
-  for (int slave : {520, 742, 310}) {
-    SCOPED_TRACE(slave);
-    TearDown();
-    SetUp();
-    requests.clear();
-    job = RecordingJob();
+// The slave's model per run, under a 742 master.
+struct Pair : ReadOutModel {};
+TEST_P(Pair, ReadsTheSlaveInsideTheMastersSession) {
+  const int slave = GetParam();
+  {
     ASSERT_TRUE(ex.SetModel(0, 742));
     ASSERT_TRUE(ex.SetModel(1, slave));
     Start();
@@ -202,6 +181,7 @@ TEST_F(ReadOut, PairReadsTheSlaveInsideTheMastersSession) {
     EXPECT_EQ(ends, 2);
   }
 }
+INSTANTIATE_TEST_SUITE_P(, Pair, ::testing::Values(520, 742, 310), ModelName);
 
 // An outgoing MSN that names a port without numbers (here the internal S0 port 1) leaves the
 // extension's outgoing MSN as it was, "no MSN"; one that names an MSN takes its number.
@@ -308,7 +288,7 @@ TEST_F(ReadOut, PreparedConfigurationReadsBackFieldByField) {
   EXPECT_STREQ(u.AlarmData->AlarmRnr[1], "0815");
   EXPECT_STREQ(u.AlarmData->AlarmUus, "WACH");
   EXPECT_STREQ(u.AlarmData->AlarmZeit[4].From, "06:45");
-  EXPECT_STREQ(u.AktorFunction[1], "Tuer");
+  EXPECT_STREQ(u.AktorFunction[1], MenText(9));
   EXPECT_STREQ(u.AlarmData->AktorZustand[0], "aus");
   EXPECT_EQ(record->TlnEntries[s12]->Firma, 1);
   EXPECT_EQ(record->TlnEntries[s11]->Firma, 0);
@@ -326,65 +306,62 @@ TEST_F(ReadOut, PreparedConfigurationReadsBackFieldByField) {
   EXPECT_EQ(e11.GebZiel, 0);
 }
 
-// The prepared configuration that touches every item group, for a single unit and for pairs:
-// every prepared value lands, and the weekday fold takes the schedules equal on all days.
-TEST_F(ReadOut, WidePreparedConfigurationLandsForSingleAndPairs) {
-  for (int slave : {0, 520, 742}) {
-    SCOPED_TRACE(slave);
-    TearDown();
-    SetUp();
-    {
-      const std::string empty = ::testing::TempDir() + "/empty-exchange.state";
-      std::fclose(std::fopen(empty.c_str(), "w"));
-      ASSERT_TRUE(ex.LoadState(empty));  // nothing left of the previous round
-    }
-    prepared::Prepare(ex, [this](int unit, const std::function<void()>& build) { Set(unit, build); }, slave);
-    Start();
-    Pump();
-    ASSERT_EQ(g_KfgReadComplete, 1);
-    prepared::CheckLanded(*record, slave, false);
-    const std::vector<std::string> before = recdump::DumpRecord(*record);
-    record->FoldMsnWeekdays();
-    record->FoldDdiWeekdays();
-    record->FoldTfeWeekdays();
-    prepared::CheckLanded(*record, slave, true);
-    // The fold touches slot 0 and nothing else.
-    for (const std::string& d : recdump::DiffDumps(before, recdump::DumpRecord(*record)))
-      EXPECT_NE(d.find(".Slots[0]."), std::string::npos) << d;
-  }
+// The slave's model per run, 0 for a single 742.
+struct Prepared : ReadOutModel {};
+std::string PreparedName(const ::testing::TestParamInfo<int>& info) {
+  return info.param ? "Pair742_" + std::to_string(info.param) : std::string("Single742");
 }
 
+// The prepared configuration that touches every item group, for a single unit and for pairs:
+// every prepared value lands, and the weekday fold takes the schedules equal on all days.
+TEST_P(Prepared, ConfigurationLandsAndFolds) {
+  const int slave = GetParam();
+  prepared::Prepare(ex, [this](int unit, const std::function<void()>& build) { Set(unit, build); }, slave);
+  Start();
+  Pump();
+  ASSERT_EQ(g_KfgReadComplete, 1);
+  prepared::CheckLanded(*record, slave, false);
+  const std::vector<std::string> before = recdump::DumpRecord(*record);
+  record->FoldMsnWeekdays();
+  record->FoldDdiWeekdays();
+  record->FoldTfeWeekdays();
+  prepared::CheckLanded(*record, slave, true);
+  // The fold touches slot 0 and nothing else.
+  for (const std::string& d : recdump::DiffDumps(before, recdump::DumpRecord(*record)))
+    EXPECT_NE(d.find(".Slots[0]."), std::string::npos) << d;
+}
+INSTANTIATE_TEST_SUITE_P(, Prepared, ::testing::Values(0, 520, 742), PreparedName);
+
 // Error answers: tolerated items keep their defaults and the chain goes on; any other stops.
-TEST_F(ReadOut, ErrorAnswers) {
-  struct Case {
-    std::uint8_t type, item;
-    bool completes;
-  };
-  const Case cases[] = {
-      {0x20, POR_MSN_AVA_TLN, true},  {0x20, POR_TFE_RUF_DAUER, true}, {0x50, TLN_RECHTE, true},
-      {0x50, TLN_UMLEITUNG, true},    {0x30, GEB_PTT_SATZ, true},      {0x40, ORG_FA_CODE, true},
-      {0x20, POR_LAND, true},         {0x20, POR_ORT, true},           {0x10, ANL_MAX_PARA, false},
-      {0x60, AUX_ALARM_UUS, false},   {0x50, TLN_CHEF_SEK, false},     {0x40, ORG_FA_STATUS, false},
-      {0x20, POR_INT_RNR, false},     {0x20, POR_SER_RATE, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.item));
-    TearDown();
-    SetUp();
-    job = RecordingJob();
-    sim::Faults f;
-    f.errorItems.insert({c.type, c.item});
-    ex.SetFaults(f);
-    Set(0, [] { CtiSetPorLand(POR_GROUP_ISDN, 0, 0, "43"); });
-    Start();
-    Pump();
-    EXPECT_EQ(g_KfgReadComplete, c.completes ? 1 : 0);
-    EXPECT_TRUE(sent.empty());
-    if (c.item == POR_LAND && c.type == 0x20) {
-      EXPECT_STREQ(record->KfgSystemBlock.Lkz, "");
-    }
+struct ErrorCase {
+  std::uint8_t type, item;  // of the request the exchange answers with an error
+  bool completes;
+};
+struct ErrorAnswer : ReadOut, ::testing::WithParamInterface<ErrorCase> {};
+TEST_P(ErrorAnswer, IsToleratedOrStopsTheChain) {
+  const ErrorCase c = GetParam();
+  sim::Faults f;
+  f.errorItems.insert({c.type, c.item});
+  ex.SetFaults(f);
+  Set(0, [] { CtiSetPorLand(POR_GROUP_ISDN, 0, 0, "43"); });
+  Start();
+  Pump();
+  EXPECT_EQ(g_KfgReadComplete, c.completes ? 1 : 0);
+  EXPECT_TRUE(sent.empty());
+  if (c.item == POR_LAND && c.type == 0x20) {
+    EXPECT_STREQ(record->KfgSystemBlock.Lkz, "");
   }
 }
+INSTANTIATE_TEST_SUITE_P(
+    , ErrorAnswer,
+    ::testing::Values(ErrorCase{0x20, POR_MSN_AVA_TLN, true}, ErrorCase{0x20, POR_TFE_RUF_DAUER, true},
+                      ErrorCase{0x50, TLN_RECHTE, true}, ErrorCase{0x50, TLN_UMLEITUNG, true},
+                      ErrorCase{0x30, GEB_PTT_SATZ, true}, ErrorCase{0x40, ORG_FA_CODE, true},
+                      ErrorCase{0x20, POR_LAND, true}, ErrorCase{0x20, POR_ORT, true},
+                      ErrorCase{0x10, ANL_MAX_PARA, false}, ErrorCase{0x60, AUX_ALARM_UUS, false},
+                      ErrorCase{0x50, TLN_CHEF_SEK, false}, ErrorCase{0x40, ORG_FA_STATUS, false},
+                      ErrorCase{0x20, POR_INT_RNR, false}, ErrorCase{0x20, POR_SER_RATE, false}),
+    [](const auto& info) { return "Type" + std::to_string(info.param.type) + "Item" + std::to_string(info.param.item); });
 
 TEST_F(ReadOut, PorLandErrorAsksPorOrtNext) {
   sim::Faults f;
@@ -417,45 +394,41 @@ TEST_F(ReadOut, UnknownExchangeTypeStopsWithAMessage) {
   EXPECT_EQ(record->Units[0], nullptr);
 }
 
-// Garbled answers count as error answers: short data and indexes outside the record.
-TEST_F(ReadOut, GarbledAnswersAreErrorsNotCrashes) {
-  struct Case {
-    std::uint8_t item;
-    std::vector<std::uint8_t> data;
-    bool goesOn;  // a tolerated item
-  };
-  ex.SetModel(0, 742);
-  // Run up to the first request of each item, then answer it with garbage.
-  const Case cases[] = {
-      {POR_MODE, {POR_GROUP_ISDN, 7, PORT_KIND_MSN}, false}, {POR_MODE, {POR_GROUP_ISDN}, false},
-      {POR_AMT_RNR, {POR_GROUP_ISDN, 0, 12, 0, 0, 0}, true},
-      {POR_MSN_AVA_RWS_PROFIL, {POR_GROUP_ISDN, 0, 0, 9, 0, 0}, true},
-      {POR_SER_DIENST, {POR_GROUP_SERIAL, 5, 3}, false},
-      {POR_TFE_AVA_TLN, {3, 0}, true},
-      {POR_INT_RNR, {0x10, 0}, false},  // no port group
-      {POR_INT_RNR, {POR_GROUP_ISDN, 1, 0x21}, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.item) + ":" + std::to_string(c.data.size()));
-    TearDown();
-    SetUp();
-    Start();
-    bool answered = false;
-    while (!sent.empty()) {
-      sim::Frame req = sent.front();
-      sent.pop_front();
-      if (req[7] == 0x20 && req[8] == c.item && !answered &&
-          (c.item != POR_INT_RNR || c.data[0] != POR_GROUP_ISDN || req[10] == POR_GROUP_ISDN)) {
-        answered = true;
-        Deliver(sim::MakeFrame(9, 0, ex.LinkId(), 0x28, c.item, c.data));
-        continue;
-      }
-      for (const auto& ans : ex.Receive(req)) Deliver(ans);
+// Garbled answers count as error answers: short data and indexes outside the record. The
+// chain runs up to the first request of the item, which is answered with the garbage.
+struct GarbleCase {
+  std::uint8_t item;
+  std::vector<std::uint8_t> data;
+  bool goesOn;  // a tolerated item
+};
+struct GarbledAnswer : ReadOut, ::testing::WithParamInterface<GarbleCase> {};
+TEST_P(GarbledAnswer, IsAnErrorNotACrash) {
+  const GarbleCase& c = GetParam();
+  Start();
+  bool answered = false;
+  while (!sent.empty()) {
+    sim::Frame req = sent.front();
+    sent.pop_front();
+    if (req[7] == 0x20 && req[8] == c.item && !answered &&
+        (c.item != POR_INT_RNR || c.data[0] != POR_GROUP_ISDN || req[10] == POR_GROUP_ISDN)) {
+      answered = true;
+      Deliver(sim::MakeFrame(9, 0, ex.LinkId(), 0x28, c.item, c.data));
+      continue;
     }
-    EXPECT_TRUE(answered);
-    EXPECT_EQ(g_KfgReadComplete, c.goesOn ? 1 : 0);
+    for (const auto& ans : ex.Receive(req)) Deliver(ans);
   }
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(g_KfgReadComplete, c.goesOn ? 1 : 0);
 }
+INSTANTIATE_TEST_SUITE_P(, GarbledAnswer,
+                         ::testing::Values(GarbleCase{POR_MODE, {POR_GROUP_ISDN, 7, PORT_KIND_MSN}, false},
+                                           GarbleCase{POR_MODE, {POR_GROUP_ISDN}, false},
+                                           GarbleCase{POR_AMT_RNR, {POR_GROUP_ISDN, 0, 12, 0, 0, 0}, true},
+                                           GarbleCase{POR_MSN_AVA_RWS_PROFIL, {POR_GROUP_ISDN, 0, 0, 9, 0, 0}, true},
+                                           GarbleCase{POR_SER_DIENST, {POR_GROUP_SERIAL, 5, 3}, false},
+                                           GarbleCase{POR_TFE_AVA_TLN, {3, 0}, true},
+                                           GarbleCase{POR_INT_RNR, {0x10, 0}, false},  // no port group
+                                           GarbleCase{POR_INT_RNR, {POR_GROUP_ISDN, 1, 0x21}, false}));
 
 // Every entry of the step table reaches its class handler: entered to send, the step either
 // asks for its own element or names another step at once (nothing to ask). A handler that
@@ -505,37 +478,30 @@ std::string HexLine(const sim::Frame& f) {
   return line;
 }
 
-TEST_F(ReadOut, RequestBytesEqualTheGoldenTrace) {
-  for (int slave : {0, 742}) {
-    SCOPED_TRACE(slave);
-    TearDown();
-    SetUp();
-    {
-      const std::string empty = ::testing::TempDir() + "/empty-exchange.state";
-      std::fclose(std::fopen(empty.c_str(), "w"));
-      ASSERT_TRUE(ex.LoadState(empty));
-    }
-    prepared::Prepare(ex, [this](int unit, const std::function<void()>& build) { Set(unit, build); }, slave);
-    ex.ClearTrace();
-    Start();
-    Pump();
-    ASSERT_EQ(g_KfgReadComplete, 1);
-    std::vector<std::string> got;
-    for (const sim::Frame& f : ex.ReceivedFrames()) got.push_back(HexLine(f));
-    const std::string path = std::string(CTI_TEST_DATA_DIR) + (slave ? "/readout_742_742.trace" : "/readout_742.trace");
-    const char* write = std::getenv("CTI_WRITE_TRACES");
-    if (write && std::string(write) == "1") {
-      std::ofstream out(path);
-      for (const std::string& l : got) out << l << '\n';
-      continue;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path;
-    std::vector<std::string> want;
-    for (std::string l; std::getline(in, l);) want.push_back(l);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "request " << i;
+struct GoldenTrace : ReadOutModel {};
+TEST_P(GoldenTrace, RequestBytesAreTheStoredOnes) {
+  const int slave = GetParam();
+  prepared::Prepare(ex, [this](int unit, const std::function<void()>& build) { Set(unit, build); }, slave);
+  ex.ClearTrace();
+  Start();
+  Pump();
+  ASSERT_EQ(g_KfgReadComplete, 1);
+  std::vector<std::string> got;
+  for (const sim::Frame& f : ex.ReceivedFrames()) got.push_back(HexLine(f));
+  const std::string path = std::string(CTI_TEST_DATA_DIR) + (slave ? "/readout_742_742.trace" : "/readout_742.trace");
+  const char* write = std::getenv("CTI_WRITE_TRACES");
+  if (write && std::string(write) == "1") {
+    std::ofstream out(path);
+    for (const std::string& l : got) out << l << '\n';
+    return;
   }
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path;
+  std::vector<std::string> want;
+  for (std::string l; std::getline(in, l);) want.push_back(l);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "request " << i;
 }
+INSTANTIATE_TEST_SUITE_P(, GoldenTrace, ::testing::Values(0, 742), PreparedName);
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Language and LVFV texts for the model's tests: every text the model compares, distinct
-// within each choice list and short enough for its field.
+// Language and LVFV texts for the tests of the model and of what builds on it: every text the
+// model compares, distinct within each choice list and short enough for its field, and the
+// exchange-type prefixes the read-out matches.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ inline std::map<int, std::string>& Men() {
 inline std::map<int, std::string>& Lvfv() {
   static std::map<int, std::string> t = {
       {1, "Master/Slave"}, {2, "Einzelanlage"}, {3, "Anlagenanschluss"}, {4, "Mehrger\xE4t"},
+      {6, "74X"},   {7, "52X"},   {8, "310"},
       {9, "M520"},  {10, "M742"}, {11, "M741"}, {12, "M740"}, {13, "M310"},
       {14, "M520"}, {15, "M521"}, {16, "M522"}, {31, "Deutsch"}, {32, "Englisch"},
       {46, "DBP"},  {47, "0049"}, {48, "121"}, {49, ""}, {50, ""},
