@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (int i = 0; i < n; ++i) {
     const TelbEntry& e = *book->Order[i];
-    if (e.Name[0] == '\0' || strnlen(e.Rnr, sizeof e.Rnr) == sizeof e.Rnr) std::abort();
+    // A nameless entry is kept; every text still ends inside its field.
+    if (strnlen(e.Name, sizeof e.Name) == sizeof e.Name || strnlen(e.Rnr, sizeof e.Rnr) == sizeof e.Rnr) std::abort();
     char text[25];
     std::snprintf(text, sizeof text, "%s", e.Rnr);
     FindTelbNameByNumber(*book, text, sizeof text, 1);
