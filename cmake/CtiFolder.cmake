@@ -51,6 +51,7 @@ function(cti_folder_library target)
       target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
       target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
       target_link_libraries(${name} PRIVATE ${target})
+      target_compile_definitions(${name} PRIVATE CTI_PROGRAM_DIR="${CTI_PROGRAM_DIR}")
       # A seed corpus fuzz/<name>.corpus/ in the tree is read; what the run finds goes to the build.
       set(corpus)
       if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.corpus)

@@ -1,0 +1,200 @@
+// Arbitrary frames from the exchange to the main window, in every state a job can be in: the
+// program is set up once as the start-up leaves it (storage files, record, main window in the
+// window manager, the read-out handler), then each input sets a link mode, a login and a job,
+// and plays a sequence of steps: received frames, raw blocks, link lost and back, time passing
+// (the answer, wait and login timers fire) and the user closing or opening a job window.
+// After every step the queued events are delivered as the loop would. Nothing may be read or
+// written outside a frame, and no state may lead to a crash.
+//
+// Input: byte 0 the setup (bits 0-2 link mode, 3 service mode, 4 remote-maintenance session,
+// 5 logged in), byte 1 the job mode (0 and 1: none); then steps, each a step byte and its
+// operands (see Step below).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/language_tables.h"
+#include "common/settings.h"
+#include "config_model/kfg_record.h"
+#include "config_model/lvfv.h"
+#include "configurator/app.h"
+#include "configurator/job_state.h"
+#include "configurator/job_window.h"
+#include "configurator/kfg_read.h"
+#include "configurator/main_menu.h"
+#include "configurator/main_window.h"
+#include "exchange_link/cti_frame.h"
+#include "exchange_link/cti_session.h"
+#include "exchange_link/cti_transport.h"
+#include "kit/kit.h"
+#include "platform/clock.h"
+#include "platform/heap.h"
+#include "platform/messages.h"
+#include "platform/timers.h"
+
+namespace {
+
+struct Input {
+  const std::uint8_t* p;
+  std::size_t n;
+  bool Empty() const { return n == 0; }
+  std::uint8_t Byte() {
+    if (n == 0) return 0;
+    --n;
+    return *p++;
+  }
+};
+
+// Made once and never ended: the process exits with them, and ending them among the other
+// statics would run the windows' code after what it uses is gone.
+plat::FakeClock* g_Clock = new plat::FakeClock();
+kit::HeadlessDisplay* g_Display = new kit::HeadlessDisplay();
+kit::Application* g_App = nullptr;
+kit::StringTable* g_Lvfv1 = nullptr;
+
+constexpr unsigned char kModes[] = {CTI_MODE_DDE, CTI_MODE_SERIAL, CTI_MODE_CAPI_WAIT, CTI_MODE_CAPI_DIAL,
+                                    CTI_MODE_CAPI_WAIT_2K};
+// The types the main window tells apart; any other byte is taken as it is.
+constexpr unsigned char kTypes[] = {CTI_GET_ANL,    CTI_DEL_ANL,        CTI_ANSWER_ANL,     CTI_SET_ANSWER_ANL,
+                                    CTI_DEL_ANSWER_ANL, CTI_ERROR_ANL,  CTI_GET_EVT,        CTI_ANSWER_POR,
+                                    CTI_ANSWER_ORG, CTI_ANSWER_TLN,     CTI_ANSWER_AUX,     CTI_ERROR_TLN};
+
+bool SetUpOnce() {
+  // No device and no server is ever reached: every open fails.
+  char dir[] = "/tmp/handle_received_fuzzXXXXXX";
+  const char* d = mkdtemp(dir);
+  const std::string base = d ? d : "/tmp";
+  setenv("CTI_DDE_DIR", (base + "/none").c_str(), 1);
+  for (const char* com : {"CTI_COM1", "CTI_COM2", "CTI_COM3", "CTI_COM4"}) setenv(com, (base + "/none").c_str(), 1);
+  setenv("PATH", (base + "/none").c_str(), 1);  // nor a CTI server program
+  // The pauses of a failing open take no time; time moves only by the steps below.
+  plat::SetSleeper(new plat::FakeSleeper());
+  g_ComPort = 1;
+  g_IniFileOverride = base + "/Tarvel98.INI";
+  g_IniFileName = g_IniFileOverride;
+  plat::SetClock(g_Clock);
+  static char arg0[] = "Tarvel98";
+  static char* argv[] = {arg0, nullptr};
+  g_App = new kit::Application(1, argv, g_Display);
+  g_App->searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
+  RegisterShellUserFunctions();
+  RegisterKfgReadJob();
+  SetTextLookup(LanguageTableText);
+  kit::Storage data("TarvData.Dat");
+  if (!data.Ok()) abort();
+  g_Lvfv1 = data.LoadStringTable("LVFV_TABELLE");
+  for (int i = 0; i < LVFV_COUNT; ++i) g_Lvfv[i] = g_Lvfv1 ? g_Lvfv1->Item(i + 1) : nullptr;
+  g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
+  if (!g_MainWindow) abort();
+  g_App->windows().Add(g_MainWindow);
+  g_App->windows().SetOwner(g_MainWindow);
+  g_AppWindowManager = &g_App->windows();
+  return true;
+}
+
+// Delivers what is queued, posted or due, as the loop does; bounded, as a handler may keep
+// putting events.
+void Drain() {
+  kit::EventManager& em = g_App->events();
+  UI_EVENT e;
+  for (int i = 0; i < 2000 && em.Get(e, false) == 0; ++i) g_App->Dispatch(e);
+}
+
+void OpenJob(int mode) {
+  if (mode < JOB_ANL_ITEM0C || mode >= JOB_MODE_COUNT || g_MainWindow->JobWindow) return;
+  if (mode == JOB_FLASH_INFO || mode == JOB_FLASH_SWITCH) new CJobWindow(mode);
+  else new CJobWindow(nullptr, mode);
+}
+
+void CloseJob() {
+  if (CJobWindow* job = g_MainWindow->JobWindow) g_App->events().Put(UI_EVENT(kit::S_CLOSE, job));
+}
+
+void Frame(Input& in) {
+  auto* buf = static_cast<unsigned char*>(plat::LocalAlloc(CTI_FRAME_SIZE));
+  if (!buf) return;
+  const std::uint8_t t = in.Byte();
+  const std::uint8_t flags = in.Byte();
+  buf[CTI_OFS_SYNC1] = CTI_FRAME_SYNC1;
+  buf[CTI_OFS_SYNC2] = CTI_FRAME_SYNC2;
+  buf[CTI_OFS_SEQ] = in.Byte();
+  buf[CTI_OFS_UNIT] = flags & 1 ? 1 : 0;
+  std::uint16_t link = flags & 2 ? g_CtiLinkId.load() : static_cast<std::uint16_t>(in.Byte() | in.Byte() << 8);
+  buf[CTI_OFS_LINK_ID] = static_cast<unsigned char>(link & 0xFF);
+  buf[CTI_OFS_LINK_ID + 1] = static_cast<unsigned char>(link >> 8);
+  buf[CTI_OFS_TYPE] = t < sizeof kTypes ? kTypes[t] : t;
+  buf[CTI_OFS_ITEM] = in.Byte();
+  buf[CTI_OFS_N] = in.Byte();
+  int have = 0;
+  const int want = in.Byte() % (CTI_FRAME_MAX_DATA + 1);
+  while (have < want && !in.Empty()) buf[CTI_OFS_DATA + have++] = in.Byte();
+  buf[CTI_OFS_COUNT] = static_cast<unsigned char>(9 + have);
+  // What the transport says arrived: the count (and the checksum on a link), or any value.
+  plat::WPARAM wParam = CtiModeIsDde(g_CtiMode.load()) ? 9 + have : 11 + have;
+  if (flags & 4) wParam = in.Byte();
+  if (wParam == CTI_WP_LINK_LOST || wParam == CTI_WP_LINK_BACK || wParam == CTI_WP_RAW_BLOCK) wParam = 9 + have;
+  g_MainWindow->HandleFrame(wParam, reinterpret_cast<plat::LPARAM>(buf));
+}
+
+void RawBlock(Input& in) {
+  auto* buf = static_cast<unsigned char*>(plat::LocalAlloc(CTI_FRAME_SIZE));
+  if (!buf) return;
+  const int count = in.Byte();
+  for (int i = 0; i < count && !in.Empty(); ++i) buf[i] = in.Byte();
+  g_MainWindow->HandleFrame(CTI_WP_RAW_BLOCK, reinterpret_cast<plat::LPARAM>(buf));
+}
+
+void Step(Input& in) {
+  switch (in.Byte() % 8) {
+    case 0: case 1: case 2: Frame(in); break;
+    case 3: g_MainWindow->HandleFrame(CTI_WP_LINK_LOST, 0); break;
+    case 4: g_MainWindow->HandleFrame(CTI_WP_LINK_BACK, 0); break;
+    case 5: RawBlock(in); break;
+    case 6: plat::AdvanceTime(*g_Clock, 50 * static_cast<std::int64_t>(in.Byte())); break;
+    default:
+      if (g_MainWindow->JobWindow) CloseJob();
+      else OpenJob(in.Byte() % JOB_MODE_COUNT);
+      break;
+  }
+  Drain();
+}
+
+void Reset() {
+  CloseJob();
+  Drain();
+  if (g_MainWindow->LinkTimer) g_MainWindow->LinkTimer->Stop();
+  Drain();
+  ResetJobState();
+  CtiResetSession();
+  KfgReadReset();
+  g_CtiUnit = 0;
+  g_Display->messageBoxes.shown.clear();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool once = SetUpOnce();
+  (void)once;
+  Input in{data, size};
+  const std::uint8_t setup = in.Byte();
+  g_CtiMode = kModes[(setup & 7) % sizeof kModes];
+  g_DdeEin = g_CtiMode.load();
+  g_ServiceMode = setup & 8 ? 1 : 0;
+  g_FwzSessionActive = setup & 16 ? 1 : 0;
+  if (setup & 32) {
+    g_LinkUp = 1;
+    g_CtiLinkId = 0x1234;
+  }
+  g_JobState = JOB_IDLE;
+  OpenJob(in.Byte() % JOB_MODE_COUNT);
+  Drain();
+  while (!in.Empty()) Step(in);
+  Reset();
+  return 0;
+}
