@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "kit/encoding.h"
-
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
@@ -71,13 +70,13 @@ std::string Quote(const std::string& s) {
   return out + "\"";
 }
 
+// Counts, times and values are not negative; up to nine digits, so that each fits an int.
 bool IsNumber(const std::string& w) {
-  size_t i = !w.empty() && w[0] == '-' ? 1 : 0;
-  return i < w.size() && w.size() <= 10 && w.find_first_not_of("0123456789", i) == std::string::npos;
+  return !w.empty() && w.size() <= 9 && w.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // The actions: name, least and most arguments, and what the arguments must look like
-// ("n" a number, "w:a|b" one of the words, "" anything).
+// ("n" a number of 0 or more, "w:a|b" one of the words, "" anything).
 struct ActionShape {
   const char* name;
   size_t least, most;

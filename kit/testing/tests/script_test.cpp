@@ -100,6 +100,8 @@ TEST(Script, MalformedLinesAreFoundWhenTheScriptIsRead) {
       {"press A B\n", "script:1: 'press' takes 1 argument(s)"},
       {"close A B\n", "script:1: 'close' takes 0 to 1 argument(s)"},
       {"menu zehn\n", "script:1: 'menu': \"zehn\" is not a number"},
+      {"advance 99999999999\n", "script:1: 'advance': \"99999999999\" is not a number"},
+      {"menu 10151\nadvance -5\n", "script:2: 'advance': \"-5\" is not a number"},
       {"wait \"x\" soon\n", "script:1: 'wait': \"soon\" is not a number"},
       {"answer vielleicht\n", "script:1: 'answer': \"vielleicht\" is not one of yes|no|ok"},
       {"key tab\n", "script:1: 'key': \"tab\" is not one of return|escape"},
