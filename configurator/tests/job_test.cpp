@@ -27,6 +27,25 @@ struct JobTest : ShellTest {
   void CloseJob() {
     display.Then("close job", [this] { app->events().Put(UI_EVENT(kit::S_CLOSE, job)); });
   }
+  // Once asked is true the answer timer runs: nothing at 4999 ms, at 5000 ms the job ends with
+  // "no answer" and the link is dropped.
+  void TimesOutAfterFiveSeconds(const std::string& what, std::function<bool()> asked, std::function<void()> check) {
+    display.Add(what, std::move(asked), [this, check] {
+      check();
+      EXPECT_EQ(job->TimerArmed, 1);
+      plat::AdvanceTime(clock, 4999);
+    });
+    display.Then("not yet", [this] {
+      EXPECT_EQ(CloseText(), "Abbrechen");
+      plat::AdvanceTime(clock, 1);
+    });
+    display.Then("timed out", [this] {
+      EXPECT_EQ(Status(), "Die Anlage antwortet nicht.");
+      EXPECT_EQ(CloseText(), "Schlie\xDF" "en");
+      EXPECT_EQ(g_JobState, JOB_NONE);
+      EXPECT_EQ(g_LinkUp, 0);
+    });
+  }
 };
 
 TEST_F(JobTest, ReadOutClosedEarlyEndsItsSessionAndResetsTheRecord) {
@@ -76,21 +95,8 @@ TEST_F(JobTest, SilentExchangeTimesOutAfterFiveSeconds) {
   f.dropItems.insert({0x10, 3});
   exchange.SetFaults(f);
   Open(JOB_ANL_VERSION);
-  display.Add("asked", [this] { return LoggedIn() && Received(0x10, 3) == 1; }, [this] {
-    EXPECT_EQ(Status(), "An der Anlage angemeldet.");
-    EXPECT_EQ(job->TimerArmed, 1);
-    plat::AdvanceTime(clock, 4999);
-  });
-  display.Then("not yet", [this] {
-    EXPECT_EQ(CloseText(), "Abbrechen");
-    plat::AdvanceTime(clock, 1);
-  });
-  display.Then("timed out", [this] {
-    EXPECT_EQ(Status(), "Die Anlage antwortet nicht.");
-    EXPECT_EQ(CloseText(), "Schlie\xDF" "en");
-    EXPECT_EQ(g_JobState, JOB_NONE);
-    EXPECT_EQ(g_LinkUp, 0);
-  });
+  TimesOutAfterFiveSeconds("asked", [this] { return LoggedIn() && Received(0x10, 3) == 1; },
+                           [this] { EXPECT_EQ(Status(), "An der Anlage angemeldet."); });
   CloseJob();
   display.Then("closed", [this] {
     EXPECT_EQ(g_JobState, JOB_IDLE);
@@ -113,20 +119,8 @@ TEST_F(JobTest, EveryRequestOfAJobIsGuardedLikeTheFirst) {
   f.dropItems.insert({0x10, 26});
   exchange.SetFaults(f);
   Open(JOB_ANL_VERSION);
-  display.Add("next step asked", [this] { return LoggedIn() && Received(0x10, 26) == 1; }, [this] {
-    EXPECT_EQ(answers, 1);
-    EXPECT_EQ(job->TimerArmed, 1);
-    plat::AdvanceTime(clock, 4999);
-  });
-  display.Then("not yet", [this] {
-    EXPECT_EQ(CloseText(), "Abbrechen");
-    plat::AdvanceTime(clock, 1);
-  });
-  display.Then("timed out", [this] {
-    EXPECT_EQ(Status(), "Die Anlage antwortet nicht.");
-    EXPECT_EQ(CloseText(), "Schlie\xDF" "en");
-    EXPECT_EQ(g_LinkUp, 0);
-  });
+  TimesOutAfterFiveSeconds("next step asked", [this] { return LoggedIn() && Received(0x10, 26) == 1; },
+                           [] { EXPECT_EQ(answers, 1); });
   display.Then("an answer that sends nothing", [this] {
     job->TimerArmed = 0;
     g_JobState = JOB_ANL_VERSION;
