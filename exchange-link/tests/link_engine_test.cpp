@@ -49,7 +49,7 @@ TEST(LinkEngine, TimelinesByStateName) {
   EXPECT_EQ(e.ReceiverState(), CtiRecvState::Idle);
 }
 
-TEST(LinkEngine, StaleTimerExpiriesAreIgnored) {
+TEST(LinkEngine, StaleTimerExpiriesAndWriteFailuresAreIgnored) {
   linktest::RecordingPort port;
   cti::LinkEngine e(port);
   Bytes f = MakeFrame(1, 0, 0, 0x10, 2, {});
@@ -72,6 +72,17 @@ TEST(LinkEngine, StaleTimerExpiriesAreIgnored) {
   EXPECT_EQ(e.TriesLeft(), 1);
   EXPECT_EQ(e.TimerGeneration(-1), 0u);  // no such timer
   EXPECT_EQ(e.TimerGeneration(CTI_TIMER_COUNT), 0u);
+
+  // A write failure counts only for the sender's latest transmission.
+  const std::uint64_t lost = e.SenderTransmission();
+  e.OnTimer(CTI_TIMER_RTS, e.TimerGeneration(CTI_TIMER_RTS));  // the last try: dropped
+  EXPECT_EQ(e.SenderState(), CtiSendState::Idle);
+  ASSERT_TRUE(e.HandOver(f.data()));
+  e.OnSendFailed(lost);  // a report about the dropped frame's try
+  EXPECT_EQ(e.TriesLeft(), CTI_SEND_TRIES);
+  e.OnSendFailed(e.SenderTransmission());
+  EXPECT_EQ(e.TriesLeft(), CTI_SEND_TRIES - 1);
+  EXPECT_TRUE(e.TimerRunning(CTI_TIMER_RTS));  // the new try waits for its ready
 }
 
 TEST(LinkEngine, FullRingRefusesRatherThanOverwrites) {

@@ -3,8 +3,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,11 +31,24 @@ using linktest::ToHex;
 
 namespace {
 
+// Counts the link's writes and makes the next ones fail, as a port does whose write timed out.
+struct WriteKnobs {
+  std::atomic<int> writes{0};
+  std::atomic<int> failNext{0};
+};
+
 // Hands the link a port that the test keeps after the link lets go of it.
 class SharedPort : public plat::SerialPort {
  public:
-  explicit SharedPort(std::shared_ptr<plat::FakeSerialPort> p) : p_(std::move(p)) {}
-  bool Write(const unsigned char* b, int n) override { return p_->Write(b, n); }
+  SharedPort(std::shared_ptr<plat::FakeSerialPort> p, WriteKnobs* knobs) : p_(std::move(p)), knobs_(knobs) {}
+  bool Write(const unsigned char* b, int n) override {
+    ++knobs_->writes;
+    if (knobs_->failNext > 0) {
+      --knobs_->failNext;
+      return false;
+    }
+    return p_->Write(b, n);
+  }
   int Available() override { return p_->Available(); }
   int Read(unsigned char* b, int max) override { return p_->Read(b, max); }
   plat::SerialWait WaitForInput(int fd, int ms) override { return p_->WaitForInput(fd, ms); }
@@ -41,6 +57,7 @@ class SharedPort : public plat::SerialPort {
 
  private:
   std::shared_ptr<plat::FakeSerialPort> p_;
+  WriteKnobs* knobs_;
 };
 
 struct SerialLinkTest : ::testing::Test {
@@ -54,7 +71,7 @@ struct SerialLinkTest : ::testing::Test {
     plat::SetSerialPortFactory([this](const std::string& device, int baud, std::string*) {
       opened.emplace_back(device, baud);
       if (refuseOpen) return std::unique_ptr<plat::SerialPort>();
-      return std::unique_ptr<plat::SerialPort>(std::make_unique<SharedPort>(fake));
+      return std::unique_ptr<plat::SerialPort>(std::make_unique<SharedPort>(fake, &knobs));
     });
     blocksBefore = plat::LocalBlocksInUse();
     ASSERT_EQ(CtiSerialOpen(window, 1, 2), 1);
@@ -113,6 +130,7 @@ struct SerialLinkTest : ::testing::Test {
 
   plat::FakeClock clock{1000, 1};
   std::shared_ptr<plat::FakeSerialPort> fake = std::make_shared<plat::FakeSerialPort>();
+  WriteKnobs knobs;
   std::vector<std::pair<std::string, int>> opened;
   bool refuseOpen = false;
   plat::HWND window = 0;
@@ -175,6 +193,64 @@ TEST_F(SerialLinkTest, LoginAnswerIsPostedWithItsChecksum) {
   EXPECT_EQ(posts[0].buffer, expected);
   EXPECT_EQ(CtiFrameDataLen(posts[0].wParam, posts[0].buffer.data()), 2);
   EXPECT_EQ(CtiSerialLinkGetState().receiver, CtiRecvState::Delivered);
+}
+
+TEST_F(SerialLinkTest, WhatAnEventSendsGoesOutInOneWrite) {
+  Send(MakeFrame(0x7F, 0, 0x1234, 0x10, 2, {}));
+  Out();
+  knobs.writes = 0;
+  Feed("E3");
+  EXPECT_EQ(Out(), "AA E0 00 7F 00 34 12 10 02 00 E0 06 0E E8");
+  EXPECT_EQ(knobs.writes, 1);
+  Feed("E4");
+  EXPECT_EQ(knobs.writes, 1);  // nothing to send, nothing written
+  // A whole frame read at once: its ready and its acknowledgement in one write.
+  Feed("E2 AA E0 00 10 FF 02 01 18 00 02 29 0E 38 A7 E8");
+  EXPECT_EQ(Out(), "E3 E4");
+  EXPECT_EQ(knobs.writes, 2);
+}
+
+TEST_F(SerialLinkTest, AFailedWriteIsAFailedTryAtOnce) {
+  const Bytes frame = MakeFrame(0x7F, 0, 0x1234, 0x10, 2, {});
+  Mark();
+  knobs.failNext = 1;
+  Send(frame);  // the request does not reach the line: asked again at once, not after 500 ms
+  EXPECT_EQ(Timeline(), "0:E2");
+  EXPECT_EQ(CtiSerialLinkGetState().triesLeft, 2);
+  knobs.failNext = 1;
+  Feed("E3");  // nor does the frame
+  EXPECT_EQ(Out(), "E2");
+  auto s = CtiSerialLinkGetState();
+  EXPECT_EQ(s.sender, CtiSendState::WaitReady);
+  EXPECT_EQ(s.triesLeft, 1);
+  EXPECT_FALSE(s.timerRunning[CTI_TIMER_ACK]);
+  // The receiver's bytes are no try of the sender's.
+  knobs.failNext = 1;
+  Feed("E2");
+  EXPECT_EQ(Out(), "");
+  EXPECT_EQ(CtiSerialLinkGetState().triesLeft, 1);
+  Feed("E6");
+  Out();
+  knobs.failNext = 1;
+  Feed("E3");  // the third failure drops the frame
+  EXPECT_EQ(Out(), "");
+  EXPECT_EQ(CtiSerialLinkGetState().sender, CtiSendState::Idle);
+}
+
+TEST_F(SerialLinkTest, ASlowWriteHoldsUpNeitherTheLinkNorTheOrderOfBytes) {
+  fake->writeDelayMs = 500;
+  const Bytes frame = MakeFrame(0x7F, 0, 0x1234, 0x10, 2, Bytes(CTI_FRAME_SIZE - 10, 0));
+  std::thread gui([&] { CtiSerialLinkSend(frame.data(), frame[0]); });
+  while (knobs.writes == 0) usleep(1000);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  EXPECT_EQ(CtiSerialLinkGetState().sender, CtiSendState::WaitReady);
+  Feed("E2");  // the peer asks meanwhile: its ready waits behind our request on the line
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(250));
+  gui.join();
+  EXPECT_EQ(Out(), "E2 E3");
+  EXPECT_EQ(knobs.writes, 2);
+  fake->writeDelayMs = 0;
 }
 
 TEST_F(SerialLinkTest, ThreeReadyTimeoutsDropTheFrameAndStartTheNext) {

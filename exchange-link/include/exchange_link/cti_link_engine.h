@@ -57,6 +57,10 @@ class LinkEngine {
   // The expiry of the timer started with this generation; expiries of a stopped or
   // restarted timer are ignored.
   void OnTimer(int id, std::uint64_t generation);
+  // The line did not take the bytes of the sender's transmission number `transmission` (see
+  // SenderTransmission): when the sender still waits for the answer to it, that counts as a
+  // failed try at once. A later transmission, or an answer, makes the report stale.
+  void OnSendFailed(std::uint64_t transmission);
   // Stops every timer, puts both machines idle and discards the frame in transit and the
   // waiting frames.
   void Reset();
@@ -74,6 +78,9 @@ class LinkEngine {
   bool TimerRunning(int id) const { return id > 0 && id < CTI_TIMER_COUNT && running_[id]; }
   // The generation of the timer's latest start; 0 for an id that is no link timer.
   std::uint64_t TimerGeneration(int id) const { return id >= 0 && id < CTI_TIMER_COUNT ? gen_[id] : 0; }
+  // Counts the sender's transmissions (each CTI_LINK_RTS, each frame), so that a transport
+  // can tell whose bytes an event sent.
+  std::uint64_t SenderTransmission() const { return transmissions_; }
   int Duplicates() const { return duplicates_; }
   int Rejected() const { return rejected_; }
 
@@ -90,6 +97,7 @@ class LinkEngine {
   // Sender.
   void SenderByte(unsigned char b);
   void SenderTimer(int id);
+  void SendRequest();
   void SendCurrent();
   void Fail();
   void TakeNext();
@@ -113,6 +121,7 @@ class LinkEngine {
   CtiSendState sendState_ = CtiSendState::Idle;
   Slot current_{};
   int tries_ = 0;
+  std::uint64_t transmissions_ = 0;
   std::vector<Slot> ring_;
   int ringRead_ = 0, ringWrite_ = 0, ringCount_ = 0;
 

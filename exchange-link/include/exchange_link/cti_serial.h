@@ -3,7 +3,8 @@
 // The port (COM1..COM4, see platform/serial_port.h) is read by a reader thread that feeds the
 // link; link timers run on the timer service and fire on the GUI thread; results reach the
 // transport's window only as posted WM_CTI_FRAME messages. One mutex serialises every event
-// of the link, whichever thread raises it.
+// of the link, whichever thread raises it; what an event sends is written in one write after
+// it, in the order sent.
 #pragma once
 #include "exchange_link/cti_link.h"
 #include "platform/messages.h"
@@ -16,13 +17,14 @@ void CtiSerialSetWindow(plat::HWND hwnd);
 int CtiSerialClose();
 // Reads what waits, up to max bytes; 0 when nothing waits or the read fails.
 int CtiSerialRead(unsigned char* buffer, int max);
-// Writes the bytes within the write time-out; 0 only when the write fails at once.
+// Writes the bytes within the port's write time-out; 0 when the port reports the write failed.
 int CtiSerialWrite(const unsigned char* bytes, int count);
 
 // The link protocol. LinkSend copies the frame (byte 0 = count) and sends it or lets it wait;
 // a frame with count 0 is ignored, and so is every frame while no port is open.
 void CtiSerialLinkSend(const unsigned char* frame, int count);
-// Bytes from the line, one event per byte, in order.
+// Bytes from the line, one event per byte, in order; what they make the link send is written
+// once, after the last of them.
 void CtiSerialLinkReceive(plat::HWND hwnd, const unsigned char* bytes, int count);
 // The single entry of both machines: a byte (timerId 0) or the expiry of link timer timerId.
 void CtiSerialLinkEvent(plat::HWND hwnd, unsigned char byte, int timerId);

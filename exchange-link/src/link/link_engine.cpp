@@ -70,9 +70,7 @@ bool LinkEngine::HandOver(const unsigned char* frame) {
   if (sendState_ == CtiSendState::Idle) {
     std::memcpy(current_.data(), frame, static_cast<std::size_t>(count) + 1);
     tries_ = CTI_SEND_TRIES;
-    port_.SendByte(CTI_LINK_RTS);
-    Start(CTI_TIMER_RTS);
-    Enter(sendState_, CtiSendState::WaitReady);
+    SendRequest();
     return true;
   }
   // A full ring refuses the frame rather than overwrite one that waits.
@@ -167,7 +165,15 @@ void LinkEngine::SendEscaped(unsigned char b) {
   }
 }
 
+void LinkEngine::SendRequest() {
+  ++transmissions_;
+  port_.SendByte(CTI_LINK_RTS);
+  Start(CTI_TIMER_RTS);
+  Enter(sendState_, CtiSendState::WaitReady);
+}
+
 void LinkEngine::SendCurrent() {
+  ++transmissions_;
   const int count = current_[0];
   const std::uint16_t sum = CtiChecksum(current_.data() + 1, count);
   for (int i = 1; i <= count; ++i) SendEscaped(current_[i]);
@@ -181,9 +187,19 @@ void LinkEngine::Fail() {
     TakeNext();  // given up silently; the caller's answer time-out covers it
     return;
   }
-  port_.SendByte(CTI_LINK_RTS);
-  Start(CTI_TIMER_RTS);
-  Enter(sendState_, CtiSendState::WaitReady);
+  SendRequest();
+}
+
+void LinkEngine::OnSendFailed(std::uint64_t transmission) {
+  if (transmission != transmissions_) return;
+  if (sendState_ == CtiSendState::WaitReady)
+    Stop(CTI_TIMER_RTS);
+  else if (sendState_ == CtiSendState::WaitAck)
+    Stop(CTI_TIMER_ACK);
+  else
+    return;
+  Fail();
+  AfterEvent();
 }
 
 void LinkEngine::TakeNext() {
@@ -196,9 +212,7 @@ void LinkEngine::TakeNext() {
   ringRead_ = (ringRead_ + 1) % CTI_SEND_RING_SIZE;
   --ringCount_;
   tries_ = CTI_SEND_TRIES;
-  Start(CTI_TIMER_RTS);
-  port_.SendByte(CTI_LINK_RTS);
-  Enter(sendState_, CtiSendState::WaitReady);
+  SendRequest();
 }
 
 // ---- receiver ----

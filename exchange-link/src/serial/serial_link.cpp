@@ -1,10 +1,19 @@
 // The serial transport: the port, its reader thread and the link engine behind one mutex.
+//
+// The engine's bytes are written once per event, after the event and outside the lock: during
+// the event they collect in `event`, then join the queue of what waits for the line, and the
+// thread that finds no write running writes everything queued in one call, until nothing
+// waits. So the line gets the bytes in the order the engine sent them, a slow write never
+// holds up the engine, and a write the port reports as failed reaches the engine as a failed
+// try of the sender's transmission in it.
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "exchange_link/cti_frame.h"
-#include "exchange_link/cti_serial.h"
 #include "exchange_link/cti_link_engine.h"
+#include "exchange_link/cti_serial.h"
 #include "platform/heap.h"
 #include "platform/serial_port.h"
 #include "platform/timers.h"
@@ -14,11 +23,16 @@ namespace {
 void TimerExpired(int id, std::uint64_t generation);
 
 struct SerialLink final : cti::LinkPort {
-  // Serialises every event of the link. Held while the link writes to the port, never while
-  // the reader is joined.
+  // Serialises every event of the link and guards the output queue. Never held while the
+  // port writes or while the reader is joined.
   std::mutex m;
   cti::LinkEngine engine{*this};
   std::atomic<plat::HWND> window{0};
+
+  std::vector<unsigned char> event;   // bytes the current event sent
+  std::vector<unsigned char> queued;  // bytes of earlier events waiting for the line
+  std::uint64_t queuedTransmission = 0;  // the sender's latest transmission among them, or 0
+  bool writing = false;               // a thread is writing the queue
 
   std::mutex portM;  // guards the port pointer only
   std::shared_ptr<plat::SerialPort> port;
@@ -33,7 +47,54 @@ struct SerialLink final : cti::LinkPort {
     return port;
   }
 
-  void SendByte(unsigned char b) override { CtiSerialWrite(&b, 1); }
+  // Runs one event of the engine under the lock, then writes what it sent.
+  template <class Event>
+  void Run(Event&& run) {
+    std::unique_lock lock(m);
+    const std::uint64_t before = engine.SenderTransmission();
+    run();
+    Queue(before);
+    Write(lock);
+  }
+
+  // Moves the event's bytes to the queue, noting whether the sender's transmission is in them.
+  void Queue(std::uint64_t senderBefore) {
+    if (event.empty()) return;
+    if (engine.SenderTransmission() != senderBefore) queuedTransmission = engine.SenderTransmission();
+    queued.insert(queued.end(), event.begin(), event.end());
+    event.clear();
+  }
+
+  void Write(std::unique_lock<std::mutex>& lock) {
+    if (writing) return;  // the writing thread takes these bytes too
+    writing = true;
+    std::vector<unsigned char> bytes;
+    while (!queued.empty()) {
+      bytes.swap(queued);
+      queued.clear();
+      const std::uint64_t transmission = queuedTransmission;
+      queuedTransmission = 0;
+      std::shared_ptr<plat::SerialPort> p = Port();
+      lock.unlock();
+      const bool written = p && p->Write(bytes.data(), static_cast<int>(bytes.size()));
+      lock.lock();
+      if (!written && p && transmission) {
+        const std::uint64_t before = engine.SenderTransmission();
+        engine.OnSendFailed(transmission);
+        Queue(before);
+      }
+    }
+    writing = false;
+  }
+
+  // What was sent and not yet written belongs to the link being reset.
+  void DropOutput() {
+    event.clear();
+    queued.clear();
+    queuedTransmission = 0;
+  }
+
+  void SendByte(unsigned char b) override { event.push_back(b); }
   std::uint64_t StartTimer(int id, std::int64_t ms) override {
     return plat::StartTimer({Owner(), static_cast<std::uintptr_t>(id)}, ms,
                             [id](std::uint64_t gen) { TimerExpired(id, gen); });
@@ -56,8 +117,7 @@ SerialLink& Link() {
 
 void TimerExpired(int id, std::uint64_t generation) {
   SerialLink& l = Link();
-  std::lock_guard lock(l.m);
-  l.engine.OnTimer(id, generation);
+  l.Run([&] { l.engine.OnTimer(id, generation); });
 }
 
 }  // namespace
@@ -73,6 +133,7 @@ int CtiSerialOpen(plat::HWND hwnd, unsigned short portNumber, int baudIndex) {
   {
     std::lock_guard lock(l.m);
     l.engine.Open();
+    l.DropOutput();
     std::lock_guard plock(l.portM);
     l.port = port;
   }
@@ -81,6 +142,7 @@ int CtiSerialOpen(plat::HWND hwnd, unsigned short portNumber, int baudIndex) {
     l.reader.reset();
     std::lock_guard lock(l.m);
     l.engine.Reset();
+    l.DropOutput();
     std::lock_guard plock(l.portM);
     l.port.reset();
   };
@@ -106,6 +168,7 @@ int CtiSerialClose() {
   {
     std::lock_guard lock(l.m);
     l.engine.Reset();
+    l.DropOutput();
     std::lock_guard plock(l.portM);
     port = std::move(l.port);
   }
@@ -126,32 +189,37 @@ int CtiSerialWrite(const unsigned char* bytes, int count) {
 
 void CtiSerialLinkSend(const unsigned char* frame, int) {
   SerialLink& l = Link();
-  std::lock_guard lock(l.m);
-  if (!l.Port()) return;
-  l.engine.HandOver(frame);
+  l.Run([&] {
+    if (l.Port()) l.engine.HandOver(frame);
+  });
 }
 
 void CtiSerialLinkReceive(plat::HWND, const unsigned char* bytes, int count) {
   SerialLink& l = Link();
-  std::lock_guard lock(l.m);
-  l.engine.OnBytes(bytes, count);
+  l.Run([&] { l.engine.OnBytes(bytes, count); });
 }
 
 void CtiSerialLinkEvent(plat::HWND, unsigned char byte, int timerId) {
   SerialLink& l = Link();
-  std::lock_guard lock(l.m);
-  if (timerId == 0)
-    l.engine.OnByte(byte);
-  else if (timerId > 0 && timerId < CTI_TIMER_COUNT)
-    l.engine.OnTimer(timerId, l.engine.TimerGeneration(timerId));
+  l.Run([&] {
+    if (timerId == 0)
+      l.engine.OnByte(byte);
+    else if (timerId > 0 && timerId < CTI_TIMER_COUNT)
+      l.engine.OnTimer(timerId, l.engine.TimerGeneration(timerId));
+  });
 }
 
-void CtiSerialLinkSendControl(plat::HWND, unsigned char byte) { CtiSerialWrite(&byte, 1); }
+// In line with the engine's bytes, so that it never cuts into a frame.
+void CtiSerialLinkSendControl(plat::HWND, unsigned char byte) {
+  SerialLink& l = Link();
+  l.Run([&] { l.event.push_back(byte); });
+}
 
 void CtiSerialLinkReset(plat::HWND) {
   SerialLink& l = Link();
   std::lock_guard lock(l.m);
   l.engine.Reset();
+  l.DropOutput();
 }
 
 CtiSerialLinkState CtiSerialLinkGetState() {
