@@ -1,7 +1,9 @@
-// The read-out of a full pair (742 master, 520 slave) over a pty whose exchange side sends at
-// most 960 bytes a second (9600 baud, 10 bits a byte), against the bound the bytes on the
-// wire set: (bytes to the program + bytes from it) x 10 / 9600 s. Real time is measured; the
-// program's own timers stay on the fake clock, so its 5000 ms answer timer cannot fire.
+// The read-out of a full pair (742 master, 520 slave) over a pty on which the simulated line
+// carries at most 960 bytes a second each way (9600 baud, 10 bits a byte), against the time
+// the bytes on the wire take one after the other: (bytes to the program + bytes from it) x 10
+// / 9600 s. The two directions overlap a little on the line, so a read-out that keeps the line
+// busy comes out slightly below 1. Real time is measured; the program's own timers stay on the
+// fake clock, so its 5000 ms answer timer cannot fire.
 #include <chrono>
 #include <cstdio>
 

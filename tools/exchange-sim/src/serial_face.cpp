@@ -222,7 +222,7 @@ bool SerialFace::Idle() {
 bool SerialFace::InputDrained() {
   std::lock_guard lock(m_);  // the line thread reads and handles under this lock
   int n = 0;
-  return ioctl(master_, FIONREAD, &n) == 0 && n == 0;
+  return ioctl(master_, FIONREAD, &n) == 0 && n == 0 && inLine_.empty();
 }
 
 std::string SerialFace::Trace() {
@@ -262,12 +262,12 @@ void SerialFace::EmitAll(const std::vector<std::uint8_t>& bytes) {
   for (std::uint8_t b : bytes) Emit(b);
 }
 
-int SerialFace::Flush(std::int64_t now) {
+std::int64_t SerialFace::Flush(std::int64_t now) {
   const std::int64_t interval = options_.pace ? 10'000'000LL / options_.baud : 0;
   const std::int64_t delay = faults_.delayOutMs * 1000LL;
   while (outPos_ < out_.size()) {
     std::int64_t us = NowUs();
-    if (us < nextOutUs_) return static_cast<int>((nextOutUs_ - us + 999) / 1000);
+    if (us < nextOutUs_) return nextOutUs_ - us;
     // Unpaced bytes go out together; paced or delayed ones one at a time.
     std::size_t n = (interval == 0 && delay == 0) ? out_.size() - outPos_ : 1;
     ssize_t w = write(master_, out_.data() + outPos_, n);
@@ -280,7 +280,11 @@ int SerialFace::Flush(std::int64_t now) {
     for (ssize_t i = 0; i < w; ++i) Note('>', out_[outPos_ + static_cast<std::size_t>(i)]);
     outPos_ += static_cast<std::size_t>(w);
     stats_.bytesOut += static_cast<int>(w);
-    if (interval || delay) nextOutUs_ = us + interval + delay;
+    // Paced bytes keep to the line's clock: one that went out late does not delay the next.
+    if (delay)
+      nextOutUs_ = us + interval + delay;
+    else if (interval)
+      nextOutUs_ += interval;
   }
   if (outPos_ == out_.size() && txArmMs_ > 0) {
     txDeadline_ = now + txArmMs_;
@@ -296,16 +300,20 @@ void SerialFace::Queue(const std::vector<Frame>& frames) {
 void SerialFace::Run() {
   std::uint8_t buf[512];
   while (run_) {
-    int timeout = -1;
+    std::int64_t timeout = -1;  // µs
+    auto sooner = [&timeout](std::int64_t us) {
+      if (us >= 0 && (timeout < 0 || us < timeout)) timeout = us;
+    };
     {
       std::lock_guard lock(m_);
+      sooner(ProcessDue());
       const std::int64_t now = NowMs();
       if (faults_.silent && silentUntil_ >= 0) {
         if (now >= silentUntil_) {
           faults_.silent = false;
           silentUntil_ = -1;
         } else {
-          timeout = static_cast<int>(silentUntil_ - now);
+          sooner((silentUntil_ - now) * 1000);
         }
       }
       if (!faults_.silent) {
@@ -318,16 +326,14 @@ void SerialFace::Run() {
           SenderFailed(now);
         }
         if (tx_ == Tx::Idle) StartNext(now);
-        timeout = Flush(now);
-        for (std::int64_t d : {rxDeadline_, txDeadline_}) {
-          if (d < 0) continue;
-          int in = static_cast<int>(std::max<std::int64_t>(0, d - now));
-          if (timeout < 0 || in < timeout) timeout = in;
-        }
+        sooner(Flush(now));
+        for (std::int64_t d : {rxDeadline_, txDeadline_})
+          if (d >= 0) sooner(std::max<std::int64_t>(0, d - now) * 1000);
       }
     }
     pollfd p[2] = {{master_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    int r = poll(p, 2, timeout);
+    timespec wait{static_cast<time_t>(timeout / 1000000), static_cast<long>(timeout % 1000000) * 1000};
+    int r = ppoll(p, 2, timeout < 0 ? nullptr : &wait, nullptr);
     if (r < 0 && errno != EINTR) break;
     if (p[1].revents & POLLIN) {
       std::uint64_t v;
@@ -343,11 +349,36 @@ void SerialFace::Run() {
         std::lock_guard lock(m_);
         ssize_t n = read(master_, buf, sizeof buf);
         if (n <= 0) break;
+        if (options_.pace) {
+          TakeIn(buf, static_cast<std::size_t>(n));
+          continue;
+        }
         const std::int64_t now = NowMs();
         for (ssize_t i = 0; i < n; ++i) Process(buf[i], now);
       }
     }
   }
+}
+
+void SerialFace::TakeIn(const std::uint8_t* bytes, std::size_t count) {
+  const std::int64_t interval = 10'000'000LL / options_.baud;
+  inNextUs_ = std::max(inNextUs_, NowUs());
+  for (std::size_t i = 0; i < count; ++i) {
+    inNextUs_ += interval;
+    inLine_.emplace_back(bytes[i], inNextUs_);
+  }
+  ProcessDue();
+}
+
+std::int64_t SerialFace::ProcessDue() {
+  while (!inLine_.empty()) {
+    const std::int64_t us = NowUs();
+    if (inLine_.front().second > us) return inLine_.front().second - us;
+    const std::uint8_t b = inLine_.front().first;
+    inLine_.pop_front();
+    Process(b, us / 1000);
+  }
+  return -1;
 }
 
 void SerialFace::Process(std::uint8_t b, std::int64_t now) {

@@ -7,12 +7,32 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "exchange_link_testing/bytes.h"
 #include "exchange_sim/serial_face.h"
 
 using linktest::Hex;
+
+namespace {
+// A raw pty pair; the master's descriptor (-1 on failure), the slave's path in slave.
+int RawPtyMaster(std::string& slave) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  char name[128] = {};
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
+    if (master >= 0) close(master);
+    return -1;
+  }
+  termios t{};
+  tcgetattr(master, &t);
+  cfmakeraw(&t);
+  tcsetattr(master, TCSANOW, &t);
+  slave = name;
+  return master;
+}
+}  // namespace
 
 TEST(SerialFaceLine, ChecksumAndWireForm) {
   auto b = Hex("01 02 03");
@@ -31,18 +51,9 @@ TEST(SerialFaceLine, ChecksumAndWireForm) {
 
 TEST(SerialFaceLine, OpensAGivenDeviceAndAnswersOnIt) {
   // A pty made elsewhere: the face takes its slave, the test plays the program on the master.
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  std::string name;
+  const int master = RawPtyMaster(name);
   ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  char name[128] = {};
-  ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
-  {
-    termios t{};
-    tcgetattr(master, &t);
-    cfmakeraw(&t);
-    tcsetattr(master, TCSANOW, &t);
-  }
   sim::Exchange ex;
   sim::SerialFace face(ex);
   std::string error;
@@ -66,6 +77,50 @@ TEST(SerialFaceLine, OpensAGivenDeviceAndAnswersOnIt) {
   EXPECT_EQ(got, Hex("E7 E3 E4 E2"));
   EXPECT_EQ(face.Stats().framesIn, 1);
   EXPECT_TRUE(ex.LoggedIn());
+  face.Stop();
+  close(master);
+}
+
+TEST(SerialFaceLine, APacedLineKeepsItsRateBothWays) {
+  std::string name;
+  const int master = RawPtyMaster(name);
+  ASSERT_GE(master, 0);
+  sim::Exchange ex;
+  sim::SerialFaceOptions o;
+  o.baud = 9600;
+  o.pace = true;
+  sim::SerialFace face(ex, o);
+  std::string error;
+  ASSERT_TRUE(face.OpenDevice(name, &error)) << error;
+  ASSERT_TRUE(face.Start(&error)) << error;
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+
+  // 480 bytes take half a second at 960 bytes a second, no more and not much longer.
+  auto start = Clock::now();
+  face.InjectBytes(std::vector<std::uint8_t>(480, 0x41));
+  std::size_t got = 0;
+  while (got < 480 && Clock::now() - start < std::chrono::seconds(3)) {
+    pollfd p{master, POLLIN, 0};
+    poll(&p, 1, 10);
+    std::uint8_t buf[512];
+    if (p.revents & POLLIN) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) got += static_cast<std::size_t>(n);
+    }
+  }
+  EXPECT_EQ(got, 480u);
+  EXPECT_GE(ms(Clock::now() - start), 490);
+  EXPECT_LT(ms(Clock::now() - start), 750);
+
+  // The other way the same: the bytes written at once reach the exchange at the line's rate.
+  const std::vector<std::uint8_t> pokes(480, 0xE1);
+  start = Clock::now();
+  ASSERT_EQ(write(master, pokes.data(), pokes.size()), 480);
+  while (face.Stats().pokesIn < 480 && Clock::now() - start < std::chrono::seconds(3)) usleep(2000);
+  EXPECT_EQ(face.Stats().pokesIn, 480);
+  EXPECT_GE(ms(Clock::now() - start), 490);
+  EXPECT_LT(ms(Clock::now() - start), 750);
   face.Stop();
   close(master);
 }

@@ -8,9 +8,11 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "exchange_sim/exchange.h"
@@ -25,7 +27,7 @@ std::vector<std::uint8_t> EncodeLineFrame(const Frame& frame);
 
 struct SerialFaceOptions {
   int baud = 9600;
-  bool pace = false;       // send at most baud / 10 bytes per second
+  bool pace = false;       // the line carries at most baud / 10 bytes per second each way
   int readyWaitMs = 500;   // how long the exchange waits for E3 after its E2
   int ackWaitMs = 1000;    // and for E4/E5 after its frame
 };
@@ -102,7 +104,10 @@ class SerialFace {
   void SenderFailed(std::int64_t now);
   void Emit(std::uint8_t b);
   void EmitAll(const std::vector<std::uint8_t>& bytes);
-  int Flush(std::int64_t now);  // writes what is due; ms until the next byte is due, or -1
+  std::int64_t Flush(std::int64_t now);  // writes what is due; µs until the next byte is due, or -1
+  // Paced: bytes read reach the exchange when the line would have carried them.
+  void TakeIn(const std::uint8_t* bytes, std::size_t count);
+  std::int64_t ProcessDue();  // handles the bytes due; µs until the next one is, or -1
   void Queue(const std::vector<Frame>& frames);
   static std::int64_t NowMs();
 
@@ -139,6 +144,8 @@ class SerialFace {
   std::vector<std::uint8_t> out_;
   std::size_t outPos_ = 0;
   std::int64_t nextOutUs_ = 0;
+  std::deque<std::pair<std::uint8_t, std::int64_t>> inLine_;  // paced: byte, when it is in
+  std::int64_t inNextUs_ = 0;  // paced: when the line has carried the last byte read
 };
 
 }  // namespace sim
