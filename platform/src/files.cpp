@@ -4,33 +4,61 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <random>
 
 namespace plat {
 
+int FileSystem::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t FileSystem::Read(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); }
+ssize_t FileSystem::Write(int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); }
+int FileSystem::Fsync(int fd) { return ::fsync(fd); }
+int FileSystem::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileSystem::Close(int fd) { return ::close(fd); }
+
+namespace {
+FileSystem g_systemFs;
+std::atomic<FileSystem*> g_fs{&g_systemFs};
+FileSystem& Fs() { return *g_fs.load(); }
+
+// Closes without letting close's errno hide the one that made the caller give up.
+void CloseKeepingErrno(int fd) {
+  int err = errno;
+  Fs().Close(fd);
+  errno = err;
+}
+}  // namespace
+
+FileSystem* SetFileSystem(FileSystem* fs) {
+  FileSystem* old = g_fs.exchange(fs ? fs : &g_systemFs);
+  return old == &g_systemFs ? nullptr : old;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = Fs().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return false;
   struct stat st{};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
+    if (S_ISDIR(st.st_mode)) errno = EISDIR;
+    CloseKeepingErrno(fd);
     return false;
   }
   std::string data;
   char buf[65536];
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    ssize_t n = Fs().Read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      close(fd);
+      CloseKeepingErrno(fd);
       return false;
     }
     if (n == 0) break;
     data.append(buf, static_cast<std::size_t>(n));
   }
-  close(fd);
+  Fs().Close(fd);
   out.swap(data);
   return true;
 }
@@ -59,7 +87,7 @@ bool WriteAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left) {
-    ssize_t n = write(fd, p, left);
+    ssize_t n = Fs().Write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -74,38 +102,46 @@ bool WriteAll(int fd, std::string_view bytes) {
 bool AtomicSave(const std::string& path, std::string_view bytes, std::string* error, unsigned newFileMode) {
   auto fail = [&](const char* what, int err) {
     if (error) *error = std::string(what) + " " + path + ": " + std::strerror(err);
+    errno = err;
     return false;
   };
   std::string dir = DirName(path);
   std::random_device rd;
   std::string tmp = (dir.empty() ? std::string() : dir + "/") + "." + BaseName(path) + ".tmp" +
                     std::to_string(rd() & 0xFFFFFF);
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int fd = Fs().Open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return fail("cannot create a file beside", errno);
+  auto drop = [&](const char* what) {
+    int err = errno;
+    Fs().Close(fd);
+    unlink(tmp.c_str());
+    return fail(what, err);
+  };
   struct stat st{};
-  fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (newFileMode & 07777));
-  if (!WriteAll(fd, bytes)) {
-    int err = errno;
-    close(fd);
-    unlink(tmp.c_str());
-    return fail("cannot write", err);
-  }
-  if (fsync(fd) != 0) {
-    int err = errno;
-    close(fd);
-    unlink(tmp.c_str());
-    return fail("cannot flush", err);
-  }
-  if (close(fd) != 0) {
+  mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (newFileMode & 07777);
+  if (Fs().Fchmod(fd, mode) != 0) return drop("cannot set the permissions for");
+  if (!WriteAll(fd, bytes)) return drop("cannot write");
+  if (Fs().Fsync(fd) != 0) return drop("cannot flush");
+  if (Fs().Close(fd) != 0) {
     int err = errno;
     unlink(tmp.c_str());
     return fail("cannot close", err);
   }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
+  if (Fs().Rename(tmp.c_str(), path.c_str()) != 0) {
     int err = errno;
     unlink(tmp.c_str());
     return fail("cannot replace", err);
   }
+  // The rename lives in the folder: until the folder is on disk a crash can lose the new file.
+  int dfd = Fs().Open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dfd < 0) return fail("cannot flush the folder of", errno);
+  // A file system that cannot flush a folder (EINVAL) keeps its renames by itself.
+  if (Fs().Fsync(dfd) != 0 && errno != EINVAL) {
+    int err = errno;
+    Fs().Close(dfd);
+    return fail("cannot flush the folder of", err);
+  }
+  Fs().Close(dfd);
   return true;
 }
 

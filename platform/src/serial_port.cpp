@@ -42,20 +42,14 @@ class TermiosPort : public SerialPort {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
     int done = 0;
-    bool first = true;
     while (done < count) {
       ssize_t n = ::write(fd_, bytes + done, static_cast<std::size_t>(count - done));
       if (n > 0) {
         done += static_cast<int>(n);
-        first = false;
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN) {
-        if (first) return false;  // failed at once
-        break;
-      }
-      first = false;
+      if (n < 0 && errno != EAGAIN) break;
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) break;
       pollfd p{fd_, POLLOUT, 0};
@@ -64,9 +58,11 @@ class TermiosPort : public SerialPort {
       if (r == 0) break;
       if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) break;
     }
-    // Time-out or a late failure: what is still queued is dropped, as a cleared error would.
-    if (done < count) tcflush(fd_, TCOFLUSH);
-    return true;
+    if (done == count) return true;
+    // Time-out or a late failure: what is still queued is dropped too, so that the rest of a
+    // frame never goes out late; the caller counts the write as failed.
+    tcflush(fd_, TCOFLUSH);
+    return false;
   }
 
   int Available() override {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -44,6 +49,124 @@ TEST(Files, AtomicSaveReplacesWholeAndKeepsTargetOnFailure) {
   EXPECT_NE(err.find("b.cfg"), std::string::npos);
   ASSERT_TRUE(ReadWholeFile(target, back));
   EXPECT_EQ(back, bytes);
+}
+
+namespace {
+// Records the calls of the file helpers and fails the one step it is told to, as a full or
+// broken disk would.
+struct FaultyFs : FileSystem {
+  std::string failStep;  // "fchmod", "write", "fsync", "close", "rename", "folder fsync", "open"
+  int failErrno = ENOSPC;
+  std::vector<std::string> calls;
+  int folderFd = -1;
+
+  bool Fails(const std::string& step) {
+    if (step != failStep) return false;
+    errno = failErrno;
+    return true;
+  }
+  int Open(const char* path, int flags, mode_t mode) override {
+    bool folder = flags & O_DIRECTORY;
+    calls.push_back(folder ? "open folder" : "open");
+    if (Fails(folder ? "open folder" : "open")) return -1;
+    int fd = FileSystem::Open(path, flags, mode);
+    if (folder) folderFd = fd;
+    return fd;
+  }
+  ssize_t Write(int fd, const void* b, size_t n) override {
+    calls.push_back("write");
+    return Fails("write") ? -1 : FileSystem::Write(fd, b, n);
+  }
+  int Fsync(int fd) override {
+    bool folder = fd == folderFd;
+    calls.push_back(folder ? "folder fsync" : "fsync");
+    return Fails(folder ? "folder fsync" : "fsync") ? -1 : FileSystem::Fsync(fd);
+  }
+  int Fchmod(int fd, mode_t m) override {
+    calls.push_back("fchmod");
+    return Fails("fchmod") ? -1 : FileSystem::Fchmod(fd, m);
+  }
+  int Rename(const char* a, const char* b) override {
+    calls.push_back("rename");
+    return Fails("rename") ? -1 : FileSystem::Rename(a, b);
+  }
+  int Close(int fd) override {
+    if (fd == folderFd) folderFd = -1;
+    int r = FileSystem::Close(fd);
+    calls.push_back("close");
+    return Fails("close") ? -1 : r;
+  }
+};
+
+struct InstallFs {
+  explicit InstallFs(FileSystem* fs) { SetFileSystem(fs); }
+  ~InstallFs() { SetFileSystem(nullptr); }
+};
+
+int FilesIn(const std::string& dir) {
+  int n = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
+}
+}  // namespace
+
+// Every step of a save is checked, and the folder is flushed after the rename so that a crash
+// cannot lose the new file.
+TEST(Files, AtomicSaveChecksEveryStepAndFlushesTheFolder) {
+  std::string dir = TempDir();
+  std::string target = dir + "/a.cfg";
+  WriteFile(target, "old", 0640);
+
+  FaultyFs fs;
+  {
+    InstallFs use(&fs);
+    ASSERT_TRUE(AtomicSave(target, "new"));
+  }
+  std::vector<std::string> expected = {"open", "fchmod", "write", "fsync", "close", "rename",
+                                       "open folder", "folder fsync", "close"};
+  EXPECT_EQ(fs.calls, expected);
+
+  struct Case {
+    const char* step;
+    int err;
+    const char* content;  // of the target afterwards
+  } cases[] = {
+      {"open", EACCES, "new"},
+      {"fchmod", EPERM, "new"},
+      {"write", ENOSPC, "new"},
+      {"fsync", EIO, "new"},
+      {"close", EDQUOT, "new"},
+      {"rename", EXDEV, "new"},
+      {"open folder", EACCES, "newer"},  // the file is replaced, but not known to be on disk
+      {"folder fsync", EIO, "newer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    FaultyFs faulty;
+    faulty.failStep = c.step;
+    faulty.failErrno = c.err;
+    std::string err;
+    {
+      InstallFs use(&faulty);
+      EXPECT_FALSE(AtomicSave(target, "newer", &err));
+    }
+    EXPECT_NE(err.find(target), std::string::npos) << err;
+    EXPECT_NE(err.find(std::strerror(c.err)), std::string::npos) << err;
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(target, back));
+    EXPECT_EQ(back, c.content);
+    EXPECT_EQ(FilesIn(dir), 1) << "the temporary file is left behind";
+    if (std::string(c.content) == "newer") {
+      ASSERT_TRUE(AtomicSave(target, "new"));
+    }
+  }
+  // A file system that cannot flush folders saves all the same.
+  FaultyFs noFolderSync;
+  noFolderSync.failStep = "folder fsync";
+  noFolderSync.failErrno = EINVAL;
+  InstallFs use(&noFolderSync);
+  EXPECT_TRUE(AtomicSave(target, "newest"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Files, TextModeReadingEndsAtCtrlZAndFoldsCrLf) {

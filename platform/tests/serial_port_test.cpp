@@ -118,13 +118,14 @@ TEST(SerialPort, OpensRawExclusiveAndTransfers) {
   EXPECT_NE(OpenTermiosPort(pty.slave, 9600, &error), nullptr) << error;
 }
 
+// A write that cannot go out within its time-out is a failed write, and its rest is dropped.
 TEST(SerialPort, WriteGivesUpAfterItsTimeOut) {
   Pty pty;  // nobody reads the master: the line backs up
   auto port = OpenTermiosPort(pty.slave, 9600, nullptr);
   ASSERT_NE(port, nullptr);
   std::vector<unsigned char> big(1 << 20, 0x55);
   auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(port->Write(big.data(), static_cast<int>(big.size())));
+  EXPECT_FALSE(port->Write(big.data(), static_cast<int>(big.size())));
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(ms, 900);
   EXPECT_LT(ms, 3000);

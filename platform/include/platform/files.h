@@ -1,22 +1,26 @@
 // File helpers: whole-file reading, Windows text-mode reading, the one atomic save that
 // every saved file goes through, and the program's own path.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
 namespace plat {
 
-// Reads a whole file as bytes; false when it cannot be read (out is left as it was).
+// Reads a whole file as bytes; false when it cannot be read (out is left as it was, errno
+// says why: EISDIR for a folder).
 bool ReadWholeFile(const std::string& path, std::string& out);
 
 // Reads a file as Windows text mode does: CR LF becomes LF and a Ctrl-Z ends the text.
 bool ReadTextFile(const std::string& path, std::string& out);
 std::string TextModeFilter(std::string_view raw);
 
-// Writes the bytes to a temporary file in the target's folder, flushes it to disk and renames
-// it over the target. On failure the target is untouched, the temporary file removed, and
-// error (when given) says what failed. A file that exists keeps its permissions; a new one gets
-// newFileMode.
+// Writes the bytes to a temporary file in the target's folder, flushes it to disk, renames it
+// over the target and flushes the folder, so that a crash leaves the old file or the new one.
+// On failure the target is untouched (unless only the folder's flush failed), the temporary
+// file removed, and error (when given) and errno say what failed. A file that exists keeps its
+// permissions; a new one gets newFileMode.
 bool AtomicSave(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                 unsigned newFileMode = 0644);
 
@@ -35,5 +39,22 @@ std::string ReplaceExtension(const std::string& path, const std::string& ext);
 // Folder part and file-name part of a path split at its last '/'.
 std::string DirName(const std::string& path);
 std::string BaseName(const std::string& path);
+
+// The system calls behind ReadWholeFile and AtomicSave. Tests install a layer of their own to
+// make a step fail as a full disk or an unreadable file would (even for root); each call
+// returns what the system call does and sets errno.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual ssize_t Read(int fd, void* buffer, size_t count);
+  virtual ssize_t Write(int fd, const void* bytes, size_t count);
+  virtual int Fsync(int fd);
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Close(int fd);
+};
+// Installs a layer (null: the system's); returns the one installed before.
+FileSystem* SetFileSystem(FileSystem* fs);
 
 }  // namespace plat

@@ -28,8 +28,9 @@ enum class SerialWait { Input, Woken, Timeout, Hangup, Error };
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
-  // Writes the bytes within the write time-out (1000 ms). False only when the write fails at
-  // once; a time-out or a later failure discards what is left unsent and still returns true.
+  // Writes the bytes within the write time-out (1000 ms). True when every byte went to the
+  // device; false when a write failed or the time-out passed first, and then what was not yet
+  // sent (and what is still queued) is dropped, so no part of it goes out later.
   virtual bool Write(const unsigned char* bytes, int count) = 0;
   // Bytes waiting in the input queue.
   virtual int Available() = 0;
