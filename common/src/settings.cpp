@@ -1,5 +1,6 @@
 #include "common/settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,9 @@ constexpr unsigned char kPwdAddend = 77;
 constexpr int kPwdLength = 21;
 
 bool IsOrlin() { return g_CtiProgram == CtiProgram::Orlin98; }
+
+std::string g_ReadFailure;       // of the last ReadIniSettings
+bool g_PasswordUnknown = false;  // the last ReadIniPassword could not read the file
 
 struct TextKey {
   const char* section;
@@ -131,9 +135,13 @@ void ParseTlnIniValue(const char* value, TlnIniRecord& rec) {
   rec.Factor = static_cast<std::uint16_t>(factor & 0xFFFF);
 }
 
+const std::string& IniReadFailure() { return g_ReadFailure; }
+
 int ReadIniSettings() {
   plat::IniFile ini;
-  ini.Load(g_IniFileName);  // a missing or unreadable file gives the defaults
+  g_ReadFailure.clear();
+  // A file that cannot be read gives the defaults, as a missing one does, but is remembered.
+  if (!ini.Load(g_IniFileName)) g_ReadFailure = std::strerror(errno);
   std::string v1Default = plat::ProgramDir() + "/Tarvel.exe";
   for (const auto& k : kTextKeys) {
     if (k.orlinOnly && !IsOrlin()) continue;
@@ -170,13 +178,18 @@ int ReadIniSettings() {
   }
 
   g_CtiMode = g_DdeEin;
-  return 1;
+  return g_ReadFailure.empty() ? 1 : 0;
 }
 
 int WriteIniSettings(std::string* error) {
+  // Settings that were never read are defaults: written back they would replace the user's.
+  if (!g_ReadFailure.empty()) {
+    if (error) *error = g_ReadFailure;
+    return 0;
+  }
   plat::IniFile ini;
   if (!ini.Load(g_IniFileName)) {
-    if (error) *error = "cannot read " + g_IniFileName;
+    if (error) *error = std::strerror(errno);
     return 0;
   }
   bool changed = false;
@@ -206,7 +219,9 @@ int WriteIniSettings(std::string* error) {
     changed |= ini.Write("Teilnehmer", key.c_str(), text);
   }
   if (!changed) return 1;
-  return ini.Save(g_IniFileName, error) ? 1 : 0;
+  if (ini.Save(g_IniFileName)) return 1;
+  if (error) *error = std::strerror(errno);
+  return 0;
 }
 
 int WriteIniInt(const char* section, const char* key, int value, const std::string& file) {
@@ -251,15 +266,31 @@ void UnscramblePassword(const char* value, char* dst) {
   dst[kPwdLength] = '\0';
 }
 
-int WriteIniPassword(const char* field) {
+int WriteIniPassword(const char* field, std::string* error) {
   if (IsOrlin()) return 0;
   std::string value = ScramblePassword(field);
-  return plat::WritePrivateProfileString("Init", "PWD", value.c_str(), g_IniFileName) ? 1 : 0;
+  if (!plat::WritePrivateProfileString("Init", "PWD", value.c_str(), g_IniFileName)) {
+    if (error) *error = std::strerror(errno);
+    return 0;
+  }
+  g_PasswordUnknown = false;
+  return 1;
 }
 
-void ReadIniPassword(char* dst) {
+int ReadIniPassword(char* dst) {
   char value[80] = {};
-  if (!IsOrlin())
-    plat::GetPrivateProfileString("Init", "PWD", "", value, sizeof value, g_IniFileName);
+  g_PasswordUnknown = false;
+  if (!IsOrlin()) {
+    plat::IniFile ini;
+    if (!ini.Load(g_IniFileName)) {
+      g_PasswordUnknown = true;
+      std::memset(dst, 0, kPwdLength + 1);
+      return 0;
+    }
+    ini.GetString("Init", "PWD", "", value, sizeof value);
+  }
   UnscramblePassword(value, dst);
+  return 1;
 }
+
+bool StoredPasswordUnknown() { return g_PasswordUnknown; }

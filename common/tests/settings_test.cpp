@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -173,6 +175,46 @@ TEST_F(Settings, WriteFailsWithoutLosingTheFile) {
   EXPECT_FALSE(error.empty());
   g_IniFileName = dir + "/missing/TARVEL98.INI";
   EXPECT_EQ(WriteIniSettings(&error), 0);
+}
+
+// A file that is there but cannot be read gives the defaults, as a missing one does, but says
+// so: its password is unknown (not "none"), and nothing is written over it.
+TEST_F(Settings, UnreadableFileIsNeverTakenForAMissingOne) {
+  char field[21] = "geheim";
+  const std::string stored = "[Init]\nCOM=3\nPWD=" + ScramblePassword(field) + "\n";
+  for (bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "a folder" : "1 MB");
+    std::filesystem::remove_all(g_IniFileName);
+    if (folder) std::filesystem::create_directory(g_IniFileName);
+    else WriteFile(g_IniFileName, stored + std::string(1 << 20, ';'));
+    EXPECT_EQ(ReadIniSettings(), 0);
+    EXPECT_EQ(IniReadFailure(), std::strerror(folder ? EISDIR : EFBIG));
+    EXPECT_EQ(g_ComPort, 1);
+    char back[22];
+    std::memset(back, 'x', sizeof back);
+    EXPECT_EQ(ReadIniPassword(back), 0);
+    EXPECT_TRUE(StoredPasswordUnknown());
+    EXPECT_STREQ(back, "");
+    std::string error;
+    EXPECT_EQ(WriteIniSettings(&error), 0);
+    EXPECT_EQ(error, IniReadFailure());
+    EXPECT_EQ(WriteIniPassword(field, &error), 0);
+    EXPECT_TRUE(StoredPasswordUnknown());
+    if (!folder) {
+      EXPECT_EQ(ReadFile(g_IniFileName), stored + std::string(1 << 20, ';'));
+    }
+  }
+  // Readable again: settings, password and saves as usual.
+  std::filesystem::remove_all(g_IniFileName);
+  WriteFile(g_IniFileName, stored);
+  EXPECT_EQ(ReadIniSettings(), 1);
+  EXPECT_EQ(IniReadFailure(), "");
+  EXPECT_EQ(g_ComPort, 3);
+  char back[22];
+  EXPECT_EQ(ReadIniPassword(back), 1);
+  EXPECT_FALSE(StoredPasswordUnknown());
+  EXPECT_STREQ(back, "geheim");
+  EXPECT_EQ(WriteIniSettings(), 1);
 }
 
 TEST_F(Settings, PasswordScrambleMatchesHandComputedGroups) {

@@ -85,6 +85,20 @@ void ShowKfgMessage(const KfgMessage& m) {
 
 namespace {
 
+void SaveSettingsAtExit() {
+  // Settings that could not be read at start-up are not written (the user was told then).
+  if (!IniReadFailure().empty()) return;
+  std::string reason;
+  if (WriteIniSettings(&reason)) return;
+  std::fprintf(stderr, "cannot save the settings in %s: %s\n", g_IniFileName.c_str(), reason.c_str());
+  if (*ErrItem(922)) ShowErrorBox(MsgItem(103), FormatChecked(ErrItem(922), {FmtArg(g_IniFileName), FmtArg(reason)}));
+}
+
+void ShowSettingsReadFailure() {
+  if (IniReadFailure().empty()) return;
+  ShowErrorBox(MsgItem(103), FormatChecked(ErrItem(920), {FmtArg(g_IniFileName), FmtArg(IniReadFailure())}));
+}
+
 void ShutDown() {
   if (g_LinkUp && g_CtiMode.load() != CTI_MODE_CAPI_DIAL) CtiClose();
   if (g_CtiConn) {
@@ -94,8 +108,7 @@ void ShutDown() {
     delete g_CtiConn;
     g_CtiConn = nullptr;
   }
-  std::string error;
-  if (!WriteIniSettings(&error) && !error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+  SaveSettingsAtExit();
   // Windows go before the tables they show and the error system their closing may use.
   DeleteRetiredMainWindows();
   if (g_MainWindow && !g_MainWindow->Parent()) delete g_MainWindow;
@@ -236,6 +249,7 @@ int AppMain() {
     return -1;
   }
 
+  ShowSettingsReadFailure();
   g_DialogOpen = 0;
   g_ServiceMode = 0;
   kit::WindowManager& wm = app->windows();

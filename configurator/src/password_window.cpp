@@ -13,7 +13,15 @@
 
 namespace {
 constexpr int PASSWORD_MAX = 20;
+
+// Stores the password; says so when it cannot, with the file and the reason.
+bool StorePassword(const char* field) {
+  std::string reason;
+  if (WriteIniPassword(field, &reason)) return true;
+  ShowErrorBox(MsgItem(103), FormatChecked(ErrItem(921), {FmtArg(g_IniFileName), FmtArg(reason)}));
+  return false;
 }
+}  // namespace
 
 std::string MasterPassword() {
   const char* v = std::getenv("CTI_MASTER_PASSWORD");
@@ -47,13 +55,26 @@ PasswordOutcome CheckPasswordEntry(const char* text, bool startUp) {
   if (entry[0] == '\0') std::strcpy(entry, "ladu");
   if (!g_KfgRecord) return PasswordOutcome::Refused;
   char* stored = g_KfgRecord->StartPassword;
+  // An unreadable settings file may hold any password: it never counts as none stored.
+  if (startUp && StoredPasswordUnknown()) {
+    if (MasterPassword() != entry) return PasswordOutcome::Refused;
+    g_ServiceMode = 1;
+    g_PasswordOk = 1;
+    return PasswordOutcome::ServiceMode;
+  }
   if (stored[0] == '\0') {
     std::strncpy(stored, entry, sizeof(g_KfgRecord->StartPassword) - 1);
-    WriteIniPassword(stored);
+    if (!StorePassword(stored) && !startUp) {
+      stored[0] = '\0';  // the window's destructor reads the old password back
+      return PasswordOutcome::NotStored;
+    }
   }
   if (!startUp) {
+    if (!StorePassword(stored)) {
+      stored[0] = '\0';
+      return PasswordOutcome::NotStored;
+    }
     g_PasswordOk = 1;
-    WriteIniPassword(stored);
     return PasswordOutcome::Accepted;
   }
   if (MasterPassword() == entry && std::strcmp(entry, stored) != 0) {

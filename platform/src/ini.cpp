@@ -140,13 +140,23 @@ IniFile IniFile::Parse(std::string_view bytes) {
   return f;
 }
 
-bool IniFile::Load(const std::string& path) {
+bool IniFile::Load(const std::string& path, std::string* error) {
   std::string bytes;
+  int err = 0;
   if (!ReadWholeFile(path, bytes)) {
-    struct stat st{};
-    if (stat(path.c_str(), &st) == 0) return false;  // there, but not readable
-    *this = IniFile();
-    return true;
+    err = errno;
+    // Only a file that is not there is no file; a folder without access may hide one.
+    if (err == ENOENT || err == ENOTDIR) {
+      *this = IniFile();
+      return true;
+    }
+  } else if (bytes.size() > kMaxBytes) {
+    err = EFBIG;
+  }
+  if (err) {
+    if (error) *error = "cannot read " + path + ": " + std::strerror(err);
+    errno = err;
+    return false;
   }
   *this = Parse(bytes);
   return true;
@@ -324,13 +334,11 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
   if (!section) return !key && !value;
   if (key && CleanName(key).empty()) {
     if (error) *error = "empty key name for " + file;
+    errno = EINVAL;
     return false;
   }
   IniFile f;
-  if (!f.Load(file)) {
-    if (error) *error = "cannot read " + file + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!f.Load(file, error)) return false;
   if (!f.Write(section, key, value)) return true;
   return f.Save(file, error);
 }

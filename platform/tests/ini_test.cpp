@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/files.h"
@@ -212,6 +215,70 @@ TEST(Ini, ProfileFunctionsOnFiles) {
   EXPECT_FALSE(err.empty());
   // A folder that is missing fails the save and says so.
   EXPECT_FALSE(WritePrivateProfileString("Init", "COM", "3", dir + "/no/T.INI", &err));
+}
+
+namespace {
+// A disk that fails the read of every file.
+struct BrokenDisk : FileSystem {
+  int err = EIO;
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (err == EACCES) {
+      errno = err;
+      return -1;
+    }
+    return FileSystem::Open(path, flags, mode);
+  }
+  ssize_t Read(int, void*, size_t) override {
+    errno = err;
+    return -1;
+  }
+};
+}  // namespace
+
+// A file that is there but cannot be read is no missing file: Load fails with the reason and
+// a write leaves it alone.
+TEST(Ini, UnreadableFilesAreNotMissingOnes) {
+  std::string dir = TempDir();
+  std::string path = dir + "/T.INI";
+  struct Case {
+    const char* what;
+    int err;
+  } cases[] = {{"a folder", EISDIR}, {"no permission", EACCES}, {"a read error", EIO}, {"too large", EFBIG}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path);
+    std::string bytes = "[Init]\nCOM=2\n";
+    if (c.err == EISDIR) {
+      std::filesystem::create_directory(path);
+    } else {
+      if (c.err == EFBIG) bytes += std::string(IniFile::kMaxBytes, ';');
+      ASSERT_TRUE(AtomicSave(path, bytes));
+    }
+    BrokenDisk disk;
+    disk.err = c.err;
+    if (c.err == EACCES || c.err == EIO) SetFileSystem(&disk);
+    IniFile f = IniFile::Parse("[Kept]\n");
+    std::string error;
+    errno = 0;
+    EXPECT_FALSE(f.Load(path, &error));
+    EXPECT_EQ(errno, c.err);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(c.err)), std::string::npos) << error;
+    EXPECT_EQ(f.Bytes(), "[Kept]\n");
+    EXPECT_FALSE(WritePrivateProfileString("Init", "COM", "3", path, &error));
+    EXPECT_EQ(errno, c.err);
+    SetFileSystem(nullptr);
+    if (c.err != EISDIR) {
+      std::string back;
+      ASSERT_TRUE(ReadWholeFile(path, back));
+      EXPECT_EQ(back, bytes);
+    }
+  }
+  // A missing file, or a missing folder, is an empty file.
+  IniFile f;
+  EXPECT_TRUE(f.Load(dir + "/none.ini"));
+  EXPECT_TRUE(f.Load(dir + "/none/T.INI"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Ini, WinIniStandInFollowsCtiWinIni) {

@@ -44,19 +44,28 @@ inline constexpr std::uint8_t TLN_UNUSED = 255;
 extern TlnIniRecord g_TlnIniTable[TLN_INI_COUNT];
 
 // Reads every key into its global (missing keys give their defaults), fills g_TlnIniTable and
-// sets g_CtiMode from g_DdeEin. Always 1.
+// sets g_CtiMode from g_DdeEin. 1; 0 when the file is there but cannot be read: the globals
+// then hold the defaults, IniReadFailure() says why, and nothing writes over the file.
 int ReadIniSettings();
+// The reason the last ReadIniSettings could not read the file; "" after a good read.
+const std::string& IniReadFailure();
 // Writes every key back and rewrites "Teilnehmer" from the used records. 1, or 0 when the file
-// could not be read or saved (error says why; the file is then as it was).
+// could not be read or saved, or was not read at start-up (error gets the reason; the file is
+// then as it was).
 int WriteIniSettings(std::string* error = nullptr);
 // Writes an integer as "%i". 1 or 0.
 int WriteIniInt(const char* section, const char* key, int value, const std::string& file);
 
 // The start-up password (Tarvel98): "PWD" holds 21 groups of three digits, position i as
-// (character + i * addend) mod 256. Writes at once; 1 or 0. Orlin98 stores none.
-int WriteIniPassword(const char* field);  // the 21-character field
-// Into 22 characters: the password, or "ladu" when none is stored.
-void ReadIniPassword(char* dst);
+// (character + i * addend) mod 256. Writes at once; 1 or 0 (error gets the reason). Orlin98
+// stores none.
+int WriteIniPassword(const char* field, std::string* error = nullptr);  // the 21-character field
+// Into 22 characters: the password, or "ladu" when none is stored; 1. 0 when the file is
+// there but cannot be read: dst is then empty and StoredPasswordUnknown() true, so that an
+// unreadable file never passes for one without a password.
+int ReadIniPassword(char* dst);
+// The last read of the password failed, and no password was written since.
+bool StoredPasswordUnknown();
 
 // The pieces above, without a file (tests).
 void ParseTlnIniValue(const char* value, TlnIniRecord& rec);  // "%3d,%d, %d" over the defaults

@@ -22,6 +22,10 @@ EVENT_TYPE PwMenuControl(UI_WINDOW_OBJECT* object, const UI_EVENT& event, EVENT_
 
 // The master password: CTI_MASTER_PASSWORD when set and not empty, else the program's own.
 std::string MasterPassword();
-// What the OK button does with an entry; the window and its field stay the caller's.
-enum class PasswordOutcome { Accepted, ServiceMode, Refused };
+// What the OK button does with an entry; the window and its field stay the caller's. A new
+// password that cannot be written is shown as an error at once: a change (NotStored) then
+// leaves the old password in force; at start-up, with none stored before, the entry is still
+// accepted for this run. When the stored password could not be read, the start-up takes only
+// the master password.
+enum class PasswordOutcome { Accepted, ServiceMode, Refused, NotStored };
 PasswordOutcome CheckPasswordEntry(const char* entry, bool startUp);

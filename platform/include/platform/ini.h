@@ -22,9 +22,11 @@ class IniFile {
   // Parses the bytes of a file; Bytes() gives them back unchanged until something is written.
   static IniFile Parse(std::string_view bytes);
 
-  // A missing file loads as an empty one; false (and the object unchanged) when the file
-  // exists but cannot be read.
-  bool Load(const std::string& path);
+  // A missing file loads as an empty one. False (the object unchanged, errno and error saying
+  // why) when the file is there but cannot be read: a folder, no permission, a read error, or
+  // more than kMaxBytes, which no settings file holds.
+  bool Load(const std::string& path, std::string* error = nullptr);
+  static constexpr std::size_t kMaxBytes = 65536;
   bool Save(const std::string& path, std::string* error = nullptr) const;
   std::string Bytes() const;
 
@@ -66,12 +68,14 @@ class IniFile {
   std::string tail_;  // from a Ctrl-Z on, kept as it is
 };
 
+// As on Windows, a file that cannot be read gives the defaults; code that must tell the two
+// apart loads an IniFile itself.
 unsigned GetPrivateProfileString(const char* section, const char* key, const char* def,
                                  char* out, unsigned size, const std::string& file);
 unsigned GetPrivateProfileInt(const char* section, const char* key, int def,
                               const std::string& file);
-// False when the file cannot be read or saved (error, when given, says why). All three names
-// null is a flush and succeeds; a null section otherwise fails.
+// False when the file cannot be read or saved (error, when given, and errno say why). All
+// three names null is a flush and succeeds; a null section otherwise fails.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const std::string& file, std::string* error = nullptr);
 
