@@ -13,20 +13,12 @@
 namespace {
 using linktest::Bytes;
 using linktest::Hex;
+using linktest::ToHex;
 
 Bytes Zeros(int n) { return Bytes(static_cast<std::size_t>(n), 0); }
 Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
-}
-std::string Show(const Bytes& b) {
-  std::string s;
-  char buf[4];
-  for (auto c : b) {
-    std::snprintf(buf, sizeof buf, "%02X ", c);
-    s += buf;
-  }
-  return s;
 }
 
 struct RequestTest : ::testing::Test {
@@ -244,7 +236,7 @@ TEST_F(RequestTest, EveryBuilderAgainstHandDerivedBytes) {
     const Bytes& f = sent[0];
     Bytes expected = Hex(row.expected);
     Bytes head = {static_cast<unsigned char>(6 + expected.size()), 0xAA, 0xE0, seq, 1, 0x34, 0x12};
-    EXPECT_EQ(Show(f), Show(head + expected)) << row.name;
+    EXPECT_EQ(ToHex(f), ToHex(head + expected)) << row.name;
     ++seq;
   }
 }
@@ -257,7 +249,7 @@ TEST_F(RequestTest, LeavingDownloadModeGoesOutRawWithoutItsLinkFrame) {
   CtiDelAnlItem2F();
   EXPECT_TRUE(sent.empty());
   ASSERT_EQ(raw.size(), 1u);
-  EXPECT_EQ(Show(raw[0]), Show(Hex("09 AA E0 83 00 34 12 13 2F 00") + Zeros(20)));
+  EXPECT_EQ(ToHex(raw[0]), ToHex(Hex("09 AA E0 83 00 34 12 13 2F 00") + Zeros(20)));
   EXPECT_EQ(g_CtiSeq, 0x84);
   // Outside the ISDN modes nothing reaches a transport.
   EXPECT_EQ(CtiDelAnlItem2F(), 0);

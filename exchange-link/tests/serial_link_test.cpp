@@ -19,6 +19,7 @@
 #include "exchange_link_testing/bytes.h"
 #include "exchange_link_testing/posted_frames.h"
 #include "exchange_link_testing/link_states.h"
+#include "exchange_link_testing/serial_mode.h"
 #include "platform/heap.h"
 #include "platform/serial_port.h"
 #include "platform/timers.h"
@@ -62,11 +63,7 @@ class SharedPort : public plat::SerialPort {
 
 struct SerialLinkTest : ::testing::Test {
   void SetUp() override {
-    plat::ResetMessageQueue();
-    plat::ResetTimers();
-    plat::SetClock(&clock);
-    CtiResetSession();
-    g_CtiMode = CTI_MODE_SERIAL;
+    linktest::EnterSerialMode(clock);
     window = plat::CreateWindowHandle();
     plat::SetSerialPortFactory([this](const std::string& device, int baud, std::string*) {
       opened.emplace_back(device, baud);
@@ -80,11 +77,7 @@ struct SerialLinkTest : ::testing::Test {
     CtiSerialClose();
     plat::SetSerialPortFactory({});
     Posts();
-    plat::ResetMessageQueue();
-    plat::ResetTimers();
-    plat::SetClock(nullptr);
-    g_CtiMode = CTI_MODE_DDE;
-    CtiResetSession();
+    linktest::LeaveSerialMode();
     EXPECT_EQ(plat::LocalBlocksInUse(), blocksBefore) << "a receive buffer leaked";
   }
 

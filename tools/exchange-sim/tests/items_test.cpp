@@ -2,7 +2,6 @@
 // built by the link library and captured on its way to the transport.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,16 +15,8 @@
 namespace {
 using linktest::Bytes;
 using linktest::Hex;
+using linktest::ToHex;
 
-std::string Show(const Bytes& b) {
-  std::string s;
-  char buf[4];
-  for (auto c : b) {
-    std::snprintf(buf, sizeof buf, "%02X ", c);
-    s += buf;
-  }
-  return s;
-}
 Bytes DataOf(const sim::Frame& f) { return Bytes(f.begin() + 10, f.begin() + 10 + f[9]); }
 
 struct ItemsTest : ::testing::Test {
@@ -195,30 +186,30 @@ std::vector<ItemRow> ItemRows() {
 TEST_F(ItemsTest, SetThenGetGivesTheSameDataAndUnsetEntriesTheirFactoryAnswer) {
   for (const ItemRow& row : ItemRows()) {
     sim::Exchange ex;
-    EXPECT_EQ(Show(Data(ex, row.getDefault)), Show(Hex(row.factory))) << row.name << " before any SET";
+    EXPECT_EQ(ToHex(Data(ex, row.getDefault)), ToHex(Hex(row.factory))) << row.name << " before any SET";
     Bytes otherKey = SentData();
     sim::Frame answer = Ask(ex, row.set);
     Bytes written = SentData();
     EXPECT_EQ(answer[7], last[7] | 0x08) << row.name;
     EXPECT_EQ(answer[8], last[8]) << row.name;
-    EXPECT_EQ(Show(Data(ex, row.get)), Show(written)) << row.name;
+    EXPECT_EQ(ToHex(Data(ex, row.get)), ToHex(written)) << row.name;
     if (SentData() != otherKey) {
-      EXPECT_EQ(Show(Data(ex, row.getDefault)), Show(Hex(row.factory))) << row.name << ": another entry changed";
+      EXPECT_EQ(ToHex(Data(ex, row.getDefault)), ToHex(Hex(row.factory))) << row.name << ": another entry changed";
     }
   }
 }
 
 TEST_F(ItemsTest, ChargeInfoKeepsTheExchangesCounterUntilReset) {
   sim::Exchange ex;
-  EXPECT_EQ(Show(Data(ex, [] { return CtiGetGebTlnInfo("12"); })),
-            Show(Hex("12 FF 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")));
+  EXPECT_EQ(ToHex(Data(ex, [] { return CtiGetGebTlnInfo("12"); })),
+            ToHex(Hex("12 FF 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00")));
   ex.SetChargeCounter(0, "12", 0x01020304);
   Ask(ex, [] { return CtiSetGebTlnInfo("12", 0x0102, 0x0304, 0x43, 0); });
-  EXPECT_EQ(Show(Data(ex, [] { return CtiGetGebTlnInfo("12"); })),
-            Show(Hex("12 FF 01 02 03 04 43 00 00 00 00 00 00 00 04 03 02 01")));
+  EXPECT_EQ(ToHex(Data(ex, [] { return CtiGetGebTlnInfo("12"); })),
+            ToHex(Hex("12 FF 01 02 03 04 43 00 00 00 00 00 00 00 04 03 02 01")));
   Ask(ex, [] { return CtiSetGebTlnInfo("12", 7, 8, 0x10, 1); });
-  EXPECT_EQ(Show(Data(ex, [] { return CtiGetGebTlnInfo("12"); })),
-            Show(Hex("12 FF 00 07 00 08 10 00 00 00 00 00 00 00 00 00 00 00")));
+  EXPECT_EQ(ToHex(Data(ex, [] { return CtiGetGebTlnInfo("12"); })),
+            ToHex(Hex("12 FF 00 07 00 08 10 00 00 00 00 00 00 00 00 00 00 00")));
 }
 
 TEST_F(ItemsTest, NumberListsAndSpeedDialAreKeptPerEntry) {
@@ -226,20 +217,20 @@ TEST_F(ItemsTest, NumberListsAndSpeedDialAreKeptPerEntry) {
   static const char texts[4][25] = {"", "0421", "", "123"};
   // A block of the write-back: three entries from entry 1 of the table, as list entries 0..2.
   Ask(ex, [] { return CtiSetOrgRnrFa(1, 0, 0, 1, 3, &texts[0][0]); });
-  EXPECT_EQ(Show(Data(ex, [] { return CtiGetOrgRnrFa(1, 0, 0); })),
-            Show(Hex("01 00 00 00 02 04 21 00 02 12 3F 00 00 00 00 00 00 00")));
-  EXPECT_EQ(Show(Data(ex, [] { return CtiGetOrgRnrFa(1, 1, 0); })),
-            Show(Hex("01 01 00 00 00 00 00 00 00 00 00 00 00 00")));  // the other company's list
+  EXPECT_EQ(ToHex(Data(ex, [] { return CtiGetOrgRnrFa(1, 0, 0); })),
+            ToHex(Hex("01 00 00 00 02 04 21 00 02 12 3F 00 00 00 00 00 00 00")));
+  EXPECT_EQ(ToHex(Data(ex, [] { return CtiGetOrgRnrFa(1, 1, 0); })),
+            ToHex(Hex("01 01 00 00 00 00 00 00 00 00 00 00 00 00")));  // the other company's list
 
   // Speed-dial numbers arrive one per request, in any order, and a later one leaves the rest.
   Ask(ex, [] { return CtiSetOrgRnrFaEntry(3, 0, 15, "0421"); });
   Ask(ex, [] { return CtiSetOrgRnrFaEntry(3, 0, 12, "123"); });
-  EXPECT_EQ(Show(Data(ex, [] { return CtiGetOrgRnrFa(3, 0, 10); })),
-            Show(Hex("03 00 00 0A 00 00 02 12 3F 00 00 02 04 21 00 00 00 00")));
+  EXPECT_EQ(ToHex(Data(ex, [] { return CtiGetOrgRnrFa(3, 0, 10); })),
+            ToHex(Hex("03 00 00 0A 00 00 02 12 3F 00 00 02 04 21 00 00 00 00")));
   sim::Frame del = Ask(ex, [] { return CtiDelOrgRnrFa(104, 0, 0, 199); });
   EXPECT_EQ(del[7], 0x4B);
-  EXPECT_EQ(Show(Data(ex, [] { return CtiGetOrgRnrFa(3, 0, 10); })),
-            Show(Hex("03 00 00 0A 00 00 00 00 00 00 00 00 00 00")));
+  EXPECT_EQ(ToHex(Data(ex, [] { return CtiGetOrgRnrFa(3, 0, 10); })),
+            ToHex(Hex("03 00 00 0A 00 00 00 00 00 00 00 00 00 00")));
   EXPECT_EQ(Data(ex, [] { return CtiGetOrgRnrFa(1, 0, 0); }).size(), 18u);  // the number lists stay
 
   EXPECT_TRUE(Refused(ex, [] { return CtiGetOrgRnrFa(3, 0, 200); }));
@@ -284,9 +275,9 @@ TEST_F(ItemsTest, TypeAndPortsFollowTheModelOfEachUnit) {
     Bytes type = Data(ex, [] { return CtiGetAnlTyp(); });
     EXPECT_EQ(std::string(type.begin(), type.end()), std::string(c.type) + '\0') << c.master;
     EXPECT_EQ(Data(ex, [] { return CtiGetAnlMaxPara(); }).at(2), c.ports) << c.master;
-    std::string kinds;
-    for (int p = 0; p < 4; ++p) kinds += Show({Data(ex, [p] { return CtiGetPorMode(0x40, p); }).at(2)});
-    EXPECT_EQ(kinds, Show(Hex(c.kinds))) << c.master;
+    Bytes kinds;
+    for (int p = 0; p < 4; ++p) kinds.push_back(Data(ex, [p] { return CtiGetPorMode(0x40, p); }).at(2));
+    EXPECT_EQ(ToHex(kinds), c.kinds) << c.master;
     g_CtiUnit = 1;
     if (!c.slave) {
       EXPECT_TRUE(Refused(ex, [] { return CtiGetAnlTyp(); })) << "a single unit has no slave";
@@ -295,8 +286,8 @@ TEST_F(ItemsTest, TypeAndPortsFollowTheModelOfEachUnit) {
     Bytes slaveType = Data(ex, [] { return CtiGetAnlTyp(); });
     EXPECT_EQ(slaveType.at(0), sim::ModelTypeText(c.slave)[0]);
     kinds.clear();
-    for (int p = 0; p < 4; ++p) kinds += Show({Data(ex, [p] { return CtiGetPorMode(0x40, p); }).at(2)});
-    EXPECT_EQ(kinds, Show(Hex(c.slaveKinds))) << c.slave;
+    for (int p = 0; p < 4; ++p) kinds.push_back(Data(ex, [p] { return CtiGetPorMode(0x40, p); }).at(2));
+    EXPECT_EQ(ToHex(kinds), c.slaveKinds) << c.slave;
     EXPECT_EQ(Data(ex, [] { return CtiGetAnlMasterSlave(); }), Bytes{1});
     // The slave keeps its own store and numbers (51.. for its analogue extensions).
     Ask(ex, [] { return CtiSetAnlFernschalten(1); });

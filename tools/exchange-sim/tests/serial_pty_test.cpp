@@ -17,6 +17,7 @@
 #include "exchange_link/cti_transport.h"
 #include "exchange_link_testing/link_states.h"
 #include "exchange_link_testing/posted_frames.h"
+#include "exchange_link_testing/serial_mode.h"
 #include "exchange_sim/exchange.h"
 #include "exchange_sim/serial_face.h"
 #include "platform/heap.h"
@@ -27,11 +28,7 @@ namespace {
 
 struct SerialPtyTest : ::testing::Test {
   void SetUp() override {
-    plat::ResetMessageQueue();
-    plat::ResetTimers();
-    plat::SetClock(&clock);
-    CtiResetSession();
-    g_CtiMode = CTI_MODE_SERIAL;
+    linktest::EnterSerialMode(clock);
     window = plat::CreateWindowHandle();
     blocks = plat::LocalBlocksInUse();
   }
@@ -39,11 +36,7 @@ struct SerialPtyTest : ::testing::Test {
     CtiClose();
     if (face) face->Stop();
     Pump();
-    plat::ResetMessageQueue();
-    plat::ResetTimers();
-    plat::SetClock(nullptr);
-    g_CtiMode = CTI_MODE_DDE;
-    CtiResetSession();
+    linktest::LeaveSerialMode();
     unsetenv("CTI_COM1");
     EXPECT_EQ(plat::LocalBlocksInUse(), blocks);
   }
