@@ -55,6 +55,8 @@ std::vector<Frame> Exchange::Receive(const Frame& request) {
   // What no frame buffer can hold never came from a program.
   if (request.size() < 10 || request.size() > 256 || request[1] != 0xAA || request[2] != 0xE0) return {};
   trace_.push_back(request);
+  if (trace_.size() > kTraceWindow) trace_.pop_front();
+  ++received_;
   if (faults_.silent) return {};
   return Answer(request);
 }
@@ -290,11 +292,16 @@ int Exchange::PollAnswers() {
 }
 std::vector<Frame> Exchange::ReceivedFrames() {
   std::lock_guard lock(m_);
-  return trace_;
+  return std::vector<Frame>(trace_.begin(), trace_.end());
+}
+std::uint64_t Exchange::ReceivedCount() {
+  std::lock_guard lock(m_);
+  return received_;
 }
 void Exchange::ClearTrace() {
   std::lock_guard lock(m_);
   trace_.clear();
+  received_ = 0;
 }
 Faults Exchange::GetFaults() {
   std::lock_guard lock(m_);

@@ -79,3 +79,19 @@ TEST(Exchange, FaultsAndStore) {
   EXPECT_NE(err.find(":1:"), std::string::npos);
   EXPECT_EQ(other.Items(), ex.Items());  // a bad file leaves the store as it was
 }
+
+// A long run keeps a window of the latest requests and a count of all, not every frame.
+TEST(Exchange, RequestLogIsBounded) {
+  sim::Exchange ex;
+  const std::size_t n = 3 * sim::Exchange::kTraceWindow + 5;
+  for (std::size_t i = 0; i < n; ++i)
+    ex.Receive(MakeFrame(static_cast<std::uint8_t>(i), 0, 0, 0x18, 32, {static_cast<std::uint8_t>(i >> 8)}));
+  std::vector<Frame> log = ex.ReceivedFrames();
+  ASSERT_EQ(log.size(), sim::Exchange::kTraceWindow);
+  EXPECT_EQ(ex.ReceivedCount(), n);
+  EXPECT_EQ(log.back(), MakeFrame(static_cast<std::uint8_t>(n - 1), 0, 0, 0x18, 32, {static_cast<std::uint8_t>((n - 1) >> 8)}));
+  EXPECT_EQ(log.front()[3], static_cast<std::uint8_t>(n - sim::Exchange::kTraceWindow));
+  ex.ClearTrace();
+  EXPECT_TRUE(ex.ReceivedFrames().empty());
+  EXPECT_EQ(ex.ReceivedCount(), 0u);
+}

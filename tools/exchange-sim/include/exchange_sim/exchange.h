@@ -5,6 +5,7 @@
 // exchange's point of view and shares no code with the programs' link library.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -74,7 +75,11 @@ class Exchange {
   std::uint16_t LinkId();
   bool LoggedIn();
   int PollAnswers();
+  // The latest requests received (at most kTraceWindow, oldest first), and how many arrived
+  // in all since the last ClearTrace: a long run keeps a window, not every frame.
+  static constexpr std::size_t kTraceWindow = 4096;
   std::vector<Frame> ReceivedFrames();
+  std::uint64_t ReceivedCount();
   void ClearTrace();
   Faults GetFaults();
   void SetFaults(const Faults& f);
@@ -130,7 +135,8 @@ class Exchange {
   std::uint16_t linkId_ = 0;
   std::uint16_t nextLinkId_ = 0x0102;
   int pollAnswers_ = 0;
-  std::vector<Frame> trace_;
+  std::deque<Frame> trace_;
+  std::uint64_t received_ = 0;
   std::map<Key, std::vector<std::uint8_t>> items_;
   int models_[2] = {742, 0};
   std::map<std::uint8_t, Session> sessions_;
