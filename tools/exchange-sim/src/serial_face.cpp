@@ -230,6 +230,17 @@ std::string SerialFace::Trace() {
   return trace_;
 }
 
+std::vector<std::uint8_t> SerialFace::HandleLineBytes(const std::uint8_t* bytes, std::size_t count) {
+  std::lock_guard lock(m_);
+  const std::int64_t now = NowMs();
+  for (std::size_t i = 0; i < count; ++i) Process(bytes[i], now);
+  if (tx_ == Tx::Idle) StartNext(now);
+  std::vector<std::uint8_t> out(out_.begin() + static_cast<long>(outPos_), out_.end());
+  out_.clear();
+  outPos_ = 0;
+  return out;
+}
+
 void SerialFace::Note(char dir, std::uint8_t b) {
   static const char* hex = "0123456789ABCDEF";
   if (trace_.size() > 65536) trace_.erase(0, 32768);

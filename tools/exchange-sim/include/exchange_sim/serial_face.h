@@ -93,6 +93,11 @@ class SerialFace {
   // The latest bytes on the line as text: "<E2" came from the program, ">E3" went to it.
   std::string Trace();
 
+  // The receiver and sender without a line or thread (fuzzing): handles the bytes as if they
+  // were read now, lets the sender start its next frame, and returns the bytes the exchange
+  // would have put on the line meanwhile.
+  std::vector<std::uint8_t> HandleLineBytes(const std::uint8_t* bytes, std::size_t count);
+
  private:
   void Run();
   void Process(std::uint8_t b, std::int64_t now);
