@@ -44,17 +44,6 @@ struct SettingsFileTest : ShellTest {
     ShellTest::TearDown();
   }
 
-  void Enter(const std::string& text) {
-    display.Then("password " + text, [this, text] {
-      kit::Window* w = Top("WIN_PASS_WORT");
-      ASSERT_NE(w, nullptr);
-      auto* field = dynamic_cast<kit::String*>(w->FindChild(5));
-      auto* ok = dynamic_cast<kit::Button*>(w->FindChild(3));
-      ASSERT_TRUE(field && ok);
-      field->SetText(text.c_str());
-      ok->Press();
-    });
-  }
   // The stored settings with the password "geheim"; the key "Baud" is left out, so that the
   // save at the end has something to write.
   std::string StoredSettings() {

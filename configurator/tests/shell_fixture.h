@@ -195,6 +195,18 @@ struct ShellTest : ::testing::Test {
       if (w->StringId() && std::string(w->StringId()) == name) return static_cast<kit::Window*>(w);
     return nullptr;
   }
+  // A step that types the entry into the password window and presses OK.
+  void Enter(const std::string& text) {
+    display.Then("password " + text, [this, text] {
+      kit::Window* w = Top("WIN_PASS_WORT");
+      ASSERT_NE(w, nullptr);
+      auto* field = dynamic_cast<kit::String*>(w->FindChild(5));
+      auto* ok = dynamic_cast<kit::Button*>(w->FindChild(3));
+      ASSERT_TRUE(field && ok);
+      field->SetText(text.c_str());
+      ok->Press();
+    });
+  }
   std::vector<std::string> Shown() {
     std::vector<std::string> t;
     for (auto& m : display.messageBoxes.shown) t.push_back(m.text);

@@ -11,18 +11,6 @@ namespace shelltest {
 namespace {
 
 struct StartupTest : ShellTest {
-  // Types the entry into the password window and presses OK.
-  void Enter(const std::string& text) {
-    display.Then("password " + text, [this, text] {
-      kit::Window* w = Top("WIN_PASS_WORT");
-      ASSERT_NE(w, nullptr);
-      auto* field = dynamic_cast<kit::String*>(w->FindChild(5));
-      auto* ok = dynamic_cast<kit::Button*>(w->FindChild(3));
-      ASSERT_TRUE(field && ok);
-      field->SetText(text.c_str());
-      ok->Press();
-    });
-  }
   void CloseFront() {
     display.Then("close", [this] { app->events().Put(UI_EVENT(kit::S_CLOSE)); });
   }

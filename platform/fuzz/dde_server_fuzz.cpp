@@ -94,33 +94,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PutStr(hello, "Cti");
     SendPacket(fd, hello);
   }
+  // What the server sends is read as it comes, so that the conversation never backs up (the
+  // server drops a packet its client does not take, as it must not block).
+  bool ended = false, synced = false;
+  const std::uint32_t syncId = 0xFFFFFFF0u;
+  auto take = [&](int waitMs) {
+    pollfd p{fd, POLLIN, 0};
+    while (!ended && !synced && poll(&p, 1, waitMs) == 1) {
+      Bytes packet;
+      int got = RecvPacket(fd, packet);
+      if (got < 0) ended = true;
+      if (got <= 0) continue;
+      CheckServerPacket(packet);
+      Reader rd(packet.data(), packet.size());
+      std::uint8_t kind = 0;
+      std::uint32_t id = 0;
+      synced = rd.U8(kind) && kind == kTxnAnswer && rd.U32(id) && id == syncId;
+    }
+  };
+  // A packet waits while the server is behind: none is lost on this side.
+  auto send = [&](const Bytes& packet) {
+    for (int tries = 0; tries < 500 && !ended; ++tries) {
+      if (SendPacket(fd, packet)) return;
+      take(0);
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 10);
+    }
+    if (!ended) std::abort();  // the server stopped reading
+  };
   std::size_t pos = 1;
-  while (pos < size) {
+  while (pos < size && !ended) {
     std::size_t len = data[pos++];
     if (len > size - pos) len = size - pos;
-    if (len) SendPacket(fd, Bytes(data + pos, data + pos + len));
+    if (len) send(Bytes(data + pos, data + pos + len));
     pos += len;
+    take(0);
   }
-  const std::uint32_t syncId = 0xFFFFFFF0u;
   Bytes sync{kTxn};
   PutU32(sync, syncId);
   PutU16(sync, plat::XTYP_POKE);
   PutStr(sync, "CF_CTI");
   PutStr(sync, "sync");
-  SendPacket(fd, sync);
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 5000) != 1) std::abort();  // the server neither answered nor hung up
-    Bytes packet;
-    int got = RecvPacket(fd, packet);
-    if (got < 0) break;
-    if (got == 0) continue;
-    CheckServerPacket(packet);
-    Reader rd(packet.data(), packet.size());
-    std::uint8_t kind = 0;
-    std::uint32_t id = 0;
-    if (rd.U8(kind) && kind == kTxnAnswer && rd.U32(id) && id == syncId) break;
+  // The server drops what a full conversation cannot take, the answer to the sync as well:
+  // a server that answers none of five is stuck.
+  for (int round = 0; round < 5 && !ended && !synced; ++round) {
+    send(sync);
+    take(1000);
   }
+  if (!ended && !synced) std::abort();
   close(fd);
   return 0;
 }
