@@ -127,20 +127,25 @@ bool AtomicSave(const std::string& path, std::string_view bytes, std::string* er
     unlink(tmp.c_str());
     return fail("cannot close", err);
   }
+  // The rename lives in the folder: until the folder is on disk a crash can lose the new file.
+  // The folder is opened before the rename, so a folder that cannot be opened fails the save
+  // while the old file is still in place.
+  int dfd = Fs().Open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dfd < 0) {
+    int err = errno;
+    unlink(tmp.c_str());
+    return fail("cannot open the folder of", err);
+  }
   if (Fs().Rename(tmp.c_str(), path.c_str()) != 0) {
     int err = errno;
+    Fs().Close(dfd);
     unlink(tmp.c_str());
     return fail("cannot replace", err);
   }
-  // The rename lives in the folder: until the folder is on disk a crash can lose the new file.
-  int dfd = Fs().Open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dfd < 0) return fail("cannot flush the folder of", errno);
-  // A file system that cannot flush a folder (EINVAL) keeps its renames by itself.
-  if (Fs().Fsync(dfd) != 0 && errno != EINVAL) {
-    int err = errno;
-    Fs().Close(dfd);
-    return fail("cannot flush the folder of", err);
-  }
+  // Once renamed, the new file is the one every reader sees: a folder flush that fails after
+  // that must not report the save as failed, or the caller would keep state the file no longer
+  // holds. A file system that cannot flush a folder (EINVAL) keeps its renames by itself.
+  (void)Fs().Fsync(dfd);
   Fs().Close(dfd);
   return true;
 }

@@ -122,8 +122,8 @@ TEST(Files, AtomicSaveChecksEveryStepAndFlushesTheFolder) {
     InstallFs use(&fs);
     ASSERT_TRUE(AtomicSave(target, "new"));
   }
-  std::vector<std::string> expected = {"open", "fchmod", "write", "fsync", "close", "rename",
-                                       "open folder", "folder fsync", "close"};
+  std::vector<std::string> expected = {"open", "fchmod", "write", "fsync", "close", "open folder",
+                                       "rename", "folder fsync", "close"};
   EXPECT_EQ(fs.calls, expected);
 
   struct Case {
@@ -136,9 +136,8 @@ TEST(Files, AtomicSaveChecksEveryStepAndFlushesTheFolder) {
       {"write", ENOSPC, "new"},
       {"fsync", EIO, "new"},
       {"close", EDQUOT, "new"},
+      {"open folder", EACCES, "new"},
       {"rename", EXDEV, "new"},
-      {"open folder", EACCES, "newer"},  // the file is replaced, but not known to be on disk
-      {"folder fsync", EIO, "newer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
@@ -156,16 +155,21 @@ TEST(Files, AtomicSaveChecksEveryStepAndFlushesTheFolder) {
     ASSERT_TRUE(ReadWholeFile(target, back));
     EXPECT_EQ(back, c.content);
     EXPECT_EQ(FilesIn(dir), 1) << "the temporary file is left behind";
-    if (std::string(c.content) == "newer") {
-      ASSERT_TRUE(AtomicSave(target, "new"));
-    }
   }
-  // A file system that cannot flush folders saves all the same.
-  FaultyFs noFolderSync;
-  noFolderSync.failStep = "folder fsync";
-  noFolderSync.failErrno = EINVAL;
-  InstallFs use(&noFolderSync);
-  EXPECT_TRUE(AtomicSave(target, "newest"));
+  // After the rename the new file is what every reader sees: a folder flush that fails then
+  // (or a file system that cannot flush folders) does not turn the save into a failure.
+  for (int err : {EIO, EINVAL}) {
+    FaultyFs noFolderSync;
+    noFolderSync.failStep = "folder fsync";
+    noFolderSync.failErrno = err;
+    InstallFs use(&noFolderSync);
+    const std::string bytes = "newest" + std::to_string(err);
+    EXPECT_TRUE(AtomicSave(target, bytes));
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(target, back));
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(FilesIn(dir), 1);
+  }
   std::filesystem::remove_all(dir);
 }
 
