@@ -178,11 +178,12 @@ void RunJobHandler(CJobWindow* job, plat::WPARAM wParam, const unsigned char* bu
   JobHandler h = GetJobHandler(g_JobState);
   if (!h) return;
   // The link gives up a frame after three failed tries without a word, and an answer can be
-  // lost on the way: every request a step sends is guarded like the first, or the job would
-  // wait for ever.
+  // lost on the way: every request a step of a timed job sends is guarded like the first, or
+  // the job would wait for ever. The untimed jobs (erasing, flash switching, waiting for the
+  // remote call) may be busy for longer than the answer time.
   const std::uint32_t before = CtiFramesSent();
   h(job, wParam, buf);
-  if (!job->Done && CtiFramesSent() != before) ArmAnswerTimer(job);
+  if (!job->Done && TimedMode(g_JobState) && CtiFramesSent() != before) ArmAnswerTimer(job);
 }
 
 void StartWaitTimer(CJobWindow* job) {

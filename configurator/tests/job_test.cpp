@@ -128,6 +128,13 @@ TEST_F(JobTest, EveryRequestOfAJobIsGuardedLikeTheFirst) {
     RunJobHandler(job, 11, frame);
     EXPECT_EQ(answers, 2);
     EXPECT_EQ(job->TimerArmed, 0);
+    // A job without the answer time-out stays unguarded after its later requests too.
+    const JobHandler untimed = GetJobHandler(JOB_LD_ERASE);
+    SetJobHandler(JOB_LD_ERASE, [](CJobWindow*, plat::WPARAM, const unsigned char*) { CtiGetAnlItem1A(); });
+    g_JobState = JOB_LD_ERASE;
+    RunJobHandler(job, 11, frame);
+    EXPECT_EQ(job->TimerArmed, 0);
+    SetJobHandler(JOB_LD_ERASE, untimed);
     g_JobState = JOB_NONE;
   });
   CloseJob();
