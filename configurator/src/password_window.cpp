@@ -62,15 +62,17 @@ PasswordOutcome CheckPasswordEntry(const char* text, bool startUp) {
     g_PasswordOk = 1;
     return PasswordOutcome::ServiceMode;
   }
+  bool written = false;
   if (stored[0] == '\0') {
     std::strncpy(stored, entry, sizeof(g_KfgRecord->StartPassword) - 1);
-    if (!StorePassword(stored) && !startUp) {
+    written = StorePassword(stored);
+    if (!written && !startUp) {
       stored[0] = '\0';  // the window's destructor reads the old password back
       return PasswordOutcome::NotStored;
     }
   }
   if (!startUp) {
-    if (!StorePassword(stored)) {
+    if (!written && !StorePassword(stored)) {
       stored[0] = '\0';
       return PasswordOutcome::NotStored;
     }
