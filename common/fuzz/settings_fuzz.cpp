@@ -13,6 +13,7 @@
 
 #include "common/settings.h"
 #include "platform/files.h"
+#include "platform/scratch_dir.h"
 
 namespace {
 struct NoSyncFs : plat::FileSystem {
@@ -26,10 +27,7 @@ void CheckText(const char* text, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static NoSyncFs fs;
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/settings-fuzz-XXXXXX";
-    return std::string(mkdtemp(tmpl));
-  }();
+  static const std::string dir = plat::MakeScratchDir("settings-fuzz");
   plat::SetFileSystem(&fs);
   g_IniFileName = dir + "/TARVEL98.INI";
   g_CtiProgram = size && (data[0] & 1) ? CtiProgram::Orlin98 : CtiProgram::Tarvel98;

@@ -22,6 +22,7 @@
 #include "dde_wire.h"
 #include "platform/dde.h"
 #include "platform/fdwatch.h"
+#include "platform/scratch_dir.h"
 
 namespace {
 using plat::ddewire::Bytes;
@@ -41,8 +42,7 @@ struct Harness {
   int delivered = 0;
 
   Harness() {
-    char tmpl[] = "/tmp/dde-client-fuzz-XXXXXX";
-    setenv("CTI_DDE_DIR", mkdtemp(tmpl), 1);
+    setenv("CTI_DDE_DIR", plat::MakeScratchDir("dde-client-fuzz").c_str(), 1);
     std::string path = plat::DdeSocketPath("CtiServer", "Cti");
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;

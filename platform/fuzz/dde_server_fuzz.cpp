@@ -20,6 +20,7 @@
 
 #include "dde_wire.h"
 #include "platform/dde.h"
+#include "platform/scratch_dir.h"
 
 namespace {
 using namespace plat::ddewire;
@@ -48,8 +49,7 @@ struct Harness {
   Handler handler;
   plat::DdeServer server{handler};
   Harness() {
-    char tmpl[] = "/tmp/dde-server-fuzz-XXXXXX";
-    setenv("CTI_DDE_DIR", mkdtemp(tmpl), 1);
+    setenv("CTI_DDE_DIR", plat::MakeScratchDir("dde-server-fuzz").c_str(), 1);
     handler.server = &server;
     std::string error;
     if (!server.Listen("CtiServer", "Cti", &error)) std::abort();

@@ -10,6 +10,7 @@
 
 #include "exchange_sim/exchange.h"
 #include "platform/files.h"
+#include "platform/scratch_dir.h"
 
 namespace {
 // Saves need not reach the disk here.
@@ -18,10 +19,7 @@ struct NoSyncFs : plat::FileSystem {
 };
 
 const std::string& Dir() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/state-fuzz-XXXXXX";
-    return std::string(mkdtemp(tmpl));
-  }();
+  static const std::string dir = plat::MakeScratchDir("state-fuzz");
   return dir;
 }
 }  // namespace
