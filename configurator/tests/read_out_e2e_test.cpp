@@ -151,14 +151,14 @@ TEST_P(StoppedReadOut, LeavesAFreshDefaultRecordKeepingThePassword) {
       boxes_ = display.messageBoxes.shown.size();
     });
     OpenReadOut();
-    auto sent = std::make_shared<std::size_t>(0);
+    auto sent = std::make_shared<std::uint64_t>(0);
     display.Add("the faulty answer", [this, row] { return Received(row.type, row.item) > 0; }, [this, sent] {
-      *sent = exchange.ReceivedFrames().size();
+      *sent = exchange.ReceivedCount();
     });
     // Nothing more goes out: give the loop a few rounds to show it.
     for (int i = 0; i < 20; ++i) display.Then("idle", [] { plat::WaitForWork(2); plat::PollWatchedFds(); });
     display.Then("stopped", [this, sent, isdnMode] {
-      EXPECT_EQ(exchange.ReceivedFrames().size(), *sent);
+      EXPECT_EQ(exchange.ReceivedCount(), *sent);
       EXPECT_EQ(g_KfgReadComplete, 0);
       EXPECT_EQ(CloseText(), MsgItem(52));  // still running
       if (isdnMode) {
@@ -236,7 +236,7 @@ TEST_F(ReadOutTest, LostAcknowledgementsOverThePtyShiftNothing) {
   const std::size_t n = static_cast<std::size_t>(referenceRequests);
   ASSERT_GT(n, 100u);
   for (std::size_t at : {n / 20, n / 3, n / 3 + 1, n / 2, 3 * n / 4}) {
-    AddLong("lose an acknowledgement", [this, at] { return exchange.ReceivedFrames().size() >= at; }, [this] {
+    AddLong("lose an acknowledgement", [this, at] { return exchange.ReceivedCount() >= at; }, [this] {
       sim::LineFaults f = face->Faults();
       ++f.loseAcks;
       face->SetFaults(f);

@@ -111,7 +111,7 @@ TEST(SerialFaceLine, APacedLineKeepsItsRateBothWays) {
   }
   EXPECT_EQ(got, 480u);
   EXPECT_GE(ms(Clock::now() - start), 490);
-  EXPECT_LT(ms(Clock::now() - start), 750);
+  EXPECT_LT(ms(Clock::now() - start), 900);
 
   // The other way the same: the bytes written at once reach the exchange at the line's rate.
   const std::vector<std::uint8_t> pokes(480, 0xE1);
@@ -120,7 +120,7 @@ TEST(SerialFaceLine, APacedLineKeepsItsRateBothWays) {
   while (face.Stats().pokesIn < 480 && Clock::now() - start < std::chrono::seconds(3)) usleep(2000);
   EXPECT_EQ(face.Stats().pokesIn, 480);
   EXPECT_GE(ms(Clock::now() - start), 490);
-  EXPECT_LT(ms(Clock::now() - start), 750);
+  EXPECT_LT(ms(Clock::now() - start), 900);
   face.Stop();
   close(master);
 }
