@@ -78,7 +78,12 @@ void ReportTelb(const TelbNotice& n) {
 void ShowKfgMessage(const KfgMessage& m) {
   int kind = m.Kind == KFG_MSG_INFO ? MSG_KIND_INFO : MSG_KIND_ERROR;
   // The ERR text is a format only for the argument it was given.
-  std::string text = m.Arg ? FormatChecked(ErrItem(m.Err), {FmtArg(m.Arg)}, 256) : std::string(ErrItem(m.Err));
+  if (m.Text) {
+    ShowMessageText(0, kind, m.Text);
+    return;
+  }
+  const char* format = m.Msg ? MsgItem(m.Msg) : ErrItem(m.Err);
+  std::string text = m.Arg ? FormatChecked(format, {FmtArg(m.Arg)}, 256 + KFG_MAX_PATH) : std::string(format);
   if (m.Err2) text += std::string("\n") + ErrItem(m.Err2);
   ShowMessageText(0, kind, text);
 }

@@ -23,7 +23,7 @@
 #include "kfg_read_internal.h"
 #include "kit/services.h"
 #include "prepared_config.h"
-#include "record_dump.h"
+#include "config_model_testing/record_dump.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "exchange_link/cti_requests.h"
 #include "prepared_config.h"
 #include "read_out_fixture.h"
-#include "record_dump.h"
+#include "config_model_testing/record_dump.h"
 #include "shell_fixture.h"
 
 namespace shelltest {

@@ -16,7 +16,7 @@
 #include "configurator/kfg_read.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_requests.h"
-#include "record_dump.h"
+#include "config_model_testing/record_dump.h"
 #include "shell_fixture.h"
 
 namespace shelltest {
