@@ -362,9 +362,15 @@ bool ReadFile(const char* path, std::string& data) {
     return false;
   }
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     KfgReportText(KFG_MSG_ERROR, KFG_TEXT_BAD_SIZE);
+    return false;
+  }
+  // A folder (or a device) opens here but is no file to read.
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    KfgReportMsg(KFG_MSG_ERROR, 104, path);
     return false;
   }
   // No valid file is larger: refused before anything is allocated for it.

@@ -453,6 +453,9 @@ TEST_F(KfgFileTest, RefusalsLeaveTheRecordAsItWas) {
   const std::string missing = Path("missing.cfg");
   EXPECT_EQ(LoadKfgFile(missing.c_str()), 0);
   EXPECT_EQ(Log(), (std::vector<Shown>{{104, missing}}));
+  Log().clear();
+  EXPECT_EQ(LoadKfgFile(dir.c_str()), 0);
+  EXPECT_EQ(Log(), (std::vector<Shown>{{104, dir}}));
   EXPECT_EQ(LoadKfgFile(""), 0);
   EXPECT_TRUE(recdump::SameRecord(before, recdump::DumpRecord(*g_KfgRecord)));
 

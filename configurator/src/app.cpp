@@ -83,7 +83,7 @@ void ShowKfgMessage(const KfgMessage& m) {
     return;
   }
   const char* format = m.Msg ? MsgItem(m.Msg) : ErrItem(m.Err);
-  std::string text = m.Arg ? FormatChecked(format, {FmtArg(m.Arg)}, 256 + KFG_MAX_PATH) : std::string(format);
+  std::string text = m.Arg ? FormatChecked(format, {FmtArg(m.Arg)}, 256) : std::string(format);
   if (m.Err2) text += std::string("\n") + ErrItem(m.Err2);
   ShowMessageText(0, kind, text);
 }

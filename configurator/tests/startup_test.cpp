@@ -228,7 +228,9 @@ TEST_F(StartupTest, ChecksOfTheConfigurationShowTheirMessages) {
     KfgReport(KFG_MSG_ERROR, 0, "4711");
     KfgReport(KFG_MSG_INFO, 26, nullptr, 27);
     KfgReport(KFG_MSG_ERROR, 2);
-    ASSERT_EQ(display.messageBoxes.shown.size(), 3u);
+    KfgReportMsg(KFG_MSG_ERROR, 105, "/tmp/a.cfg");
+    KfgReportText(KFG_MSG_ERROR, "Falsches Dateiformat");
+    ASSERT_EQ(display.messageBoxes.shown.size(), 5u);
     const auto& boxes = display.messageBoxes.shown;
     EXPECT_EQ(boxes[0].title, "Fehler");
     EXPECT_EQ(boxes[0].text, FormatChecked(ErrItem(0), {FmtArg("4711")}));
@@ -236,6 +238,10 @@ TEST_F(StartupTest, ChecksOfTheConfigurationShowTheirMessages) {
     EXPECT_EQ(boxes[1].title, "Info");
     EXPECT_EQ(boxes[1].text, std::string(ErrItem(26)) + "\n" + ErrItem(27));
     EXPECT_EQ(boxes[2].text, ErrItem(2));
+    EXPECT_EQ(boxes[3].title, "Fehler");
+    EXPECT_EQ(boxes[3].text, FormatChecked(MsgItem(105), {FmtArg("/tmp/a.cfg")}));
+    EXPECT_NE(boxes[3].text.find("/tmp/a.cfg"), std::string::npos);
+    EXPECT_EQ(boxes[4].text, "Falsches Dateiformat");
   });
   EXPECT_EQ(AppMain(), 0);
   // Removed at the end: nothing is shown without the program's tables.
