@@ -15,6 +15,7 @@
 #include "configurator/capi_seam.h"
 #include "configurator/help.h"
 #include "configurator/kfg_read.h"
+#include "configurator/kfg_write.h"
 #include "configurator/job_state.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
@@ -203,6 +204,7 @@ int AppMain() {
   if (!app) return -1;
   RegisterShellUserFunctions();
   RegisterKfgReadJob();
+  RegisterKfgWriteJob();
   ResetJobState();
   g_PasswordOk = 1;
   g_KfgRecord = nullptr;

@@ -9,6 +9,7 @@
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "configurator/capi_seam.h"
+#include "configurator/kfg_write.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
 #include "exchange_link/cti_requests.h"
@@ -62,6 +63,7 @@ int SendFirstRequest(CJobWindow* job) {
       CtiGetAnlItem0C();
       return 1;
     case JOB_KFG_READ: case JOB_ORG_RNR_FA_READ: case JOB_KFG_WRITE: case JOB_ORG_RNR_FA_WRITE:
+      if (g_JobState == JOB_KFG_WRITE) KfgWriteReset();
       job->SessionOpen = 1;
       g_CtiUnit = 0;
       CtiGetAnlKfgStart();
@@ -276,7 +278,7 @@ EVENT_TYPE CJobWindow::Event(const UI_EVENT& event) {
       if (WaitTimer && event.source == WaitTimer.get()) {
         WaitTimer->Stop();
         if (mode_ == JOB_KFG_WRITE)
-          ShowMessage(0, MSG_KIND_INFO, "%s\n%s\n%s\n%s", MsgItem(23), MsgItem(24), MsgItem(25), MsgItem(26));
+          ShowMessage(0, KfgWriteRefusedCount() ? MSG_KIND_ERROR : MSG_KIND_INFO, "%s", KfgWriteFinalText());
         else
           ShowMessage(0, MSG_KIND_INFO, "%s\n%s\n%s\n%s", MsgItem(57), MsgItem(58), MsgItem(59), MsgItem(60));
         SetCloseText(this, MsgItem(30));

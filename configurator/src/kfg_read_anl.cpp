@@ -87,7 +87,8 @@ int X31Advance() {
 int AnlX31(IKfgReadJob* job, Answer& a) {
   State& st = g_State;
   Trace(job, "ANL_X31_KFG (%d:%d)", st.X31Port, st.X31Pair);
-  if (st.X31Port >= 0) {
+  // The X.31 entries are the master's: the write-back sends them to the master only.
+  if (st.X31Port >= 0 && !SlaveSession()) {
     KfgX31Entry& e = Sys().X31Entry[a.At(4) & 3];
     switch (a.At(1)) {
       case 0: SetText(e.Mode, MenText(307)); break;
@@ -252,7 +253,9 @@ int KfgReadAux(IKfgReadJob* job, Answer& a, int send) {
         return KFG_STEP_WAIT;
       }
       Trace(job, "AUX_PIN_VIRTUELL");
-      a.Text(2, s.VirtTln.Pin, sizeof s.VirtTln.Pin);
+      // The virtual extension is the master's, as are the boss/secretary pairs and the
+      // call groups: a slave's session keeps what the master's read.
+      if (!SlaveSession()) a.Text(2, s.VirtTln.Pin, sizeof s.VirtTln.Pin);
       return STEP_POR_MSN_AVA_TLN;
     case AUX_TLN_VIRTUELL:
       if (send) {
@@ -260,7 +263,7 @@ int KfgReadAux(IKfgReadJob* job, Answer& a, int send) {
         return KFG_STEP_WAIT;
       }
       Trace(job, "AUX_TLN_VIRTUELL");
-      a.Digits4(0, s.VirtTln.Rnr, sizeof s.VirtTln.Rnr);
+      if (!SlaveSession()) a.Digits4(0, s.VirtTln.Rnr, sizeof s.VirtTln.Rnr);
       if (!SlaveSession() && g_KfgRecord->Units[0] && g_KfgRecord->Units[0]->Role == UNIT_ROLE_MASTER) {
         g_CtiUnit = 1;
         CtiGetAnlKfgStart();  // the slave's own session

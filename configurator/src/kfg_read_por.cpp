@@ -344,6 +344,8 @@ int PorIntRnr(IKfgReadJob* job, Answer& a, int send, CAnlUnit* u) {
       return KFG_STEP_WAIT;
     }
     case POR_GROUP_RUFGRUPPE:
+      // The call groups are the master's: the write-back sends them to the master only.
+      if (SlaveSession()) return STEP_POR_AMT_RNR;
       for (int g = 0; g < 4; ++g) {
         SetText(s.Rufgruppe[g].Rnr, "");
         a.Digits4(2 + 2 * g, s.Rufgruppe[g].Rnr, sizeof s.Rufgruppe[g].Rnr);
@@ -509,7 +511,7 @@ int PorGruppen(IKfgReadJob* job, Answer& a, int send, int tolerated) {
   KfgSystemData& s = Sys();
   if (!send) {
     Trace(job, "TLN_GRUPPEN_AVA (%d)", st.Group);
-    if (!tolerated && st.Group >= 0) {
+    if (!tolerated && st.Group >= 0 && !SlaveSession()) {
       ForEachNumber(a, 1, [&](const char* number) {
         for (int slot = 0; slot < g_KfgRecord->UsedSlots(); ++slot) {
           if (number[0] != 0 && std::strcmp(s.TlnNumbers[slot], number) == 0) {

@@ -355,7 +355,7 @@ int KfgReadTln(IKfgReadJob* job, Answer& a, int send, int tolerated, int& reentr
         CtiGetTlnChefSek();
         return KFG_STEP_WAIT;
       }
-      StoreChefSek(a);
+      if (!SlaveSession()) StoreChefSek(a);
       return STEP_TLN_UMLEITUNG;
     case TLN_UMLEITUNG:
       if (send) {

@@ -67,6 +67,8 @@ void LeaveRawMode() {
 // A read-out closed while the slave's nested session was open: that session is ended first,
 // and its answer ends the master's, which would otherwise stay open.
 bool g_EndMasterSessionNext = false;
+// The same for a write-back: the slave's session is cancelled, then the master's.
+bool g_CancelMasterSessionNext = false;
 
 }  // namespace
 
@@ -212,6 +214,7 @@ EVENT_TYPE CHauptmenue::Event(const UI_EVENT& event) {
       }
       break;
     case EVT_KFG_SESSION_CANCEL:
+      g_CancelMasterSessionNext = g_CtiUnit == 1;
       CtiSetAnlItem18();
       break;
     case EVT_KFG_SESSION_END:
@@ -375,6 +378,12 @@ bool CHauptmenue::OnRemoteMaintenanceCode(const Received& f) {
 bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
   switch (f.Item) {
     case ANL_ITEM_18:
+      if (g_CancelMasterSessionNext && f.Unit == 1 && !JobWindow) {
+        g_CancelMasterSessionNext = false;
+        g_CtiUnit = 0;
+        CtiSetAnlItem18();
+        return false;
+      }
       CtiGetAnlKfgEnde();
       return false;
     case ANL_ITEM_1E:
