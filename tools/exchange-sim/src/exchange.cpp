@@ -92,7 +92,7 @@ std::vector<Frame> Exchange::Answer(const Frame& req) {
     sessions_.clear();
     return {answer};
   }
-  if (faults_.errorItems.count({type, item})) return {ErrorReply(req)};
+  if (faults_.errorItems.count({type, item}) || Picked(req, data)) return {ErrorReply(req)};
   if (auto g = faults_.garbleItems.find({type, item}); g != faults_.garbleItems.end())
     return {Reply(req, static_cast<std::uint8_t>(type | kAnswer), g->second)};
 
@@ -229,6 +229,15 @@ std::vector<Frame> Exchange::AnswerOrgRnrFa(const Frame& req, const std::vector<
   return {Reply(req, answerType, {})};
 }
 
+bool Exchange::Picked(const Frame& req, const std::vector<std::uint8_t>& data) const {
+  if (faults_.errorAt.count(received_)) return true;
+  for (const RequestPick& p : faults_.errorRequests) {
+    if (p.unit != req[4] || p.type != req[7] || p.item != req[8] || p.dataPrefix.size() > data.size()) continue;
+    if (std::equal(p.dataPrefix.begin(), p.dataPrefix.end(), data.begin())) return true;
+  }
+  return false;
+}
+
 Frame Exchange::ErrorReply(const Frame& req) { return Reply(req, static_cast<std::uint8_t>(req[7] | kError), {}); }
 
 UnitInfo Exchange::UnitLocked(std::uint8_t unit) const {
@@ -326,6 +335,19 @@ bool Exchange::Lookup(const Key& key, std::vector<std::uint8_t>& data) {
 std::map<Exchange::Key, std::vector<std::uint8_t>> Exchange::Items() {
   std::lock_guard lock(m_);
   return items_;
+}
+
+bool Exchange::Reset(int master, int slave) {
+  if (!ModelKnown(master) || (slave != 0 && !ModelKnown(slave))) return false;
+  std::lock_guard lock(m_);
+  models_[0] = master;
+  models_[1] = slave;
+  items_.clear();
+  sessions_.clear();
+  trace_.clear();
+  received_ = 0;
+  faults_ = Faults{};
+  return true;
 }
 
 bool Exchange::SetModel(std::uint8_t unit, int code) {

@@ -484,11 +484,16 @@ void SerialFace::CheckFrame(std::int64_t) {
     Emit(NAK);
     return;
   }
-  if (faults_.withholdAcks > 0)
+  const bool repeat = rxBuf_ == lastIn_;  // the program missed our E4 and sent it again
+  bool withhold = false;
+  if (faults_.withholdAcks > 0) {
     --faults_.withholdAcks;
-  else
-    Emit(ACK);
-  if (rxBuf_ == lastIn_) {  // the program missed our E4 and sent it again
+    withhold = true;
+  } else if (!repeat) {
+    withhold = faults_.withholdAckOf.erase(stats_.framesIn + 1) > 0;
+  }
+  if (!withhold) Emit(ACK);
+  if (repeat) {
     ++stats_.duplicatesIn;
     return;
   }

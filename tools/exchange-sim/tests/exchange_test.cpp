@@ -95,3 +95,27 @@ TEST(Exchange, RequestLogIsBounded) {
   EXPECT_TRUE(ex.ReceivedFrames().empty());
   EXPECT_EQ(ex.ReceivedCount(), 0u);
 }
+
+TEST(Exchange, PickedRequestsGetErrorAnswersAndStoreNothing) {
+  sim::Exchange ex;
+  ex.SetModel(1, 520);
+  sim::Faults f;
+  f.errorRequests.insert({0, 0x51, 29, {0x12, 0xFF}});  // SET TLN_RECHTE of extension 12 on unit 0
+  f.errorAt = {4};
+  ex.SetFaults(f);
+  auto set = [&](std::uint8_t unit, const std::vector<std::uint8_t>& tln) {
+    std::vector<std::uint8_t> data = tln;
+    data.resize(23, 0x33);
+    return ex.Receive(MakeFrame(1, unit, 0, 0x51, 29, data)).at(0)[7];
+  };
+  EXPECT_EQ(set(0, {0x12, 0xFF}), 0x5D);
+  EXPECT_EQ(set(0, {0x13, 0xFF}), 0x59);
+  EXPECT_EQ(set(1, {0x12, 0xFF}), 0x59) << "the other unit";
+  EXPECT_EQ(set(0, {0x14, 0xFF}), 0x5D) << "the fourth request";
+  EXPECT_EQ(set(0, {0x15, 0xFF}), 0x59);
+  std::vector<std::uint8_t> stored;
+  EXPECT_FALSE(ex.Lookup({0, 5, 29, {0x12, 0xFF}}, stored));
+  EXPECT_FALSE(ex.Lookup({0, 5, 29, {0x14, 0xFF}}, stored));
+  EXPECT_TRUE(ex.Lookup({0, 5, 29, {0x13, 0xFF}}, stored));
+  EXPECT_TRUE(ex.Lookup({1, 5, 29, {0x12, 0xFF}}, stored));
+}

@@ -206,6 +206,22 @@ TEST_F(SerialPtyTest, LostAcknowledgementsNeverDeliverAFrameTwice) {
   EXPECT_EQ(face->Stats().duplicatesIn, 1);
   EXPECT_EQ(ReceivedByExchange(0x10, 2), 1);
   EXPECT_EQ(Count(0x18, 2), 1);
+
+  // Picked by number: the second frame from now loses its E4 once, the first keeps its own.
+  f = {};
+  f.withholdAckOf = {face->Stats().framesIn + 2};
+  face->SetFaults(f);
+  Request(0x10, 5);
+  ASSERT_TRUE(WaitUntil([&] { return Count(0x18, 5) == 1 && LinkQuiet(); }));
+  EXPECT_EQ(face->Stats().duplicatesIn, 1);
+  Request(0x10, 15);
+  ASSERT_TRUE(WaitUntil([&] { return Count(0x18, 15) == 1 && face->Idle(); }));
+  EXPECT_EQ(CtiSerialLinkGetState().sender, CtiSendState::WaitAck);
+  plat::AdvanceTime(clock, 1000);
+  ASSERT_TRUE(WaitUntil([&] { return LinkQuiet(); }));
+  EXPECT_EQ(face->Stats().duplicatesIn, 2);
+  EXPECT_TRUE(face->Faults().withholdAckOf.empty());
+  EXPECT_EQ(ReceivedByExchange(0x10, 15), 1);
 }
 
 TEST_F(SerialPtyTest, SilentLineIsReportedLostThenBack) {

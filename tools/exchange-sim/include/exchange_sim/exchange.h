@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -28,6 +29,17 @@ inline constexpr std::uint8_t kPortGroupIsdn = 0x40;        // ISDN ports, their
 inline constexpr std::uint8_t kPortGroupCallGroups = 0x80;  // call-group numbers
 inline constexpr std::uint8_t kPortGroupSerial = 0xA0;      // serial interfaces
 
+// A request picked by what it carries: its unit byte, type, item and first data bytes.
+struct RequestPick {
+  std::uint8_t unit = 0;
+  std::uint8_t type = 0;
+  std::uint8_t item = 0;
+  std::vector<std::uint8_t> dataPrefix;  // empty: any data
+  bool operator<(const RequestPick& o) const {
+    return std::tie(unit, type, item, dataPrefix) < std::tie(o.unit, o.type, o.item, o.dataPrefix);
+  }
+};
+
 // What the exchange does wrong on purpose.
 struct Faults {
   bool silent = false;                 // answers nothing at all
@@ -36,6 +48,10 @@ struct Faults {
   bool logoffWithLinkIdZero = false;   // logoff answer carries link id 0 instead of the old one
   std::set<std::pair<std::uint8_t, std::uint8_t>> errorItems;  // (request type, item) -> error answer
   std::set<std::pair<std::uint8_t, std::uint8_t>> dropItems;   // (request type, item) -> no answer
+  // Single requests that get an error answer (a SET among them stores nothing): picked by
+  // content, or by number (the n-th request received since ClearTrace, counting from 1).
+  std::set<RequestPick> errorRequests;
+  std::set<std::uint64_t> errorAt;
   // (request type, item) -> an answer of the right type carrying these data bytes instead
   // (short data, an index outside the tables).
   std::map<std::pair<std::uint8_t, std::uint8_t>, std::vector<std::uint8_t>> garbleItems;
@@ -70,6 +86,10 @@ class Exchange {
   Frame MakePollWithLinkId(std::uint16_t linkId);
   Frame MakeUnsolicited(std::uint8_t unit, std::uint8_t type, std::uint8_t item,
                         const std::vector<std::uint8_t>& data);
+
+  // The factory state of the models given (slave 0: a single unit): nothing stored, no
+  // session open, no faults, the request log empty. A program logged in stays logged in.
+  bool Reset(int master, int slave = 0);
 
   // State, for tests and the command-line program.
   std::uint16_t LinkId();
@@ -124,6 +144,7 @@ class Exchange {
   std::vector<Frame> AnswerOrgRnrFa(const Frame& req, const std::vector<std::uint8_t>& data);
   Frame Reply(const Frame& req, std::uint8_t type, const std::vector<std::uint8_t>& data);
   Frame ErrorReply(const Frame& req);
+  bool Picked(const Frame& req, const std::vector<std::uint8_t>& data) const;
   UnitInfo UnitLocked(std::uint8_t unit) const;
   std::vector<std::uint8_t> Current(const UnitInfo& u, std::uint8_t cls, std::uint8_t item,
                                     const std::vector<std::uint8_t>& key) const;

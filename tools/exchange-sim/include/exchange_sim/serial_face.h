@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -40,6 +41,9 @@ struct LineFaults {
   int corruptIn = 0;     // the next n frames from the program count as damaged (E5)
   int delayOutMs = 0;    // pause before every byte to the program
   int withholdAcks = 0;  // the next n good frames from the program get no E4
+  // The new frames from the program with these numbers (1: the first one handed on since the
+  // start) get no E4 the first time; the repeat that follows is acknowledged.
+  std::set<int> withholdAckOf;
   int loseAcks = 0;      // the next n E4 from the program are missed (the exchange repeats)
   int garbleOut = 0;     // the next n bytes to the program, of any kind, arrive altered
   int garbleIn = 0;      // the next n bytes from the program are read altered
