@@ -3,7 +3,6 @@
 #include <cstring>
 
 std::uint16_t g_JobState = JOB_NONE;
-int g_LinkUp = 0;
 int g_HangUpPending = 0;
 int g_FwzSessionActive = 0;
 int g_ServiceMode = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "config_model/kfg_types.h"
+#include "exchange_link/cti_conn.h"  // g_LinkUp
 
 // Job modes (g_JobState). Below JOB_ANL_ITEM0C no job runs and the menu takes commands.
 inline constexpr std::uint16_t JOB_NONE = 0;  // no link
@@ -39,7 +40,6 @@ inline constexpr int EVT_KFG_SESSION_CANCEL = 5050;  // SET ANL item 24
 inline constexpr int EVT_KFG_SESSION_END = 5051;     // GET ANL_KFG_ENDE
 
 extern std::uint16_t g_JobState;
-extern int g_LinkUp;            // a link to the exchange is open
 extern int g_HangUpPending;     // release the ISDN call after the frame being handled
 extern int g_FwzSessionActive;  // a remote-maintenance session is active
 extern int g_ServiceMode;       // entered with the master password

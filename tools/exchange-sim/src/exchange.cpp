@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint8_t kAnswer = 0x08;
 constexpr std::uint8_t kError = 0x0C;
 constexpr std::uint8_t kClassAnl = 1, kClassPor = 2, kClassGeb = 3, kClassOrg = 4, kClassTln = 5, kClassAux = 6;
+constexpr std::uint8_t kClassOff = 11;
 constexpr std::uint8_t kGet = 0, kSet = 1, kDel = 3;
 constexpr std::uint8_t kItemKfgStart = 20, kItemKfgDataStart = 22, kItemKfgDataEnde = 23, kItemCancel = 24;
 constexpr std::uint8_t kItemIntRnr = 11, kItemGebTlnInfo = 11, kItemRnrFa = 5, kItemChefSek = 32;
@@ -96,8 +97,15 @@ std::vector<Frame> Exchange::Answer(const Frame& req) {
   if (auto g = faults_.garbleItems.find({type, item}); g != faults_.garbleItems.end())
     return {Reply(req, static_cast<std::uint8_t>(type | kAnswer), g->second)};
 
+  if (cls == kClassOff) return AnswerOff(req, data);  // stored charges and call lists
   const UnitInfo u = UnitLocked(req[4]);
   if (u.model == 0) return {ErrorReply(req)};  // no unit answers to this unit byte
+  if (cls == kClassPor && op == kGet && item <= 1 && data.size() == 3 && data[0] == 0) {
+    // The charge program asks the own country and area codes without the port group.
+    Frame asked = req;
+    asked[10] = kPortGroupIsdn;
+    return AnswerCatalogueItem(asked, DataOf(asked));
+  }
   if (ItemInCatalogue(cls, item)) return AnswerCatalogueItem(req, data);
 
   // Items outside the configuration catalogue: one stored entry per unit.
@@ -431,6 +439,10 @@ bool Exchange::SaveState(const std::string& path, std::string* error) {
     out << "item " << int(std::get<0>(k)) << ' ' << int(std::get<1>(k)) << ' ' << int(std::get<2>(k)) << ' '
         << Hex(std::get<3>(k)) << ' ' << Hex(v) << '\n';
   }
+  {
+    std::lock_guard lock(m_);
+    out << ChargeStateText(charges_);
+  }
   return plat::AtomicSave(path, out.str(), error);
 }
 
@@ -441,6 +453,7 @@ bool Exchange::LoadState(const std::string& path, std::string* error) {
     return false;
   }
   std::map<Key, std::vector<std::uint8_t>> loaded;
+  ChargeStore charges;
   int models[2] = {742, 0};
   std::string line;
   int lineNo = 0;
@@ -448,6 +461,13 @@ bool Exchange::LoadState(const std::string& path, std::string* error) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
+    if (IsChargeStateLine(line)) {
+      if (!ParseChargeStateLine(line, charges)) {
+        if (error) *error = path + ":" + std::to_string(lineNo) + ": not a charge or call line";
+        return false;
+      }
+      continue;
+    }
     std::istringstream in(line);
     if (line.compare(0, 6, "model ") == 0) {
       std::string word;
@@ -474,6 +494,8 @@ bool Exchange::LoadState(const std::string& path, std::string* error) {
   }
   std::lock_guard lock(m_);
   items_.swap(loaded);
+  charges.faults = charges_.faults;
+  charges_ = std::move(charges);
   models_[0] = models[0];
   models_[1] = models[1];
   sessions_.clear();

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "exchange_sim/charge_store.h"
+
 namespace sim {
 
 // One frame: byte 0 is the count (number of bytes that follow), then the frame bytes
@@ -128,6 +130,16 @@ class Exchange {
   // The charge counter that GET GEB 11 reports for an extension number.
   void SetChargeCounter(std::uint8_t unit, const std::string& number, std::uint32_t value);
 
+  // The stored charge records and call lists (charge_store.h), and the type text that GET
+  // ANL_TYP answers for a unit.
+  void AddCharge(std::uint8_t unit, const SimCharge& c);
+  void AddCall(std::uint8_t unit, const SimCall& c);
+  void SetChargeForm(std::uint8_t unit, int form);  // kChargeForm24 or kChargeForm22
+  void SetOffFaults(const OffFaults& f);
+  std::size_t ChargeCount(std::uint8_t unit);
+  std::size_t CallCount(std::uint8_t unit);
+  void SetTypeText(std::uint8_t unit, const std::string& text);
+
   // The state file: the item store and the models, as text; false with a reason on failure.
   bool SaveState(const std::string& path, std::string* error = nullptr);
   bool LoadState(const std::string& path, std::string* error = nullptr);
@@ -142,6 +154,7 @@ class Exchange {
   std::vector<Frame> AnswerCatalogueItem(const Frame& req, const std::vector<std::uint8_t>& data);
   std::vector<Frame> AnswerSession(const Frame& req);
   std::vector<Frame> AnswerOrgRnrFa(const Frame& req, const std::vector<std::uint8_t>& data);
+  std::vector<Frame> AnswerOff(const Frame& req, const std::vector<std::uint8_t>& data);
   Frame Reply(const Frame& req, std::uint8_t type, const std::vector<std::uint8_t>& data);
   Frame ErrorReply(const Frame& req);
   bool Picked(const Frame& req, const std::vector<std::uint8_t>& data) const;
@@ -162,6 +175,7 @@ class Exchange {
   int models_[2] = {742, 0};
   std::map<std::uint8_t, Session> sessions_;
   bool strict_ = false;
+  ChargeStore charges_;
 };
 
 // How many key bytes of a request's data name the item's entry (0: the item has one entry).

@@ -1,7 +1,6 @@
-#include "configurator/capi_seam.h"
+#include "exchange_link/cti_conn.h"
 
-#include "configurator/job_state.h"
-
+int g_LinkUp = 0;
 CtiConnRecord* g_CtiConn = nullptr;
 CapiOps g_CapiOps;
 

@@ -1,0 +1,44 @@
+// The charge program's start-up and shut-down, its menu callback and the single-instance
+// lock that lets a second start raise the running copy.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "kit/kit.h"
+
+// The main routine: 0 after a normal run or when another copy runs, -1 without "ORLIN98.DAT".
+int AppMain();
+// The kit's display draws every window of the program with its one variable-pitch dialog
+// font: there are no separate font slots to fill.
+void SetDefaultFonts();
+// The main menu's user function: acts on 1002 with the chosen item's value.
+EVENT_TYPE CbMenu(UI_WINDOW_OBJECT* object, const UI_EVENT& event, EVENT_TYPE ccode);
+// Runs one menu command (tests).
+void RunMenuCommand(int value);
+void RegisterOrlinUserFunctions();
+
+// The file commands of the data files; null until they are built into the program (then the
+// commands say they are not available, and a read that would drop unsaved data asks first).
+extern int (*g_OpenDataFile)(std::uint16_t* kind);
+extern int (*g_SaveDataFileAs)(std::uint16_t kind);
+
+// Tests put the settings file elsewhere ("" = beside the program).
+extern std::string g_OrlinIniOverride;
+
+// Single instance: the lock and the raise socket live in $XDG_RUNTIME_DIR (else /tmp), or in
+// CTI_INSTANCE_DIR when that is set.
+class SingleInstance {
+ public:
+  // True when this process holds the lock; otherwise the running copy has been asked to
+  // come to the front.
+  bool Acquire();
+  // Watches the raise socket on the GUI thread; raise runs for each request.
+  void Listen(void (*raise)());
+  ~SingleInstance();
+
+ private:
+  std::string Dir() const;
+  int lockFd_ = -1;
+  int listenFd_ = -1;
+  std::string socketPath_;
+};

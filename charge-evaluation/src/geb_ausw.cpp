@@ -1,0 +1,216 @@
+#include "charge_evaluation/geb_ausw.h"
+
+#include "charge_evaluation/read_mode.h"
+#include "charge_evaluation/read_windows.h"
+#include "common/language_tables.h"
+#include "exchange_link/cti_conn.h"
+#include "exchange_link/cti_frame.h"
+#include "exchange_link/cti_requests.h"
+#include "exchange_link/cti_session.h"
+#include "exchange_link/cti_transport.h"
+#include "common/settings.h"
+
+CGebAusw* g_MainWindow = nullptr;
+kit::PrintSetup g_PrintDlg;
+int g_ReadMode = READ_MODE_NONE;
+std::uint8_t g_ReadUnit = 0;
+int g_BExchangePresent = 0;
+
+namespace {
+unsigned char Mode() { return g_CtiMode.load(); }
+// The link is given up when the read window of a dial-out call closes, so the next read
+// dials again.
+bool DialOut() { return Mode() == CTI_MODE_CAPI_DIAL; }
+bool Listen() { return Mode() == CTI_MODE_CAPI_WAIT || Mode() == CTI_MODE_CAPI_WAIT_2K; }
+}  // namespace
+
+CGebAusw::CGebAusw() : UIW_WINDOW("GEB_AUSW") {
+  if (kit::Storage::defaultStorage) {
+    delete g_MsgTable;
+    g_MsgTable = kit::Storage::defaultStorage->LoadStringTable("MSG_TABELLE");
+  }
+  g_PrintDlg = kit::PrintSetup{};
+  g_PrintDlg.copies = 1;
+  g_PrintDlg.collate = true;
+  g_PrintDlg.fromPage = 1;
+  g_PrintDlg.toPage = 0xFFFF;
+}
+
+CGebAusw::~CGebAusw() {
+  if (g_MainWindow == this) g_MainWindow = nullptr;
+}
+
+plat::HWND CGebAusw::Handle() {
+  if (!WindowHandle) WindowHandle = NativeHandle();
+  return WindowHandle;
+}
+
+void HangUpCapiLink() {
+  if (!DialOut()) return;
+  if (g_CtiConn && g_CtiConn->ApplId != 0) ShellCapiHangUp();
+  g_ReadMode = READ_MODE_NONE;
+}
+
+void StartReadOut(CReadWindow* readWindow) {
+  if (!readWindow || g_ReadMode <= READ_MODE_IDLE) return;
+  readWindow->StartRequests();
+}
+
+void CGebAusw::StartLinkTimer() {
+  const unsigned long ms = Listen() ? 0xFFFFFFFFul : LINK_TIMEOUT_MS;
+  if (!LinkTimer) LinkTimer = std::make_unique<kit::Timer>(this, ms);
+  else LinkTimer->SetInterval(ms);
+  LinkTimer->Restart();
+}
+
+// Every login of a connect or a returning line has the link timer running, so that a login
+// that is never answered ends in the time-out. The repeats after a refusal keep it running.
+void CGebAusw::Login() {
+  StartLinkTimer();
+  CtiLogin(CTI_CLIENT_TYPE);
+}
+
+int CGebAusw::Connect(CReadWindow* readWindow) {
+  ReadWindow = readWindow;
+  if (!g_LinkUp) {
+    if (DialOut() || (Listen() && g_CtiConn && g_CtiConn->CapiAllowed)) {
+      if (!ShellCapiLoad(CAPI_BLOCK_SIZE)) return 0;
+    }
+    if (!CtiOpen(Handle(), static_cast<unsigned short>(g_ComPort), g_BaudIndex)) {
+      CtiSetWindow(Handle(), 0);
+      return 0;
+    }
+    if (Listen()) {
+      if (ShellCapiListen()) g_LinkUp = 1;
+    } else if (DialOut()) {
+      if (ShellCapiDial()) g_LinkUp = 1;
+    } else {
+      g_LinkUp = 1;
+    }
+    if (Listen()) StartLinkTimer();  // the library logs in itself when the exchange calls
+    else Login();
+    return 0;
+  }
+  if (DialOut() && (!g_CtiConn || g_CtiConn->ApplId == 0)) ShellCapiDial();
+  if (Listen() && g_CtiConn && g_CtiConn->DialInAgain) {
+    g_CtiConn->DialInAgain = 0;
+    CtiOpen(Handle(), static_cast<unsigned short>(g_ComPort), g_BaudIndex);
+    ShellCapiListen();
+    StartLinkTimer();
+  }
+  // Without a session the first request waits for the login answer, which starts it: sent at
+  // once it would go out with no link id and be sent again when the answer comes.
+  if (!DialOut() && !Listen() && SessionLinkId == 0) {
+    Login();
+    return 0;
+  }
+  return 1;
+}
+
+void CGebAusw::EndReadOut(CReadWindow* readWindow) {
+  // A read window that is no longer the receiver (another read took over) ends nothing.
+  if (readWindow != ReadWindow) return;
+  HangUpCapiLink();
+  g_ReadMode = READ_MODE_IDLE;
+  ReadWindow = nullptr;
+}
+
+void CGebAusw::ShowReadStatus(int setAbortText, const char* text) {
+  if (!ReadWindow || g_ReadMode < READ_MODE_GEB || g_ReadMode > READ_MODE_ANR_DEL) return;
+  if (setAbortText) ReadWindow->ShowDone(text);
+  else ReadWindow->ShowStatus(text);
+}
+
+void CGebAusw::LinkTimeout() {
+  LinkTimer->Stop();
+  ShowReadStatus(1, MsgItem(MSG_LINK_TIMEOUT));
+  if (g_LinkUp == 1) {
+    g_ReadMode = READ_MODE_NONE;
+    g_LinkUp = 0;
+    SessionLinkId = 0;
+    CtiClose();
+  }
+}
+
+EVENT_TYPE CGebAusw::Event(const UI_EVENT& event) {
+  if (event.type == kit::E_NATIVE && event.message == WM_CTI_FRAME) {
+    HandleFrame(event.wParam, event.lParam);
+    return 0;
+  }
+  EVENT_TYPE r = UIW_WINDOW::Event(event);
+  if (event.type == kit::E_NATIVE) {
+    if (event.message == kit::NM_ACTIVATE) {
+      WindowHandle = event.hwnd;
+    } else if (event.message == kit::NM_DESTROY) {
+      HangUpCapiLink();
+      // The CAPI threads stop on their run flags and are joined.
+      if (g_CapiOps.StopThreads) g_CapiOps.StopThreads();
+    }
+    return r;
+  }
+  if (event.code == kit::E_TIMER && LinkTimer && event.source == LinkTimer.get()) LinkTimeout();
+  return r;
+}
+
+void CGebAusw::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
+  auto* buf = reinterpret_cast<unsigned char*>(lParam);
+  if (!buf) {
+    if (wParam == CTI_WP_LINK_LOST) {
+      ShowReadStatus(1, MsgItem(MSG_LINK_LOST));
+      g_ReadMode = READ_MODE_NONE;
+      CtiLogoff();
+      // The logoff has ended the session: the next read logs in again instead of sending
+      // with no link id.
+      SessionLinkId = 0;
+    } else if (wParam == CTI_WP_LINK_BACK) {
+      Login();
+    }
+    return;
+  }
+  HandleReceived(wParam, buf);
+  CtiFreeFrame(wParam, lParam);
+}
+
+void CGebAusw::HandleReceived(plat::WPARAM wParam, const unsigned char* buf) {
+  if (wParam == CTI_WP_RAW_BLOCK) return;  // no frame head: nothing of this program's
+  const unsigned char type = buf[CTI_OFS_TYPE], item = buf[CTI_OFS_ITEM];
+  const std::uint16_t linkId = static_cast<std::uint16_t>(buf[CTI_OFS_LINK_ID] | buf[CTI_OFS_LINK_ID + 1] << 8);
+  switch (type) {
+    case CTI_GET_ANL:
+      if (item != ANL_POLL) break;
+      if (SessionLinkId != 0 && linkId == SessionLinkId) CtiAnswerAnlItem20();
+      return;
+    case CTI_ANSWER_ANL:
+      if (item != ANL_LINK_ID) break;
+      if (LinkTimer) LinkTimer->Stop();
+      ShowReadStatus(0, MsgItem(MSG_LOGGED_IN));
+      SessionLinkId = linkId;
+      CtiSetLinkId(linkId, CtiFrameDataLen(wParam, buf) > 0 ? buf[CTI_OFS_DATA] : 0);
+      CtiSetWindow(Handle(), g_CtiLinkId.load());
+      if (Listen()) CtiGetAnlItem1D();
+      StartReadOut(ReadWindow);
+      return;
+    case CTI_SET_ANSWER_ANL:
+      if (item == ANL_ITEM_18) return;  // the session cancel (item 24) needs nothing more
+      break;
+    case CTI_DEL_ANSWER_ANL:
+      if (item != ANL_LINK_ID) break;
+      ShowReadStatus(1, MsgItem(MSG_LINK_LOST));
+      g_ReadMode = READ_MODE_NONE;
+      SessionLinkId = 0;
+      break;
+    case CTI_ERROR_ANL:
+      if (item != ANL_LINK_ID) break;
+      ShowReadStatus(1, MsgItem(MSG_LOGIN_REFUSED));
+      CtiLogin(CTI_CLIENT_TYPE);
+      return;
+    default:
+      break;
+  }
+  HandOn(wParam, buf);
+}
+
+void CGebAusw::HandOn(plat::WPARAM wParam, const unsigned char* buf) {
+  if (!ReadWindow || g_ReadMode <= READ_MODE_IDLE || ReadWindow->Mode != g_ReadMode) return;
+  ReadWindow->ReceiveFrame(wParam, buf);
+}

@@ -1,0 +1,234 @@
+#include "charge_evaluation/orlin_app.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "charge_evaluation/anl_read.h"
+#include "charge_evaluation/geb_ausw.h"
+#include "charge_evaluation/geb_data.h"
+#include "charge_evaluation/projects.h"
+#include "charge_evaluation/read_mode.h"
+#include "common/format.h"
+#include "common/language_tables.h"
+#include "common/message.h"
+#include "common/settings.h"
+#include "common/telb_book.h"
+#include "exchange_link/cti_conn.h"
+#include "exchange_link/cti_session.h"
+#include "exchange_link/cti_transport.h"
+
+int (*g_OpenDataFile)(std::uint16_t* kind) = nullptr;
+int (*g_SaveDataFileAs)(std::uint16_t kind) = nullptr;
+std::string g_OrlinIniOverride;
+
+namespace {
+
+void ReportTelb(const TelbNotice& n) {
+  switch (n.kind) {
+    case TelbNotice::ErrorBox:
+      ShowErrorBox(MsgItem(n.TitleMsg), FormatChecked(MsgItem(n.Msg), {FmtArg(n.Path)}));
+      break;
+    case TelbNotice::InfoMessage:
+      ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(n.Msg), MsgItem(n.Msg2));
+      break;
+    case TelbNotice::SkippedLine:
+      break;
+  }
+}
+
+// The phone-book file dialogs on the display's file dialog.
+int RunTelbDialog(const TelbDialogRequest& request, char* path, std::size_t size) {
+  kit::Application* app = kit::App();
+  if (!app) return 0;
+  kit::FileDialogRequest r;
+  r.save = !request.Open;
+  r.title = MsgItem(request.TitleMsg);
+  for (const auto& [text, pattern] : request.Filters) r.filter += (r.filter.empty() ? "" : "|") + text + "|" + pattern;
+  r.defaultExt = request.DefaultExt;
+  r.initialPath = path;
+  r.mustExist = request.Open;
+  std::string chosen;
+  if (!app->display().FileDialogs().Choose(r, chosen) || chosen.empty()) {
+    path[0] = 0;
+    return 0;
+  }
+  std::snprintf(path, size, "%s", chosen.c_str());
+  return 1;
+}
+
+void NotAvailable() { ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_NOT_AVAILABLE)); }
+
+// A read or delete empties the store in memory: unsaved data is offered for saving first,
+// or, while the program cannot save it, dropped only when the user agrees. False: not read.
+bool MayDrop(bool unsaved, std::uint16_t kind, int question) {
+  if (!unsaved) return true;
+  if (g_SaveDataFileAs) {
+    g_SaveDataFileAs(kind);
+    return true;
+  }
+  return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", MsgItem(question)) == MSG_ANSWER_YES;
+}
+bool MayDropCharges() { return MayDrop(g_GebPresent && g_GebUnsaved, FILE_KIND_GEB, MSG_DROP_UNSAVED_GEB); }
+bool MayDropCalls() { return MayDrop(g_AnrPresent && g_AnrUnsaved, FILE_KIND_ANR, MSG_DROP_UNSAVED_ANR); }
+
+bool AskYes(int msg) { return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", MsgItem(msg)) == MSG_ANSWER_YES; }
+
+void PrintSetup() {
+  kit::Application* app = kit::App();
+  if (!app) return;
+  kit::PrintSetup setup = g_PrintDlg;
+  setup.owner = g_MainWindow ? g_MainWindow->WindowHandle : 0;
+  if (app->display().Printing().PrintSetupDialog(setup)) g_PrintDlg = setup;
+}
+
+}  // namespace
+
+void RunMenuCommand(int value) {
+  switch (value) {
+    case 104:
+      if (!ReadRunning() && MayDropCharges()) new CGebReadDlg();
+      break;
+    case 105:
+      if (AskYes(MSG_ASK_DELETE_GEB) && !ReadRunning() && MayDropCharges()) new CGebTlnDelDlg();
+      break;
+    case 106:
+      if (!ReadRunning() && MayDropCalls()) new CGebAnrDlg();
+      break;
+    case 107:
+      if (AskYes(MSG_ASK_DELETE_ANR) && !ReadRunning() && MayDropCalls()) new CGebAnrDelDlg();
+      break;
+    case 302:
+      // The book counts as saved only when it was.
+      if (g_TelbBook && g_TelbBook->Loaded && SaveTelbAs(RunTelbDialog, ReportTelb) == 1) g_TelbBook->Modified = 0;
+      break;
+    case 402:
+      PrintSetup();
+      break;
+    case 406:
+      new CAnlReadDlg();  // not refused while another read runs
+      break;
+    case 101: case 102: case 201: case 202: case 301: case 303: case 304: case 305:
+    case 404: case 405: case 501: case 502: case 503: case 504:
+      NotAvailable();
+      break;
+    default:
+      break;
+  }
+}
+
+EVENT_TYPE CbMenu(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TYPE ccode) {
+  if (ccode == kit::L_SELECT && object) RunMenuCommand(object->Value());
+  return ccode;
+}
+
+void RegisterOrlinUserFunctions() {
+  static const kit::UserFunctionEntry entries[] = {
+      {"CbMenu", CbMenu},
+      {nullptr, nullptr},
+  };
+  kit::RegisterUserFunctions(entries);
+}
+
+void SetDefaultFonts() {}
+
+namespace {
+
+kit::ErrorSystem* g_ErrorSystem = nullptr;
+SingleInstance* g_Instance = nullptr;
+
+void RaiseMainWindow() {
+  if (g_MainWindow && kit::App() && g_MainWindow->Parent()) kit::App()->windows().Add(g_MainWindow);
+}
+
+void EndStorage() {
+  delete g_ErrorSystem;
+  g_ErrorSystem = nullptr;
+  delete kit::Storage::defaultStorage;
+  kit::Storage::defaultStorage = nullptr;
+}
+
+// The main window's destruction: the phone book and an unsaved call list are offered for
+// saving, then the tables and the connection record go.
+void OfferAtExit() {
+  if (g_TelbBook && g_TelbBook->Loaded && g_TelbBook->Modified) SaveTelbAs(RunTelbDialog, ReportTelb);
+  if (g_AnrPresent && g_AnrUnsaved) {
+    if (g_SaveDataFileAs) g_SaveDataFileAs(FILE_KIND_ANR);
+    else ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_SAVE_ANR_AT_EXIT));
+  }
+}
+
+}  // namespace
+
+int AppMain() {
+  kit::Application* app = kit::App();
+  if (!app) return -1;
+  SingleInstance instance;
+  if (!instance.Acquire()) return 0;
+  g_Instance = &instance;
+
+  app->events().AddDevice(10);  // keyboard
+  app->events().AddDevice(kit::D_MOUSE);
+  app->events().AddDevice(20);  // cursor
+  g_CtiProgram = CtiProgram::Orlin98;
+  g_CtiLoginUsesUnit = true;
+  g_CtiUnit = 0;
+  if (g_OrlinIniOverride.empty()) BuildIniFileName();
+  else g_IniFileName = g_OrlinIniOverride;
+  SetDefaultFonts();
+  RegisterOrlinUserFunctions();
+
+  auto* storage = new kit::Storage("ORLIN98.DAT");
+  kit::Storage::defaultStorage = storage;
+  g_ErrorSystem = new kit::ErrorSystem();
+  if (!storage->Ok() || !storage->HasWindow("GEB_AUSW") || !storage->HasWindow("GEB_READ_DLG")) {
+    if (!storage->Error().empty()) std::fprintf(stderr, "%s\n", storage->Error().c_str());
+    ShowMessage(0, MSG_KIND_ERROR, "No ORLIN98.DAT!");
+    EndStorage();
+    g_Instance = nullptr;
+    return -1;
+  }
+  ReadIniSettings();
+
+  TelbBook& book = CreateTelbBook();
+  ClearImages();
+  g_ReadMode = READ_MODE_NONE;
+  ClearTelb(book);
+  ClearProjects();
+
+  g_CtiConn = new CtiConnRecord();
+  g_CtiConn->OwnEntry = new TelbEntry();
+  std::snprintf(g_CtiConn->OwnEntry->Rnr, sizeof g_CtiConn->OwnEntry->Rnr, "%s", g_CapiRnr);
+
+  kit::WindowManager& wm = app->windows();
+  g_MainWindow = new CGebAusw();
+  wm.Center(g_MainWindow);
+  wm.Add(g_MainWindow);
+  wm.SetOwner(g_MainWindow);
+  instance.Listen(RaiseMainWindow);
+
+  LoadTelbAtStart(ReportTelb);
+  LoadProjectsAtStart();
+  app->Loop();
+
+  std::string reason;
+  if (IniReadFailure().empty() && !WriteIniSettings(&reason))
+    std::fprintf(stderr, "cannot save the settings in %s: %s\n", g_IniFileName.c_str(), reason.c_str());
+  CtiClose();
+
+  OfferAtExit();
+  wm.DestroyAll();
+  g_MainWindow = nullptr;
+  delete g_MsgTable;
+  g_MsgTable = nullptr;
+  // A call the exchange made stays up only while the program runs.
+  const unsigned char mode = g_CtiMode.load();
+  if ((mode == CTI_MODE_CAPI_WAIT || mode == CTI_MODE_CAPI_WAIT_2K) && g_CtiConn->ApplId != 0) ShellCapiHangUp();
+  g_ReadMode = READ_MODE_NONE;
+  delete g_CtiConn->OwnEntry;
+  delete g_CtiConn;
+  g_CtiConn = nullptr;
+  g_LinkUp = 0;
+  g_Instance = nullptr;
+  EndStorage();
+  return 0;
+}

@@ -1,0 +1,248 @@
+#include "charge_evaluation/read_windows.h"
+
+#include "charge_evaluation/geb_ausw.h"
+#include "charge_evaluation/geb_data.h"
+#include "charge_evaluation/off_requests.h"
+#include "charge_evaluation/read_mode.h"
+#include "charge_evaluation/time_keys.h"
+#include "charge_evaluation/wire_records.h"
+#include "common/format.h"
+#include "common/language_tables.h"
+#include "common/object_lookup.h"
+#include "exchange_link/cti_frame.h"
+
+void (*g_ShowGebList)() = nullptr;
+void (*g_ShowAnrList)() = nullptr;
+
+namespace {
+// A read answer of the stored-data class: its unit, the echoed start and its n, bounded by
+// what arrived.
+struct OffAnswer {
+  std::uint8_t Unit;
+  int N;
+  const unsigned char* Data;
+};
+bool IsReadAnswer(const unsigned char* buf, unsigned char item) {
+  const unsigned char type = buf[CTI_OFS_TYPE];
+  return (type == CTI_ANSWER_OFF || type == CTI_ERROR_OFF) && buf[CTI_OFS_ITEM] == item;
+}
+OffAnswer ReadAnswer(plat::WPARAM wParam, const unsigned char* buf) {
+  return {buf[CTI_OFS_UNIT], CtiFrameDataLen(wParam, buf), buf + CTI_OFS_DATA};
+}
+void Close(kit::Window* w) {
+  if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, w));
+}
+}  // namespace
+
+CReadWindow::CReadWindow(int mode, const char* name) : UIW_WINDOW("GEB_READ_DLG"), Mode(mode) {
+  if (name) SetStoredName(name);
+  g_ReadMode = mode;
+  g_ReadUnit = 0;
+  StatusText = dynamic_cast<UIW_STRING*>(FindObjectByName("TEXT_DATENSATZ", this));
+  AbortButton = dynamic_cast<UIW_BUTTON*>(FindObjectByName("BUTT_ABORT", this));
+  if (kit::Application* app = kit::App()) {
+    app->windows().Center(this);
+    app->windows().Add(this);
+  }
+}
+
+CReadWindow::~CReadWindow() = default;
+
+void CReadWindow::ShowStatus(const char* text) {
+  if (StatusText) StatusText->SetText(text);
+  Redisplay();
+}
+
+void CReadWindow::ShowDone(const char* text) {
+  if (AbortButton) AbortButton->SetText(MsgItem(MSG_DONE_BUTTON));
+  ShowStatus(text);
+}
+
+EVENT_TYPE CReadWindow::Event(const UI_EVENT& event) {
+  EVENT_TYPE r = UIW_WINDOW::Event(event);
+  if (event.type != kit::E_LOGICAL) return r;
+  switch (event.code) {
+    case kit::S_CURRENT:
+      if (!Started && kit::App()) kit::App()->events().Put(UI_EVENT(EVT_READ_START, this));
+      break;
+    case EVT_READ_START:
+      if (!Started && g_MainWindow) {
+        Started = 1;
+        if (g_MainWindow->Connect(this) == 1) StartReadOut(this);
+      }
+      break;
+    case kit::S_SUBTRACT:
+      if (g_MainWindow) g_MainWindow->EndReadOut(this);
+      break;
+    default:
+      break;
+  }
+  return r;
+}
+
+// ---- charges -----------------------------------------------------------------------
+
+CGebReadDlg::CGebReadDlg() : CReadWindow(READ_MODE_GEB, nullptr) {
+  g_GebImage.Header.Count = 0;
+  g_GebPresent = 0;
+}
+
+CGebReadDlg::~CGebReadDlg() {
+  if (g_GebPresent && g_GebImage.Header.Count != 0 && g_ShowGebList) g_ShowGebList();
+}
+
+void CGebReadDlg::RequestRecords(std::uint16_t start, std::uint8_t unit) {
+  const char exchange = unit == 0 ? ' ' : 'B';
+  ShowStatus(FormatChecked(MsgItem(MSG_READ_PROGRESS), {FmtArg(exchange), FmtArg(start + 1)}).c_str());
+  NextStart = static_cast<std::uint16_t>(start + GEB_RECORDS_PER_ANSWER);
+  CtiGetOffItem0B(start, unit);
+}
+
+void CGebReadDlg::ReceiveFrame(plat::WPARAM wParam, const unsigned char* buf) {
+  if (Stopped || !IsReadAnswer(buf, OFF_GEBUEHREN)) return;
+  const OffAnswer a = ReadAnswer(wParam, buf);
+  int records = 0;
+  if (a.N > 2 && a.Unit == g_ReadUnit) {
+    const int size = GebRecordSize(a.N);
+    if (size == 0) {
+      Stopped = true;
+      ShowDone(MsgItem(MSG_UNKNOWN_FORM));
+      return;
+    }
+    records = (a.N - 2) / size;
+    for (int i = 0; i < records; ++i) {
+      const unsigned char* r = a.Data + 2 + i * size;
+      AppendGebRecord(size == GEB_WIRE_RECORD_SIZE ? DecodeGebWireRecord(r) : DecodeGebWireRecordShort(r));
+    }
+  }
+  // The next block is asked from where the program's own count stands: 125 answers of 8
+  // records at most per exchange, whatever start the answers repeat.
+  if (records == GEB_RECORDS_PER_ANSWER && NextStart < GEB_RECORDS_PER_UNIT) {
+    RequestRecords(NextStart, g_ReadUnit);
+    return;
+  }
+  UnitFinished();
+}
+
+void CGebReadDlg::UnitFinished() {
+  if (g_ReadUnit == 0) {
+    g_ReadUnit = 1;
+    RequestRecords(0, 1);  // exchange B is always asked, also when there is none
+    return;
+  }
+  Stopped = true;
+  const int count = g_GebImage.Header.Count;
+  if (count == 0) {
+    ShowDone(MsgItem(MSG_NO_CHARGES));
+    return;
+  }
+  SortGebByTime(1);
+  const CGebRecord& first = g_GebImage.Records[0];
+  const CGebRecord& last = g_GebImage.Records[count - 1];
+  g_GebDateRange = CDateRange{first.Year, first.Month, first.Day, 0, 0, last.Year, last.Month, last.Day, 0, 0};
+  g_GebPresent = 1;
+  g_GebUnsaved = 1;
+  Close(this);
+}
+
+// ---- call list ---------------------------------------------------------------------
+
+CGebAnrDlg::CGebAnrDlg() : CReadWindow(READ_MODE_ANR, "GEB_ANR_DLG") {
+  g_AnrImage.Header.Count = 0;
+  g_AnrPresent = 0;
+}
+
+CGebAnrDlg::~CGebAnrDlg() {
+  if (g_AnrPresent && g_AnrImage.Header.Count != 0 && g_ShowAnrList) g_ShowAnrList();
+}
+
+void CGebAnrDlg::RequestEntries(std::uint16_t start, std::uint8_t unit) {
+  const char exchange = static_cast<char>('A' + unit);
+  ShowStatus(FormatChecked(MsgItem(MSG_READ_PROGRESS), {FmtArg(exchange), FmtArg(start + 1)}).c_str());
+  NextStart = static_cast<std::uint16_t>(start + ANR_ENTRIES_PER_ANSWER);
+  CtiGetOffItem04(start, unit);
+}
+
+void CGebAnrDlg::ReceiveFrame(plat::WPARAM wParam, const unsigned char* buf) {
+  if (!IsReadAnswer(buf, OFF_ANRUFLISTE)) return;
+  const OffAnswer a = ReadAnswer(wParam, buf);
+  int entries = 0;
+  if (a.N > 2 && a.Unit == g_ReadUnit) {
+    entries = (a.N - 2) / ANR_WIRE_ENTRY_SIZE;  // a shorter rest is no entry
+    for (int i = 0; i < entries; ++i) AppendAnrEntry(DecodeAnrWireEntry(a.Data + 2 + i * ANR_WIRE_ENTRY_SIZE));
+  }
+  if (entries == ANR_ENTRIES_PER_ANSWER && NextStart < ANR_ENTRIES_PER_UNIT) {
+    RequestEntries(NextStart, g_ReadUnit);
+    return;
+  }
+  UnitFinished();
+}
+
+void CGebAnrDlg::UnitFinished() {
+  if (g_ReadUnit == 0) {
+    g_ReadUnit = 1;
+    RequestEntries(0, 1);
+    return;
+  }
+  const int count = g_AnrImage.Header.Count;
+  if (count == 0) {
+    ShowDone(MsgItem(MSG_NO_CALLS));
+    return;
+  }
+  SortAnrEntries();
+  const CAnrEntry& first = g_AnrImage.Entries[0];
+  const CAnrEntry& last = g_AnrImage.Entries[count - 1];
+  // Only the days: the hours and minutes of the range stay as they were.
+  g_AnrDateRange.FromYear = first.Year;
+  g_AnrDateRange.FromMonth = first.Month;
+  g_AnrDateRange.FromDay = first.Day;
+  g_AnrDateRange.ToYear = last.Year;
+  g_AnrDateRange.ToMonth = last.Month;
+  g_AnrDateRange.ToDay = last.Day;
+  g_AnrPresent = 1;
+  g_AnrUnsaved = 1;
+  Close(this);
+}
+
+// ---- deletes -----------------------------------------------------------------------
+
+CStoreDelDlg::CStoreDelDlg(int mode, const char* name, unsigned char item, int doneMsg, int startMsg)
+    : CReadWindow(mode, name), Item(item), DoneMsg(doneMsg) {
+  ShowStatus(MsgItem(startMsg));
+}
+
+CGebTlnDelDlg::CGebTlnDelDlg() : CStoreDelDlg(READ_MODE_GEB_DEL, "GEB_TLN_DEL_DLG", OFF_GEBUEHREN, MSG_GEB_DELETED, MSG_DELETING_GEB) {
+  g_GebImage.Header.Count = 0;
+  g_GebPresent = 0;
+}
+
+CGebAnrDelDlg::CGebAnrDelDlg() : CStoreDelDlg(READ_MODE_ANR_DEL, "GEB_ANR_DEL_DLG", OFF_ANRUFLISTE, MSG_ANR_DELETED, MSG_DELETING_ANR) {
+  g_AnrImage.Header.Count = 0;
+  g_AnrPresent = 0;
+}
+
+void CStoreDelDlg::SendDelete(std::uint8_t unit) {
+  if (Item == OFF_GEBUEHREN) CtiDelOffItem0B(OFF_DELETE_ALL, unit);
+  else CtiDelOffItem04(OFF_DELETE_ALL, unit);
+}
+
+// Only the answer to its own request moves the delete on: another frame (an event, a late
+// answer) says nothing about the delete, and a refusal is shown as one.
+void CStoreDelDlg::ReceiveFrame(plat::WPARAM, const unsigned char* buf) {
+  const unsigned char type = buf[CTI_OFS_TYPE];
+  if (Finished || buf[CTI_OFS_ITEM] != Item || buf[CTI_OFS_UNIT] != g_ReadUnit) return;
+  if (type == CTI_DEL_ERROR_OFF) {
+    Finished = true;
+    const char exchange = static_cast<char>('A' + g_ReadUnit);
+    ShowDone(FormatChecked(MsgItem(MSG_DELETE_REFUSED), {FmtArg(exchange)}).c_str());
+    return;
+  }
+  if (type != CTI_DEL_ANSWER_OFF) return;
+  if (g_ReadUnit == 0) {
+    g_ReadUnit = 1;
+    SendDelete(1);
+    return;
+  }
+  Finished = true;
+  ShowDone(MsgItem(DoneMsg));
+}
