@@ -1,0 +1,187 @@
+// The system-data read against the simulated exchange: the request sequence, the extension
+// table it fills, the second pass over exchange B, and the faults.
+#include <cstring>
+
+#include "charge_evaluation/anl_read.h"
+#include "charge_fixture.h"
+#include "exchange_link/cti_requests.h"
+
+namespace chargetest {
+namespace {
+
+using Key = sim::Exchange::Key;
+constexpr std::uint8_t kPor = 2, kGeb = 3;
+
+struct AnlRead : ChargeTest {
+  // Exchange A of type '4': analogue numbers 21-24, door intercom 25, port 1 an MSN port with
+  // 31, 32 and 21 (known already), factors 100 + number.
+  void TypeFour() {
+    exchange.Store(Key{0, kPor, POR_MODE, {0x40, 1}}, {0x40, 1, 18});
+    for (std::uint8_t i = 0; i < 5; ++i)
+      exchange.Store(Key{0, kPor, POR_INT_RNR, {0x20, i}}, {0x20, i, static_cast<std::uint8_t>(0x21 + i), 0xFF});
+    std::vector<std::uint8_t> msn = {0x40, 1, 0x31, 0xFF, 0x32, 0xFF, 0x21, 0xFF};
+    msn.resize(22, 0xFF);
+    exchange.Store(Key{0, kPor, POR_INT_RNR, {0x40, 1}}, msn);
+    exchange.Store(Key{0, kPor, POR_LAND, {0x40, 0, 0}}, {0x40, 0, 0, 0x49, 0xFF});
+    exchange.Store(Key{0, kPor, POR_ORT, {0x40, 0, 0}}, {0x40, 0, 0, 0x30, 0xFF});
+    for (std::uint8_t n : {0x21, 0x22, 0x23, 0x24, 0x25, 0x31, 0x32})
+      exchange.Store(Key{0, kGeb, GEB_TLN_INFO, {n, 0xFF}}, {n, 0xFF, 0, static_cast<std::uint8_t>(n + 100)});
+  }
+  std::vector<std::string> Table() {
+    std::vector<std::string> t;
+    for (const TlnIniRecord& r : g_TlnIniTable)
+      if (r.Number != TLN_UNUSED) t.push_back(std::string(r.Key) + "=" + std::to_string(r.Factor));
+    return t;
+  }
+  // Requests as "unit:type/item/d0d1" in order.
+  std::vector<std::string> Trace() {
+    std::vector<std::string> t;
+    char b[40];
+    for (const auto& f : exchange.ReceivedFrames()) {
+      std::snprintf(b, sizeof b, "%d:%02X/%d/%02X%02X", f[4], f[7], f[8], f.size() > 10 ? f[10] : 0, f.size() > 11 ? f[11] : 0);
+      t.push_back(b);
+    }
+    return t;
+  }
+};
+
+TEST_F(AnlRead, TypeFourFillsTheTableCodesAndFactors) {
+  TypeFour();
+  StartDde();
+  ASSERT_TRUE(RunRead(406));
+  EXPECT_EQ(ReadWindowOpen(), nullptr) << Status();
+  EXPECT_EQ(Table(), (std::vector<std::string>{"Ab Tln 21=133", "Ab Tln 22=134", "Ab Tln 23=135", "Ab Tln 24=136",
+                                               "TFE 25=137", "S0 Tln 31=149", "S0 Tln 32=150"}));
+  EXPECT_STREQ(g_EigeneLkz, "0049");
+  EXPECT_STREQ(g_EigeneOkz, "030");
+  EXPECT_EQ(g_PttFaktor, 121);
+  // The login, then 18 requests: type, one port mode, two codes, PTT, five numbers, one MSN
+  // list and seven factors.
+  const std::vector<std::string> t = Trace();
+  ASSERT_EQ(t.size(), 19u);
+  EXPECT_EQ(t[1], "0:10/2/0000");
+  EXPECT_EQ(t[2], "0:20/12/4001");
+  EXPECT_EQ(t[11], "0:20/11/4001");
+  EXPECT_EQ(t[12], "0:30/11/21FF");
+  EXPECT_EQ(t[18], "0:30/11/32FF");
+  EXPECT_EQ(g_ReadMode, READ_MODE_IDLE);
+}
+
+// A second read keeps the names and groups the table holds; a refused factor becomes 0.
+TEST_F(AnlRead, SecondReadKeepsNamesAndARefusedFactorIsZero) {
+  TypeFour();
+  g_TlnIniTable[0] = TlnIniRecord{7, 0x22, 3, "Empfang"};
+  StartDde();
+  sim::Faults refuse;
+  refuse.errorItems.insert({0x30, GEB_TLN_INFO});
+  ASSERT_TRUE(RunRead(406));
+  EXPECT_EQ(g_TlnIniTable[0].Group, 3);
+  EXPECT_STREQ(g_TlnIniTable[0].Key, "Empfang");
+  EXPECT_EQ(g_TlnIniTable[0].Factor, 134);
+  exchange.SetFaults(refuse);
+  ASSERT_TRUE(RunRead(406));
+  EXPECT_EQ(ReadWindowOpen(), nullptr) << Status();
+  for (const TlnIniRecord& r : g_TlnIniTable)
+    if (r.Number != TLN_UNUSED) {
+      EXPECT_EQ(r.Factor, 0) << r.Key;
+    }
+  EXPECT_STREQ(g_TlnIniTable[0].Key, "Empfang");
+}
+
+// A master with a link port: pass B asks exchange B at unit 1 for its own numbers only, and
+// the unit byte is 0 again afterwards.
+TEST_F(AnlRead, PairRunsPassBAtUnitOne) {
+  ASSERT_TRUE(exchange.SetModel(1, 741));
+  StartDde();
+  RunMenuCommand(406);
+  ASSERT_TRUE(Pump([&] { return Status() == "lese Daten B-Anlage" || !ReadWindowOpen(); }));
+  ASSERT_TRUE(Pump([&] { return !ReadWindowOpen(); })) << Status();
+  bool passB = false;
+  std::vector<std::string> askedOfB;
+  for (const auto& f : exchange.ReceivedFrames()) {
+    if (f[7] == 0x10 && f[8] == ANL_TYP && f[4] == 1) passB = true;
+    if (passB) {
+      EXPECT_EQ(f[4], 1) << "pass B request to unit 0";
+    }
+    if (passB && f[7] == 0x30 && f[8] == GEB_TLN_INFO) askedOfB.push_back(std::to_string(f[10] >> 4) + std::to_string(f[10] & 15));
+  }
+  EXPECT_TRUE(passB);
+  ASSERT_FALSE(askedOfB.empty());
+  for (const std::string& n : askedOfB) EXPECT_TRUE(n[0] == '5' || n[0] == '6') << n;  // B's numbers 51.., 60..
+  EXPECT_EQ(g_CtiUnit.load(), 0);
+  EXPECT_EQ(g_ReadUnit, 0);
+}
+
+// Closing the window in pass B leaves the next login addressed to unit 0.
+TEST_F(AnlRead, ClosedInPassBResetsTheUnit) {
+  ASSERT_TRUE(exchange.SetModel(1, 741));
+  StartDde();
+  RunMenuCommand(406);
+  ASSERT_TRUE(Pump([&] { return Status() == "lese Daten B-Anlage"; }));
+  app->windows().Close(ReadWindowOpen());
+  EXPECT_EQ(g_CtiUnit.load(), 0);
+  EXPECT_EQ(g_ReadUnit, 0);
+  EXPECT_EQ(g_ReadMode, READ_MODE_IDLE);
+}
+
+// Type characters that count no numbers do not stall the read: it goes on to the S0 ports
+// and ends with "no extensions" on an empty table.
+TEST_F(AnlRead, TypesWithoutNumbersEnd) {
+  for (const char* type : {"70X", "7 X", "7XX"}) {
+    SCOPED_TRACE(type);
+    exchange.SetTypeText(0, type);
+    exchange.ClearTrace();
+    StartDde();
+    ASSERT_TRUE(RunRead(406));
+    EXPECT_EQ(Status(), "Keine Teilnehmer gefunden");
+    EXPECT_EQ(Count(0x20, POR_INT_RNR), 0);
+    app->windows().Close(ReadWindowOpen());
+    CtiClose();
+    g_LinkUp = 0;
+    g_MainWindow->SessionLinkId = 0;
+    dde->Stop();
+    dde.reset();
+  }
+}
+
+TEST_F(AnlRead, TransferErrorAndUnknownTypeStopTheRead) {
+  sim::Faults f;
+  f.errorItems.insert({0x20, POR_LAND});
+  exchange.SetFaults(f);
+  StartDde();
+  ASSERT_TRUE(RunRead(406));
+  EXPECT_EQ(Status(), "Fehler bei der Daten\xFC" "bertragung");
+  app->windows().Close(ReadWindowOpen());
+
+  // An answer of class ANL that is not the type's.
+  auto* w = new CAnlReadDlg();
+  unsigned char frame[CTI_FRAME_SIZE] = {9, 0xAA, 0xE0, 1, 0, 0, 0, 0x18, 29, 0};
+  w->ReceiveFrame(11, frame);
+  EXPECT_EQ(Status(), "Fehler: Anlagentyp nicht ermittelbar");
+}
+
+// AddTln: 0xFF and known numbers are skipped; more than 62 numbers are not entered; the
+// ports 1-3 go into their own places.
+TEST_F(AnlRead, AddTlnAndPortKinds) {
+  auto* w = new CAnlReadDlg();
+  w->AnalogCount = 2;
+  w->TfeCount = 1;
+  w->AddTln(0x21, 0);
+  w->AddTln(0x21, 0);
+  w->AddTln(0xFF, 1);
+  w->AddTln(0x25, 2);
+  w->AddTln(0x31, 0xFF);
+  EXPECT_EQ(Table(), (std::vector<std::string>{"Ab Tln 21=0", "TFE 25=0", "S0 Tln 31=0"}));
+  for (int n = 0x40; n < 0x40 + 70; ++n) w->AddTln(static_cast<std::uint8_t>(n), 0xFF);
+  EXPECT_EQ(Table().size(), 62u);
+  EXPECT_EQ(CAnlReadDlg::FindTln(0xFF), nullptr);
+
+  w->S0Count = 3;
+  unsigned char frame[CTI_FRAME_SIZE] = {12, 0xAA, 0xE0, 1, 0, 0, 0, 0x28, POR_MODE, 3, 0x40, 3, 19};
+  w->ReceiveFrame(14, frame);
+  EXPECT_EQ(w->PortKinds[2], 2);
+  EXPECT_EQ(w->PortKinds[0], 0xFF);
+}
+
+}  // namespace
+}  // namespace chargetest
