@@ -13,8 +13,14 @@
 #ifdef TARVEL_WITH_SCRIPT
 #include "kit_testing/script.h"
 #endif
+#ifdef TARVEL_WITH_WINDOWS
+#include "config_windows/editing_window.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef TARVEL_WITH_WINDOWS
+  RegisterConfigWindows();
+#endif
   std::unique_ptr<kit::Display> display;
 #ifdef TARVEL_WITH_SCRIPT
   kit::test::ScriptDisplay* script = nullptr;

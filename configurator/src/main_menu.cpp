@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "common/language_tables.h"
 #include "common/message.h"
@@ -240,8 +241,15 @@ EVENT_TYPE MenuControl(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TYPE cco
 
 namespace {
 
+std::map<int, MenuWindowOpener>& MenuWindows() {
+  static std::map<int, MenuWindowOpener> openers;
+  return openers;
+}
+
 // The command of a menu value; null for a value that has none.
 MenuCommandFn MenuCommand(int value) {
+  if (auto it = MenuWindows().find(value); it != MenuWindows().end() && it->second)
+    return [open = it->second] { open(); };
   switch (value) {
     case 10101:
       return [] { NewConfiguration(); };
@@ -328,6 +336,8 @@ MenuCommandFn MenuCommand(int value) {
 }
 
 }  // namespace
+
+void RegisterMenuWindow(int value, MenuWindowOpener open) { MenuWindows()[value] = open; }
 
 int RunMenuCommand(int value) {
   // A value without a command is the kit's, whatever runs: it is never refused.

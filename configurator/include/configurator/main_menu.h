@@ -14,6 +14,10 @@ EVENT_TYPE MenuControl(UI_WINDOW_OBJECT* object, const UI_EVENT& event, EVENT_TY
 // The command of a value, as MenuControl runs it for event 1002: 0, or 1002 when the value is
 // not a command.
 int RunMenuCommand(int value);
+// The editing windows live in a library above this one: it registers the menu values that
+// open them. A registered value runs its opener (under the refusal rule) instead of the note.
+using MenuWindowOpener = void (*)();
+void RegisterMenuWindow(int value, MenuWindowOpener open);
 // Item 10312 (actors) is selectable when an actor is remotely switched.
 void UpdateAktorMenuItem(CHauptmenue* window);
 // The current record is replaced by a new default one that keeps the start-up password.

@@ -1,0 +1,278 @@
+// The bound controls: what each one writes into the record, and when.
+#include <cstring>
+
+#include <algorithm>
+
+#include "common/language_tables.h"
+#include "config_model/text_field.h"
+#include "config_windows/bound_controls.h"
+#include "window_fixture.h"
+
+namespace {
+
+using wintest::WindowTest;
+
+// A window holding the controls under test; it goes through the window manager like any
+// editing window, so closing it sends -20 to every control.
+struct ControlTest : WindowTest {
+  CEditWindow* Window() {
+    if (!window) {
+      window = new CEditWindow(0, 0, 60, 12, 0, 100218);
+      window->SetStringId("TESTWIN");
+      ShowEditWindow(window);
+    }
+    return window;
+  }
+  template <class T>
+  T* Put(T* control) {
+    Window()->Add(control);
+    return control;
+  }
+  void CloseWindow() {
+    app->windows().Close(window);
+    window = nullptr;
+  }
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> t;
+    for (auto& m : display.messageBoxes.shown) t.push_back(m.text);
+    return t;
+  }
+  CEditWindow* window = nullptr;
+};
+
+struct SpinCase {
+  int minimum, maximum;
+  bool withDefault;
+  const char* start;
+  bool up;
+  const char* expect;  // "DEFAULT" stands for MEN 100
+};
+
+TEST_F(ControlTest, NumberFieldStepsWrapThroughTheDefault) {
+  const SpinCase cases[] = {
+      {0, 120, true, "DEFAULT", true, "1"},   {0, 120, true, "DEFAULT", false, "120"},
+      {0, 120, true, "1", false, "DEFAULT"},  {0, 120, true, "120", true, "DEFAULT"},
+      {0, 120, true, "5", true, "6"},         {1, 120, false, "120", true, "1"},
+      {1, 120, false, "1", false, "120"},     {1, 120, false, "7", false, "6"},
+  };
+  for (const SpinCase& c : cases) {
+    char buffer[6];
+    std::snprintf(buffer, sizeof buffer, "%s", std::strcmp(c.start, "DEFAULT") == 0 ? MenItem(100) : c.start);
+    {
+      CNumberField field(buffer, c.withDefault ? MenItem(100) : nullptr, nullptr, c.minimum, c.maximum);
+      int step = 1;
+      field.Information(c.up ? kit::I_SPIN_UP : kit::I_SPIN_DOWN, &step);
+      const std::string expect = std::strcmp(c.expect, "DEFAULT") == 0 ? MenItem(100) : c.expect;
+      EXPECT_EQ(std::string(buffer), expect) << c.start << (c.up ? " up" : " down");
+    }
+  }
+}
+
+TEST_F(ControlTest, NumberFieldIsClampedWhenItGoesAndSaysSoOnlyWithACaption) {
+  struct Case { const char* text; const char* caption; const char* expect; bool message; };
+  const Case cases[] = {{"0", "Zeit", "1", true}, {"500", "Zeit", "120", true}, {"500", nullptr, "120", false},
+                        {"60", "Zeit", "60", false}};
+  for (const Case& c : cases) {
+    display.messageBoxes.shown.clear();
+    char buffer[4];
+    std::snprintf(buffer, sizeof buffer, "%s", c.text);
+    delete new CNumberField(buffer, nullptr, c.caption, 1, 120);
+    EXPECT_STREQ(buffer, c.expect) << c.text;
+    ASSERT_EQ(display.messageBoxes.shown.size(), c.message ? 1u : 0u) << c.text;
+    if (c.message) {
+      EXPECT_NE(display.messageBoxes.shown[0].text.find("Zeit"), std::string::npos);
+      EXPECT_NE(display.messageBoxes.shown[0].text.find(c.expect), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ControlTest, TimeFieldStepsAndNormalises) {
+  const std::string notSet = MenItem(100);
+  struct Case { std::string start; int dir; std::string expect; };  // dir 0: only destroyed
+  const Case cases[] = {
+      {notSet, 1, "00:00"}, {notSet, -1, "23:59"}, {"23:59", 1, notSet}, {"10:00", -1, "09:59"},
+      {"00:00", -1, notSet}, {"09:59", 1, "10:00"}, {"7:5", 0, "07:05"}, {"24:00", 0, notSet},
+      {"12", 0, notSet},    {"abc", 1, notSet},
+  };
+  for (const Case& c : cases) {
+    char buffer[10];
+    std::snprintf(buffer, sizeof buffer, "%s", c.start.c_str());
+    {
+      CTimeField field(buffer);
+      int step = 1;
+      if (c.dir) field.Information(c.dir > 0 ? kit::I_SPIN_UP : kit::I_SPIN_DOWN, &step);
+    }
+    EXPECT_EQ(std::string(buffer), c.expect) << c.start << " " << c.dir;
+  }
+  int h = -1, m = -1;
+  EXPECT_EQ(ParseTimeText(" 7:5", h, m), 1);
+  EXPECT_EQ(h * 100 + m, 705);
+  EXPECT_EQ(ParseTimeText("23:60", h, m), 0);
+}
+
+TEST_F(ControlTest, TimeFieldOnASixByteFieldStaysInside) {
+  char field[2][6] = {"99:99", "XXXXX"};
+  delete new CTimeField(field[0]);
+  EXPECT_STREQ(field[0], MenItem(100));
+  EXPECT_STREQ(field[1], "XXXXX");
+}
+
+TEST_F(ControlTest, MaskFieldStoresTheShapedTextOnlyWhenItLeaves) {
+  char hours[6] = "08:00";
+  char rate[11] = "121";
+  auto* time = Put(new CMaskField("ZEIT", 1, 1, 6, hours, "NN:NN", 0));
+  auto* ptt = Put(new CMaskField("PTT", 1, 2, 6, rate, "NNNN", 0));
+  ASSERT_TRUE(user.Type(time, "ff:ff"));
+  ASSERT_TRUE(user.Type(ptt, "123456"));
+  EXPECT_STREQ(rate, "121");  // not yet: the field still has the focus
+  ASSERT_TRUE(user.Focus(time));
+  EXPECT_STREQ(rate, "1234");  // -13: cut to the mask
+  ASSERT_TRUE(user.Type(time, ""));
+  CloseWindow();
+  EXPECT_STREQ(hours, "");
+}
+
+TEST_F(ControlTest, TlnRufFieldRefusesAndEmpties) {
+  NewRecord(14);
+  KfgSystemData& s = g_KfgRecord->KfgSystemBlock;
+  SetText(s.TlnNumbers[0], "21");
+  SetText(s.TlnNumbers[1], "22");
+  s.FirmaEntry[0].Reserves9899 = 1;
+  struct Case { const char* typed; int err; const char* stored; };
+  const Case cases[] = {{"22", 0, ""}, {"98", 2, ""}, {"5", 3, ""}, {"30", -1, "30"}};
+  for (const Case& c : cases) {
+    display.messageBoxes.shown.clear();
+    auto* field = Put(new CTlnRufField(1, 1, 1, 6, 0, "NN", 0));
+    ASSERT_TRUE(user.Type(field, c.typed));
+    CloseWindow();
+    EXPECT_STREQ(s.TlnNumbers[0], c.stored) << c.typed;
+    if (c.err < 0) {
+      EXPECT_TRUE(display.messageBoxes.shown.empty()) << c.typed;
+    } else {
+      ASSERT_EQ(display.messageBoxes.shown.size(), 1u) << c.typed;
+      std::string expect = c.err == 2 ? ErrItem(2) : FormatChecked(ErrItem(c.err), {FmtArg(c.typed)});
+      EXPECT_EQ(display.messageBoxes.shown[0].text, expect);
+    }
+    SetText(s.TlnNumbers[0], "21");
+  }
+}
+
+TEST_F(ControlTest, CheckBoxesStoreTheirStateAndAGreyedBoxStoresZero) {
+  int on = 1, greyed = -1;
+  char flag = '0';
+  auto* a = Put(new CCheckBox("A", 1, 1, 10, "A", &on, 0, 0, ToggleCheckBox, 0));
+  auto* g = Put(new CCheckBox("G", 1, 2, 10, "G", &greyed, 0, 0, ToggleCheckBox, 0));
+  auto* c = Put(new CCheckBox(1, 3, 3, " ", &flag, 0, 0, ToggleCheckBox, 0));
+  EXPECT_FALSE(g->Selectable());
+  EXPECT_FALSE(g->IsSelected());
+  ASSERT_TRUE(user.Press(a));
+  EXPECT_EQ(on, 0);
+  ASSERT_TRUE(user.Focus(c));
+  EXPECT_STREQ(c->Text(), "<");
+  ASSERT_TRUE(user.Press(c));
+  EXPECT_EQ(flag, '1');
+  ASSERT_TRUE(user.Focus(a));
+  EXPECT_STREQ(c->Text(), " ");
+  CloseWindow();
+  EXPECT_EQ(greyed, 0);
+  EXPECT_EQ(on, 0);
+  EXPECT_EQ(flag, '1');
+}
+
+TEST_F(ControlTest, RadioGroupWithoutAMatchStoresTheButtonCount) {
+  int profile = 7, service = 1;
+  auto* none = Put(&AddProfileButtons(*new CRadioGroup("P", &profile, 5, 1, 1, 30, 3, "", 0, 0)));
+  auto* two = Put(new CRadioGroup("S", &service, 2, 1, 5, 30, 3, "", 0, 0));
+  two->Add(new CRadioButton(0, "CTI1", 1, 1, 10, "CTI", kit::BF_RADIO_BUTTON, 0, nullptr, 0));
+  two->Add(new CRadioButton(0, "DRUCKER1", 1, 2, 10, "Drucker", kit::BF_RADIO_BUTTON, 0, nullptr, 0));
+  EXPECT_EQ(none->SelectedPosition(), 5);
+  EXPECT_EQ(two->SelectedPosition(), 1);
+  ASSERT_TRUE(user.Press(user.Find("TESTWIN/S/CTI1")));
+  CloseWindow();
+  EXPECT_EQ(profile, 5);
+  EXPECT_EQ(service, 0);
+}
+
+TEST_F(ControlTest, StringComboFirstItemScrollBarAndCut) {
+  struct Case { const char* buffer; const char* deflt; int firstItems; };
+  for (const Case& c : {Case{"", "--", 0}, Case{"", nullptr, 1}, Case{"Licht", nullptr, 1}}) {
+    char buffer[11];
+    std::snprintf(buffer, sizeof buffer, "%s", c.buffer);
+    CStringCombo combo("X", buffer, 1, 1, 20, 2, 0, nullptr, c.deflt, 0, 0);
+    EXPECT_EQ(combo.ItemCount, c.firstItems) << c.buffer;
+    for (const char* t : {"Licht", "Heizung", "Klingel", "Fax"}) combo.AddText(t);
+    const bool scroll = std::any_of(combo.Children().begin(), combo.Children().end(),
+                                    [](kit::Object* o) { return o->SearchId() == kit::ID_SCROLL_BAR; });
+    EXPECT_EQ(scroll, c.buffer[0] != '\0') << c.buffer;
+  }
+  char klasse[11] = "Klasse A";
+  auto* combo = Put(new CStringCombo("K", klasse, 1, 1, 20, 6, 0, nullptr, nullptr, 0, 0));
+  combo->AddText("Klasse B");
+  combo->AddText("Eine viel zu lange Klasse");
+  ASSERT_TRUE(user.ChooseText(combo, "Eine viel zu lange Klasse"));
+  CloseWindow();
+  EXPECT_STREQ(klasse, "Eine viel ");  // cut to the field, terminated
+}
+
+TEST_F(ControlTest, ListComboNeverOffersSwitchedOffTexts) {
+  struct Case { const char* current; std::vector<std::string> expect; };
+  const Case cases[] = {
+      {"", {"A", "C"}}, {"C", {"C", "A"}}, {"*B", {"A", "C"}}, {"X", {"X", "A", "C"}}};
+  for (const Case& c : cases) {
+    CListCombo combo("", "L", 1, 1, 10, 6, 1, 0, 0);
+    CListCombo::Fill(&combo, c.current, nullptr, 3, "A", "*B", "C");
+    std::vector<std::string> items;
+    for (int i = 0; i < combo.ItemCount(); ++i) items.push_back(combo.Item(i)->Text());
+    EXPECT_EQ(items, c.expect) << c.current;
+  }
+  CListCombo first("", "L", 1, 1, 10, 6, 0, 0, 0);
+  CListCombo::Fill(&first, "", nullptr, 2, "*A", "B");
+  ASSERT_EQ(first.ItemCount(), 2);
+  EXPECT_STREQ(first.Item(0)->Text(), "");
+  CListCombo baud("4800", "rs232_1", 1, 1, 10, 6, 0, 0, 0);
+  for (const char* r : {"2400", "4800", "9600"}) baud.AddItem(new UIW_STRING(0, 0, 15, r));
+  ASSERT_EQ(baud.ItemCount(), 3);
+  EXPECT_STREQ(baud.Item(0)->Text(), "4800");
+  EXPECT_STREQ(baud.Item(1)->Text(), "2400");
+}
+
+TEST_F(ControlTest, TlnNrComboAcceptsOnlyTargetsThatExist) {
+  NewRecord(14);
+  KfgSystemData& s = g_KfgRecord->KfgSystemBlock;
+  SetText(s.TlnNumbers[0], "21");
+  SetText(s.Rufgruppe[0].Rnr, "60");
+  SetText(s.VirtTln.Rnr, "88");
+  struct Case { const char* chosen; bool virtSet; const char* stored; };
+  const Case cases[] = {{"21", true, "21"}, {"60", true, "60"}, {"88", true, "88"}, {"88", false, ""},
+                        {"33", true, ""}};
+  for (const Case& c : cases) {
+    display.messageBoxes.shown.clear();
+    if (!c.virtSet) SetText(s.VirtTln.Rnr, "");
+    char target[3] = "";
+    auto* combo = Put(new CTlnNrCombo(target, 1, 1, 6, 6));
+    combo->AddText(c.chosen);
+    ASSERT_TRUE(user.ChooseText(combo, c.chosen));
+    CloseWindow();
+    EXPECT_STREQ(target, c.stored) << c.chosen;
+    EXPECT_EQ(display.messageBoxes.shown.size(), c.stored[0] ? 0u : 1u) << c.chosen;
+    SetText(s.VirtTln.Rnr, "88");
+  }
+}
+
+TEST_F(ControlTest, AnEditingWindowCountsAsAnOpenDialogUntilItIsGone) {
+  Window();
+  EXPECT_EQ(g_DialogOpen, 1);
+  auto* second = new CEditWindow(0, 0, 20, 5, 0, 0);
+  ShowEditWindow(second);
+  EXPECT_EQ(g_DialogOpen, 2);
+  app->windows().Close(second);
+  EXPECT_EQ(g_DialogOpen, 1);  // the first one still holds the menu back
+  display.messageBoxes.shown.clear();
+  EXPECT_EQ(RunMenuCommand(10101), 0);
+  ASSERT_EQ(display.messageBoxes.shown.size(), 1u);
+  EXPECT_EQ(display.messageBoxes.shown[0].text, MsgItem(145));
+  CloseWindow();
+  EXPECT_EQ(g_DialogOpen, 0);
+}
+
+}  // namespace
