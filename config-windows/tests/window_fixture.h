@@ -70,6 +70,19 @@ struct WindowTest : shelltest::ShellTest {
     for (int i = 0; i < combo->ItemCount(); ++i) t.push_back(combo->Item(i)->Text() ? combo->Item(i)->Text() : "");
     return t;
   }
+  // The object of that value in the view (the unnamed view buttons), depth-first.
+  static kit::Object* ByValue(kit::Object* o, int value) {
+    if (o->Value() == value && dynamic_cast<kit::Button*>(o)) return o;
+    if (auto* c = dynamic_cast<kit::Container*>(o))
+      for (kit::Object* k : c->Children())
+        if (kit::Object* f = ByValue(k, value)) return f;
+    return nullptr;
+  }
+  kit::Object* FindByValue(int value) { return g_WinAnlage ? ByValue(g_WinAnlage, value) : nullptr; }
+  bool PressValue(int value) {
+    kit::Object* o = FindByValue(value);
+    return o && user.Press(o);
+  }
   void PressOk() {
     for (kit::Object* o : g_WinAnlage->Children())
       if (o->Value() == EVT_ANLAGE_OK) {
