@@ -181,7 +181,8 @@ TEST(Resources, LanguageFilesHoldTheSameTablesAndTheWindows) {
 
 TEST(Resources, MenTextsFitTheirFieldsAndStayDistinctInTheirLists) {
   struct Limit { int from, to; size_t max; };
-  const Limit limits[] = {{100, 100, 9}, {181, 181, 10}, {145, 145, 10}, {230, 230, 10}, {204, 205, 9},
+  // MEN 100 is also the not-set text of a five-character time field.
+  const Limit limits[] = {{100, 100, 5}, {181, 181, 10}, {145, 145, 10}, {230, 230, 10}, {204, 205, 9},
                           {258, 258, 24}, {300, 302, 29}, {5, 5, 39}, {8, 11, 39}, {306, 308, 19}};
   const std::vector<std::vector<int>> lists = {
       {0, 1, 2, 3, 4}, {5, 8, 9, 10, 11}, {5, 6, 7}, {153, 154, 155, 156, 157, 158, 159}, {300, 301, 302},
