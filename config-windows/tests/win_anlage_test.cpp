@@ -66,7 +66,9 @@ TEST_F(SystemViewTest, TypeChanges) {
     EXPECT_STREQ(g_KfgRecord->GetAnlagenartText(), Lvfv(c.yes ? c.toLvfv : c.fromLvfv));
     EXPECT_STREQ(TextOf("ANLAGENART"), Lvfv(c.yes ? c.toLvfv : c.fromLvfv));
     EXPECT_EQ(g_KfgRecord->Units[1] != nullptr ? 2 : 1, c.units);
-    if (c.units == 2) EXPECT_STREQ(g_KfgRecord->Units[1]->GetModelText(), Lvfv(c.fromLvfv == 1 ? 14 : 14));
+    if (c.units == 2) {
+      EXPECT_STREQ(g_KfgRecord->Units[1]->GetModelText(), Lvfv(14));
+    }
     EXPECT_EQ(g_KfgRecord->KfgSystemBlock.TlnCount, c.tlnCount);
     EXPECT_EQ(Find("RUF1") != nullptr, c.mainNumber);
     EXPECT_EQ(g_KfgRecord->Units[0]->Role,
@@ -183,7 +185,9 @@ TEST_F(SystemViewTest, ModulePagesPerKind) {
     }
     EXPECT_EQ(Find("GRUPPEMASTER/10003")->Selectable(), c.enabled);
     EXPECT_EQ(FieldEmpty(g_KfgRecord->KfgSystemBlock.TlnNumbers[20]), c.blockCleared);
-    if (c.men == 3) EXPECT_STRNE(g_KfgRecord->KfgSystemBlock.TlnNumbers[20], "70");  // the block's defaults
+    if (c.men == 3) {
+      EXPECT_STRNE(g_KfgRecord->KfgSystemBlock.TlnNumbers[20], "70");  // the block's defaults
+    }
     EXPECT_EQ(u.MsnTables[2] != nullptr, c.msn);
     EXPECT_EQ(u.DdiPorts[2] != nullptr, c.ddi);
     EXPECT_EQ(u.Ports[2].Kind, c.kind == 0xFF ? kindBefore : c.kind);
