@@ -1,0 +1,55 @@
+// The write-back of a full pair (742 master, 520 slave, the simulated exchange's prepared
+// state) over a pty on which the simulated line carries at most 960 bytes a second each way
+// (9600 baud, 10 bits a byte), timed from opening the job window to the master's final
+// ANL_KFG_ENDE answer (not the 10-second wait after it), against the time the bytes on the
+// wire take one after the other: (bytes to the program + bytes from it) x 10 / 9600 s. The
+// record is read beforehand over the CTI server conversation, so only the write-back uses the
+// line. Real time is measured; the program's own timers stay on the fake clock.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "exchange_sim/prepared.h"
+#include "write_back_fixture.h"
+
+namespace shelltest {
+namespace {
+
+TEST_F(WriteBackTest, FullPairOverAPacedPty) {
+  ASSERT_TRUE(sim::Prepare(exchange, 742, 520));
+  StartDde();
+  auto first = std::make_shared<std::vector<std::string>>();
+  ReadInto(first, "A");
+  auto start = std::make_shared<Clock::time_point>();
+  display.Then("the paced line", [this, start] {
+    ASSERT_TRUE(exchange.Reset(742, 520));
+    exchange.SetStrictSessions(true);
+    dde->Stop();
+    sim::SerialFaceOptions o;
+    o.baud = 9600;
+    o.pace = true;
+    StartPty(o);
+    *start = Clock::now();
+  });
+  OpenWriteBack("write-back");
+  AddLong("final answer", [this] { return job != nullptr && job->Done == 1; }, [this, start] {
+    const double seconds = std::chrono::duration<double>(Clock::now() - *start).count();
+    const sim::SerialFaceStats st = face->Stats();
+    const double bound = (st.bytesIn + st.bytesOut) * 10.0 / 9600.0;
+    std::printf("write-back of a 742/520 pair at 9600 baud: %d frames to the exchange, %d bytes from the program, "
+                "%d bytes to it, %.2f s; bound %.2f s; ratio %.3f\n",
+                st.framesIn, st.bytesIn, st.bytesOut, seconds, bound, seconds / bound);
+    RecordProperty("bytes_in", st.bytesIn);
+    RecordProperty("bytes_out", st.bytesOut);
+    RecordProperty("milliseconds", static_cast<int>(seconds * 1000));
+    EXPECT_EQ(st.repeatsOut, 0);
+    EXPECT_EQ(st.rejectedIn, 0);
+    EXPECT_EQ(KfgWriteRefusedCount(), 0);
+    EXPECT_GE(seconds, st.bytesIn * 10.0 / 9600.0 * 0.95);  // the pacing held
+  }, 900);
+  FinishWriteBack("write-back");
+  app->Loop();
+}
+
+}  // namespace
+}  // namespace shelltest
