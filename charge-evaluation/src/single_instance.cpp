@@ -41,7 +41,7 @@ bool SingleInstance::Acquire() {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd >= 0 && SocketAddress(socketPath_, a) && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
     const char request[] = "raise\n";
-    (void)!::write(fd, request, sizeof request - 1);
+    (void)!::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
   }
   if (fd >= 0) ::close(fd);
   return false;

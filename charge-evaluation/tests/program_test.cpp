@@ -1,0 +1,204 @@
+// The built Orlin98 program, run as a child process on a script of user steps against the
+// simulated exchange of this test, over the CTI server conversation and over a pty. Each run
+// has a folder of its own with the program, its storage file, settings, script and log.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "exchange_sim/dde_face.h"
+#include "exchange_sim/exchange.h"
+#include "exchange_sim/serial_face.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct OrlinProgramTest : ::testing::Test {
+  void SetUp() override {
+    char tmpl[] = "/tmp/orlin98runXXXXXX";
+    dir = mkdtemp(tmpl);
+    Prepare(dir, true);
+  }
+  void TearDown() override {
+    if (serial) serial->Stop();
+    if (dde) dde->Stop();
+    fs::remove_all(dir);
+  }
+  static void Prepare(const std::string& folder, bool withData) {
+    std::error_code ec;
+    fs::create_hard_link(ORLIN98_PROGRAM, folder + "/Orlin98", ec);
+    if (ec) fs::copy_file(ORLIN98_PROGRAM, folder + "/Orlin98");
+    if (withData) fs::copy_file(std::string(CTI_PROGRAM_DIR) + "/ORLIN98.DAT", folder + "/ORLIN98.DAT");
+  }
+  void WriteIni(const std::string& text) { std::ofstream(dir + "/Orlin98.INI", std::ios::binary) << text; }
+  void StartDde() {
+    dde = std::make_unique<sim::DdeFace>(exchange);
+    setenv("CTI_DDE_DIR", dir.c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(dde->Start(&error)) << error;
+    unsetenv("CTI_DDE_DIR");
+    WriteIni("[Init]\r\nDdeEin=0\r\n");
+  }
+  void StartSerial() {
+    serial = std::make_unique<sim::SerialFace>(exchange);
+    std::string error;
+    ASSERT_TRUE(serial->CreatePty(&error)) << error;
+    ASSERT_TRUE(serial->Start(&error)) << error;
+    com1 = serial->DevicePath();
+    WriteIni("[Init]\r\nDdeEin=1\r\nCOM=1\r\nBaud=2\r\n");
+  }
+
+  // Starts the program in folder on the script (on the real clock: "sleep" lets the exchange
+// answer meanwhile); its process id.
+  pid_t Spawn(const std::string& folder, const std::string& script) {
+    std::ofstream(folder + "/run.script", std::ios::binary) << script;
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e; ++e) {
+      std::string v = *e;
+      size_t eq = v.find('=');
+      if (eq != std::string::npos) vars[v.substr(0, eq)] = v.substr(eq + 1);
+    }
+    for (const char* drop : {"KIT_DISPLAY", "ZINC_PATH", "CTI_COM1", "CTI_CAPI_LIB"}) vars.erase(drop);
+    vars["KIT_SCRIPT"] = folder + "/run.script";
+    vars["KIT_SCRIPT_LOG"] = folder + "/run.log";
+    vars["CTI_DDE_DIR"] = dir;
+    vars["CTI_INSTANCE_DIR"] = dir;
+    vars["PATH"] = "/usr/bin:/bin";
+    if (!com1.empty()) vars["CTI_COM1"] = com1;
+    std::vector<std::string> flat;
+    for (const auto& [k, v] : vars) flat.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : flat) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string program = folder + "/Orlin98";
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::string err = folder + "/run.err";
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(rc, 0) << std::strerror(rc);
+    return rc == 0 ? pid : -1;
+  }
+  // Its exit code, or -1000 when it had to be ended.
+  int Wait(pid_t pid) {
+    if (pid <= 0) return -1000;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    int status = 0;
+    for (;;) {
+      pid_t r = waitpid(pid, &status, WNOHANG);
+      if (r == pid) break;
+      if (r < 0 || std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the program did not end\n" << Log();
+        return -1000;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+  }
+  int Run(const std::string& script) { return Wait(Spawn(dir, script)); }
+  std::string Log() { return ReadFile(dir + "/run.log") + ReadFile(dir + "/run.err"); }
+  bool Logged(const std::string& line) { return Log().find(line + "\n") != std::string::npos; }
+
+  std::string dir, com1;
+  sim::Exchange exchange;
+  std::unique_ptr<sim::DdeFace> dde;
+  std::unique_ptr<sim::SerialFace> serial;
+};
+
+const char kDropQuestion[] =
+    "box \"Info\" \"Die Geb\xFChren im Speicher sind nicht gesichert und gehen beim Lesen verloren. Trotzdem "
+    "fortfahren?\" -> no";
+
+sim::SimCharge ChargeOf(int i) {
+  sim::SimCharge c;
+  c.amount = 121u * static_cast<unsigned>(i + 1);
+  c.duration = 30;
+  c.ext = 0x21;
+  c.day = static_cast<std::uint8_t>(1 + i % 28);
+  c.number = "0301234";
+  return c;
+}
+
+// The system-data read fills the extension table, which the settings file keeps at exit.
+TEST_F(OrlinProgramTest, SystemDataReadOverTheCtiServerConversation) {
+  StartDde();
+  EXPECT_EQ(Run("menu 406\nsleep 3000\ndump\nclose GEB_AUSW\n"), 0) << Log();
+  const std::string ini = ReadFile(dir + "/Orlin98.INI");
+  EXPECT_NE(ini.find("Ab Tln 11="), std::string::npos) << ini;
+  EXPECT_NE(ini.find("TFE 15="), std::string::npos) << ini;
+  EXPECT_EQ(Log().find("GEB_READ_DLG"), std::string::npos) << "the read window did not close\n" << Log();
+}
+
+// A pair's charges over a pty: the second read asks before it drops them.
+TEST_F(OrlinProgramTest, ChargeReadOfAPairOverAPty) {
+  ASSERT_TRUE(exchange.SetModel(1, 741));
+  for (int i = 0; i < 12; ++i) exchange.AddCharge(0, ChargeOf(i));
+  for (int i = 0; i < 3; ++i) exchange.AddCharge(1, ChargeOf(i));
+  StartSerial();
+  EXPECT_EQ(Run("menu 104\nsleep 4000\nanswer no\nmenu 104\ndump\nclose GEB_AUSW\n"), 0) << Log();
+  EXPECT_TRUE(Logged(kDropQuestion)) << Log();
+  int requests = 0;
+  for (const auto& f : exchange.ReceivedFrames()) requests += f[7] == 0xB0 && f[8] == 0x0B;
+  EXPECT_EQ(requests, 3);
+}
+
+// An unsaved call list is pointed out at exit.
+TEST_F(OrlinProgramTest, UnsavedCallListAtExit) {
+  sim::SimCall c;
+  c.number = "0221";
+  exchange.AddCall(0, c);
+  StartDde();
+  EXPECT_EQ(Run("menu 106\nsleep 3000\nclose GEB_AUSW\n"), 0) << Log();
+  EXPECT_TRUE(Logged("box \"Info\" \"Die gelesene Anrufliste wurde nicht gespeichert; sie geht jetzt verloren.\" -> ok"))
+      << Log();
+}
+
+TEST_F(OrlinProgramTest, MissingStorageFileEndsWith255) {
+  fs::remove(dir + "/ORLIN98.DAT");
+  EXPECT_EQ(Run("close GEB_AUSW\n"), 255);
+  EXPECT_NE(Log().find("No ORLIN98.DAT!"), std::string::npos) << Log();
+}
+
+// A second start while one runs ends with 0 before it looks for its storage file.
+TEST_F(OrlinProgramTest, SecondStartEndsWithZero) {
+  pid_t first = Spawn(dir, "sleep 3000\nclose GEB_AUSW\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  const std::string other = dir + "/second";
+  fs::create_directory(other);
+  Prepare(other, false);  // no storage file there: a start that went on would end with 255
+  EXPECT_EQ(Wait(Spawn(other, "")), 0) << ReadFile(other + "/run.log") << ReadFile(other + "/run.err");
+  EXPECT_EQ(ReadFile(other + "/run.err").find("ORLIN98.DAT"), std::string::npos);
+  EXPECT_EQ(Wait(first), 0) << Log();
+}
+
+}  // namespace
