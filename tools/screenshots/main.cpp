@@ -24,38 +24,11 @@
 #include "configurator/app.h"
 #include "kit/kit.h"
 #include "kit_qt/display.h"
+#include "shots.h"
 
 namespace {
 
-// The widgets as they stand on the screen, on a desktop colour. The offscreen platform draws
-// no window frames: top-level windows (menus aside) get a plain frame and title bar here.
-QPixmap Compose(const std::vector<QWidget*>& widgets) {
-  QFontMetrics fm(QApplication::font());
-  const int bar = fm.height() + 8;
-  auto framed = [](QWidget* w) { return w->isWindow() && !qobject_cast<QMenu*>(w); };
-  auto outer = [&](QWidget* w) {
-    QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
-    return framed(w) ? r.adjusted(-1, -bar - 1, 1, 1) : r;
-  };
-  QRect all;
-  for (QWidget* w : widgets) all |= outer(w);
-  all.adjust(-8, -8, 8, 8);
-  QPixmap pm(all.size());
-  pm.fill(QColor(0x5B, 0x6E, 0x87));
-  QPainter p(&pm);
-  for (QWidget* w : widgets) {
-    QRect o = outer(w).translated(-all.topLeft());
-    if (framed(w)) {
-      p.fillRect(o, QColor(0x2B, 0x45, 0x66));
-      p.setPen(Qt::white);
-      p.setFont(QApplication::font());
-      p.drawText(QRect(o.left() + 8, o.top() + 1, o.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft,
-                 w->windowTitle());
-    }
-    p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - all.topLeft(), w->grab());
-  }
-  return pm;
-}
+using shots::Compose;
 
 class ShotDisplay : public kit::qt::QtDisplay {
  public:
@@ -134,22 +107,14 @@ class ShotDisplay : public kit::qt::QtDisplay {
 
   void ShootMenu(kit::Window* main) {
     QWidget* top = WidgetOf(main);
-    auto* bar = top ? top->findChild<QMenuBar*>() : nullptr;
-    if (!bar || bar->actions().isEmpty() || !bar->actions().first()->menu()) {
+    QMenu* menu = shots::OpenMenu(top, 0);
+    if (!menu) {
       std::fprintf(stderr, "the main window has no menu\n");
       ok = false;
       return;
     }
-    QAction* first = bar->actions().first();
-    QMenu* menu = first->menu();
-    bar->setActiveAction(first);
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
-    if (!menu->isVisible()) menu->popup(bar->mapToGlobal(bar->actionGeometry(first).bottomLeft()));
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
     Save(Compose({top, menu}), "menu");
-    menu->hide();
-    bar->setActiveAction(nullptr);
-    QApplication::processEvents();
+    shots::CloseMenu(top, menu);
   }
 
   void Choose(int value) {
