@@ -226,6 +226,34 @@ TEST(Resources, OrlinStorageHoldsItsTableAndWindows) {
     EXPECT_NE(bar->FindByValue(v), nullptr) << "menu value " << v;
 }
 
+// Each language's ORLIN98.DAT holds the German file's message numbers, with the same
+// conversions, and the same windows.
+TEST(Resources, OrlinStorageInEveryLanguage) {
+  auto ger = Open("ORLIN98.GER.DAT");
+  ASSERT_TRUE(ger->Ok()) << ger->Error();
+  std::unique_ptr<StringTable> gmsg(ger->LoadStringTable("MSG_TABELLE"));
+  ASSERT_TRUE(gmsg);
+  auto conversions = [](const char* t) {
+    std::string c;
+    for (const char* p = std::strchr(t, '%'); p; p = std::strchr(p + 2, '%')) c += p[1];
+    return c;
+  };
+  for (const char* file : {"ORLIN98.GB.DAT", "ORLIN98.FRA.DAT", "ORLIN98.ITA.DAT", "ORLIN98.NL.DAT"}) {
+    auto s = Open(file);
+    ASSERT_TRUE(s->Ok()) << s->Error();
+    std::unique_ptr<StringTable> msg(s->LoadStringTable("MSG_TABELLE"));
+    ASSERT_TRUE(msg) << file;
+    for (int n = 0; n < 1000; ++n) {
+      EXPECT_EQ(msg->Has(n), gmsg->Has(n)) << file << " MSG " << n;
+      if (msg->Has(n) && gmsg->Has(n)) {
+        EXPECT_EQ(conversions(msg->Text(n)), conversions(gmsg->Text(n))) << file << " MSG " << n;
+        EXPECT_STRNE(msg->Text(n), gmsg->Text(n)) << file << " MSG " << n << " is not translated";
+      }
+    }
+    CheckWindows(*s, kOrlin, std::size(kOrlin));
+  }
+}
+
 namespace {
 
 // A text number the code asks for, and where it does.
