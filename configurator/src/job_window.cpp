@@ -278,7 +278,7 @@ EVENT_TYPE CJobWindow::Event(const UI_EVENT& event) {
       if (WaitTimer && event.source == WaitTimer.get()) {
         WaitTimer->Stop();
         if (mode_ == JOB_KFG_WRITE)
-          ShowMessage(0, KfgWriteRefusedCount() ? MSG_KIND_ERROR : MSG_KIND_INFO, "%s", KfgWriteFinalText());
+          ShowMessageText(0, KfgWriteRefusedCount() ? MSG_KIND_ERROR : MSG_KIND_INFO, KfgWriteFinalText());
         else
           ShowMessage(0, MSG_KIND_INFO, "%s\n%s\n%s\n%s", MsgItem(57), MsgItem(58), MsgItem(59), MsgItem(60));
         SetCloseText(this, MsgItem(30));

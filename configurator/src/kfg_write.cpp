@@ -160,7 +160,6 @@ std::string KfgWriteFinalText() {
     text = FormatChecked(MsgItem(820), {FmtArg(g_State.Refused)}, 200);
     for (int i = 0; i < g_State.Refused && i < KFG_WRITE_REFUSED_KEPT; ++i) text += std::string("\n") + g_State.RefusedTraces[i];
     if (g_State.Refused > KFG_WRITE_REFUSED_KEPT) text += std::string("\n") + MsgItem(821);
-    text += std::string("\n") + MsgItem(822);
   }
   for (int n : {24, 25, 26}) text += std::string("\n") + MsgItem(n);
   return text;

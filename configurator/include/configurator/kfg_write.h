@@ -66,8 +66,8 @@ void KfgWriteReset();
 inline constexpr int KFG_WRITE_REFUSED_KEPT = 3;
 int KfgWriteRefusedCount();
 const char* KfgWriteRefusedTrace(int i);  // "" beyond those kept
-// The text of the final box: MSG 23 to 26, or the count and the first traces of the refused
-// elements when there were any.
+// The text of the final box: MSG 23 to 26, or with refused elements their count and first
+// traces in place of MSG 23 (a message box holds 255 characters).
 std::string KfgWriteFinalText();
 
 // Installs the write-back as the job handler of JOB_KFG_WRITE (start-up).
