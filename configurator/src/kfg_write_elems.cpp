@@ -496,7 +496,7 @@ int KfgWriteElement(IKfgWriteJob* job, int elem, int send) {
         CtiSetOrgFaAnzahl(s.FirmenEin ? 2 : 1);
         return WAIT;
       }
-      Trace(job, "ORG_FA_ANZAHL (%d)", s.FirmenEin + 1);
+      Trace(job, "ORG_FA_ANZAHL (%d)", s.FirmenEin ? 2 : 1);
       return elem + 1;
     case W_ORG_TLN_FA:
       return Loop(
