@@ -6,6 +6,7 @@
 
 #include "common/format.h"
 #include "configurator/kfg_write.h"
+#include "configurator/main_menu.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_requests.h"
 #include "read_out_fixture.h"
@@ -67,10 +68,15 @@ struct WriteJobTest : ReadOutTest {
   JobHandler previous_ = nullptr;
 };
 
-// The master's end: MSG 151 and the wait; after 10 s the Info box and the window closes.
+// Menu command 10161 runs the write-back. The master's end: MSG 151 and the wait; after
+// 10 s the Info box, and the window closes.
 TEST_F(WriteJobTest, EndsWithTheWaitThenTheFinalBox) {
   Prepare(520);
-  OpenWrite();
+  display.Then("menu 10161", [] { EXPECT_EQ(RunMenuCommand(10161), 0); });
+  display.Add("connected", [] { return g_MainWindow->JobWindow != nullptr; }, [this] {
+    job = g_MainWindow->JobWindow;
+    EXPECT_EQ(job->Mode(), JOB_KFG_WRITE);
+  });
   AddLong("written", [this] { return job && job->Done == 1; }, [this] {
     EXPECT_EQ(Status(), MsgItem(151));
     EXPECT_EQ(CloseText(), MsgItem(30));
