@@ -183,6 +183,52 @@ TEST_P(Pair, ReadsTheSlaveInsideTheMastersSession) {
 }
 INSTANTIATE_TEST_SUITE_P(, Pair, ::testing::Values(520, 742, 310), ModelName);
 
+// A pair's record-wide fields that the write-back sends to the master only keep the master's
+// values, though the slave's session asks for them too and its exchange holds others.
+TEST_F(ReadOut, APairKeepsTheMastersValuesOfTheMasterOnlyFields) {
+  ASSERT_TRUE(ex.SetModel(0, 742));
+  ASSERT_TRUE(ex.SetModel(1, 742));
+  Set(0, [] { CtiSetAnlBetriebsart(8, 2, "P"); });
+  for (int unit = 0; unit <= 1; ++unit) {
+    const bool slave = unit == 1;
+    Set(unit, [slave] { CtiSetAnlX31Kfg(0, 0, 0, slave ? 6 : 5, 2, slave ? 9 : 7); });
+    Set(unit, [slave] { CtiSetPorIntRnr(POR_GROUP_RUFGRUPPE, 0, 4, slave ? "95\0\0\0\0\0\0\0\0\0" : "90\0\0\0\0\0\0\0\0\0"); });
+    Set(unit, [slave] {
+      const unsigned char members[] = {static_cast<unsigned char>(slave ? 0x12 : 0x11), 0xFF};
+      CtiSetPorGruppenAvaTln(0, 1, members);
+    });
+    Set(unit, [slave] { CtiSetAuxTlnVirtuell(slave ? "66" : "77"); });
+    Set(unit, [slave] { CtiSetAuxPinVirtuell(slave ? "66" : "77", slave ? "1111" : "4321"); });
+    Set(unit, [slave] {
+      unsigned char cs[26];
+      std::memset(cs, 0xFF, sizeof cs);
+      cs[0] = slave ? 0x14 : 0x13;
+      cs[2] = 1;
+      CtiSetTlnChefSek(cs);
+    });
+  }
+  Start();
+  Pump();
+  ASSERT_EQ(g_KfgReadComplete, 1);
+  const KfgSystemData& s = record->KfgSystemBlock;
+  EXPECT_STREQ(s.X31Entry[2].Pairs[0].To, "5");
+  EXPECT_STREQ(s.X31Entry[2].Pairs[0].From, "7");
+  EXPECT_STREQ(s.Rufgruppe[0].Rnr, "90");
+  EXPECT_EQ(s.Rufgruppe[0].Members[0], '1');  // "11"
+  EXPECT_EQ(s.Rufgruppe[0].Members[1], '0');  // "12": only the slave's store has it
+  EXPECT_STREQ(s.VirtTln.Rnr, "77");
+  EXPECT_STREQ(s.VirtTln.Pin, "4321");
+  EXPECT_STREQ(s.ChefSekEntry[0].SekRnr, "13");
+  // The slave was asked all the same.
+  int slaveX31 = 0, slaveChef = 0;
+  for (const auto& r : requests) {
+    slaveX31 += r[4] == 1 && r[7] == 0x10 && r[8] == ANL_X31_KFG;
+    slaveChef += r[4] == 1 && r[7] == 0x50 && r[8] == TLN_CHEF_SEK;
+  }
+  EXPECT_GT(slaveX31, 0);
+  EXPECT_EQ(slaveChef, 1);
+}
+
 // An outgoing MSN that names a port without numbers (here the internal S0 port 1) leaves the
 // extension's outgoing MSN as it was, "no MSN"; one that names an MSN takes its number.
 TEST_F(ReadOut, OutgoingMsnWithoutANumberKeepsTheEntrysValue) {
