@@ -95,13 +95,7 @@ class ReadOut : public ::testing::Test {
   // Sends one SET request through the builders into the exchange, with unit byte unit.
   template <class F>
   void Set(int unit, F build) {
-    g_CtiUnit = static_cast<unsigned char>(unit);
-    build();
-    while (!sent.empty()) {
-      ex.Receive(sent.front());
-      sent.pop_front();
-    }
-    g_CtiUnit = 0;
+    prepared::Into(ex, sent)(unit, build);
   }
 
   sim::Exchange ex;

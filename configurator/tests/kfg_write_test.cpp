@@ -189,18 +189,7 @@ TEST_P(RoundTrip, TheRecordReadsBackFieldByField) {
   sim::Exchange a;
   if (master == 742) {
     // A prepared exchange that touches every item group.
-    prepared::Prepare(
-        a,
-        [&](int unit, const std::function<void()>& build) {
-          g_CtiUnit = static_cast<unsigned char>(unit);
-          build();
-          while (!sent.empty()) {
-            a.Receive(sent.front());
-            sent.pop_front();
-          }
-          g_CtiUnit = 0;
-        },
-        slave);
+    prepared::Prepare(a, prepared::Into(a, sent), slave);
   } else {
     a.SetModel(1, 0);
     ASSERT_TRUE(a.SetModel(0, master));

@@ -26,6 +26,20 @@ namespace prepared {
 // exchange.
 using SetFn = std::function<void(int unit, const std::function<void()>& build)>;
 
+// The SetFn of an in-process exchange: what the builders send lands in sent (the send tap's
+// queue) and goes straight on to ex.
+inline SetFn Into(sim::Exchange& ex, std::deque<sim::Frame>& sent) {
+  return [&ex, &sent](int unit, const std::function<void()>& build) {
+    g_CtiUnit = static_cast<unsigned char>(unit);
+    build();
+    while (!sent.empty()) {
+      ex.Receive(sent.front());
+      sent.pop_front();
+    }
+    g_CtiUnit = 0;
+  };
+}
+
 inline void Prepare(sim::Exchange& ex, const SetFn& set, int slaveModel) {
   const bool pair = slaveModel != 0;
   ex.SetModel(1, 0);
