@@ -23,19 +23,6 @@ std::string g_OrlinIniOverride;
 
 namespace {
 
-void ReportTelb(const TelbNotice& n) {
-  switch (n.kind) {
-    case TelbNotice::ErrorBox:
-      ShowErrorBox(MsgItem(n.TitleMsg), FormatChecked(MsgItem(n.Msg), {FmtArg(n.Path)}));
-      break;
-    case TelbNotice::InfoMessage:
-      ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(n.Msg), MsgItem(n.Msg2));
-      break;
-    case TelbNotice::SkippedLine:
-      break;
-  }
-}
-
 // The phone-book file dialogs on the display's file dialog.
 int RunTelbDialog(const TelbDialogRequest& request, char* path, std::size_t size) {
   kit::Application* app = kit::App();
@@ -99,7 +86,7 @@ void RunMenuCommand(int value) {
       break;
     case 302:
       // The book counts as saved only when it was.
-      if (g_TelbBook && g_TelbBook->Loaded && SaveTelbAs(RunTelbDialog, ReportTelb) == 1) g_TelbBook->Modified = 0;
+      if (g_TelbBook && g_TelbBook->Loaded && SaveTelbAs(RunTelbDialog, ShowTelbNotice) == 1) g_TelbBook->Modified = 0;
       break;
     case 402:
       PrintSetup();
@@ -150,7 +137,7 @@ void EndStorage() {
 // The main window's destruction: the phone book and an unsaved call list are offered for
 // saving, then the tables and the connection record go.
 void OfferAtExit() {
-  if (g_TelbBook && g_TelbBook->Loaded && g_TelbBook->Modified) SaveTelbAs(RunTelbDialog, ReportTelb);
+  if (g_TelbBook && g_TelbBook->Loaded && g_TelbBook->Modified) SaveTelbAs(RunTelbDialog, ShowTelbNotice);
   if (g_AnrPresent && g_AnrUnsaved) {
     if (g_SaveDataFileAs) g_SaveDataFileAs(FILE_KIND_ANR);
     else ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_SAVE_ANR_AT_EXIT));
@@ -206,7 +193,7 @@ int AppMain() {
   wm.SetOwner(g_MainWindow);
   instance.Listen(RaiseMainWindow);
 
-  LoadTelbAtStart(ReportTelb);
+  LoadTelbAtStart(ShowTelbNotice);
   LoadProjectsAtStart();
   app->Loop();
 

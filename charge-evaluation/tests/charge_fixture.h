@@ -107,8 +107,8 @@ struct ChargeTest : ::testing::Test {
     ASSERT_TRUE(dde->Start(&error)) << error;
     g_CtiMode = CTI_MODE_DDE;
   }
-  void StartSerial() {
-    serial = std::make_unique<sim::SerialFace>(exchange);
+  void StartSerial(sim::SerialFaceOptions options = {}) {
+    serial = std::make_unique<sim::SerialFace>(exchange, options);
     std::string error;
     ASSERT_TRUE(serial->CreatePty(&error)) << error;
     ASSERT_TRUE(serial->Start(&error)) << error;

@@ -12,18 +12,11 @@
 #include "charge_evaluation/wire_records.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
+#include "exchange_link_testing/bytes.h"
 
 namespace {
 
-std::vector<std::uint8_t> Hex(const char* text) {
-  std::vector<std::uint8_t> out;
-  for (const char* p = text; *p;) {
-    if (*p == ' ') { ++p; continue; }
-    out.push_back(static_cast<std::uint8_t>(std::stoul(std::string(p, 2), nullptr, 16)));
-    p += 2;
-  }
-  return out;
-}
+using linktest::Hex;
 std::string Rnr(const std::uint8_t* number) {
   char t[25];
   FormatRnrText(t, number);

@@ -61,19 +61,6 @@ void NoFile(const char* name, const kit::Storage& s, const std::vector<std::stri
   ShowMessage(0, MSG_KIND_ERROR, "No %s!", name);
 }
 
-void ReportTelb(const TelbNotice& n) {
-  switch (n.kind) {
-    case TelbNotice::ErrorBox:
-      ShowErrorBox(MsgItem(n.TitleMsg), FormatChecked(MsgItem(n.Msg), {FmtArg(n.Path)}));
-      break;
-    case TelbNotice::InfoMessage:
-      ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(n.Msg), MsgItem(n.Msg2));
-      break;
-    case TelbNotice::SkippedLine:
-      break;
-  }
-}
-
 }  // namespace
 
 void ShowKfgMessage(const KfgMessage& m) {
@@ -172,7 +159,7 @@ CHauptmenue* LoadLanguage(int value) {
     g_KfgRecord->NewConfiguration(Lvfv(9), nullptr);
     TelbBook& book = CreateTelbBook();
     ClearTelb(book);
-    LoadTelbAtStart(ReportTelb);
+    LoadTelbAtStart(ShowTelbNotice);
   }
   return new CHauptmenue();
 }

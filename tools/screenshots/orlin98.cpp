@@ -59,13 +59,7 @@ class ShotDisplay : public kit::qt::QtDisplay {
 
  private:
   void Save(const QPixmap& pm, const std::string& what) {
-    std::string path = prefix_ + "-" + what + ".png";
-    if (pm.isNull() || !pm.save(QString::fromStdString(path), "PNG")) {
-      std::fprintf(stderr, "could not write %s\n", path.c_str());
-      ok = false;
-      return;
-    }
-    std::printf("wrote %s\n", path.c_str());
+    if (!shots::SavePng(pm, prefix_ + "-" + what + ".png")) ok = false;
   }
 
   enum Step { MAIN, READ, DONE };

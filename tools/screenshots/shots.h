@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace shots {
@@ -39,6 +41,16 @@ inline QPixmap Compose(const std::vector<QWidget*>& widgets) {
     p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - all.topLeft(), w->grab());
   }
   return pm;
+}
+
+// Writes the picture as a PNG file; false (and a line on stderr) when that fails.
+inline bool SavePng(const QPixmap& pm, const std::string& path) {
+  if (pm.isNull() || !pm.save(QString::fromStdString(path), "PNG")) {
+    std::fprintf(stderr, "could not write %s\n", path.c_str());
+    return false;
+  }
+  std::printf("wrote %s\n", path.c_str());
+  return true;
 }
 
 // Opens the menu-bar menu at index under the top-level widget: the menu, or null when there is none.

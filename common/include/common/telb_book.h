@@ -55,6 +55,9 @@ struct TelbNotice {
   std::string Text;  // why the line gave no entry, or why a save failed
 };
 using TelbReport = std::function<void(const TelbNotice&)>;
+// The programs' report: the error box or the info message the notice asks for (a skipped line
+// shows nothing).
+void ShowTelbNotice(const TelbNotice& n);
 
 // The message number n of Tarvel98's table, or the one Orlin98 uses in its place.
 int TelbMsg(int n);

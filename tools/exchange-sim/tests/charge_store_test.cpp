@@ -8,19 +8,12 @@
 
 #include "exchange_sim/charge_store.h"
 #include "exchange_sim/exchange.h"
+#include "exchange_link_testing/bytes.h"
 
 namespace sim {
 namespace {
 
-std::vector<std::uint8_t> Hex(const char* text) {
-  std::vector<std::uint8_t> out;
-  for (const char* p = text; *p;) {
-    if (*p == ' ') { ++p; continue; }
-    out.push_back(static_cast<std::uint8_t>(std::stoul(std::string(p, 2), nullptr, 16)));
-    p += 2;
-  }
-  return out;
-}
+using linktest::Hex;
 
 TEST(ChargeStore, RecordBytes) {
   SimCharge c{1210, 125, 0x21, 98, 3, 5, 14, 7, 0, 1, 7, "0421123456", 0};

@@ -1,0 +1,17 @@
+#include "common/format.h"
+#include "common/language_tables.h"
+#include "common/message.h"
+#include "common/telb_book.h"
+
+void ShowTelbNotice(const TelbNotice& n) {
+  switch (n.kind) {
+    case TelbNotice::ErrorBox:
+      ShowErrorBox(MsgItem(n.TitleMsg), FormatChecked(MsgItem(n.Msg), {FmtArg(n.Path)}));
+      break;
+    case TelbNotice::InfoMessage:
+      ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(n.Msg), MsgItem(n.Msg2));
+      break;
+    case TelbNotice::SkippedLine:
+      break;
+  }
+}
