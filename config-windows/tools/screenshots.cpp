@@ -1,0 +1,92 @@
+// Renders the editing windows with the Qt display (offscreen) into PNG files, on the shipped
+// storage files in German: the system view of a single unit, of a pair (master view) and of a
+// single unit showing a port's page.
+//   config_windows_screenshots OUT_DIR
+// (config-windows/make-screenshots runs it.)
+#include <QApplication>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/language_tables.h"
+#include "config_model/kfg_record.h"
+#include "config_model/lvfv.h"
+#include "config_windows/win_anlage.h"
+#include "configurator/app.h"
+#include "configurator/main_menu.h"
+#include "configurator/main_window.h"
+#include "kit/kit.h"
+#include "kit_qt/display.h"
+
+namespace {
+
+void Pump(kit::Application& app, kit::qt::QtDisplay& display) {
+  kit::UIEvent e;
+  while (app.events().Get(e, false) == 0) app.Dispatch(e);
+  display.Settle();
+}
+
+void NewRecord(int model0, int model1) {
+  ReplaceRecordByDefault();
+  g_KfgRecord->KfgSystemBlock.Anlagenart = model1 ? ANLAGENART_PAIR : ANLAGENART_SINGLE;
+  g_KfgRecord->NewConfiguration(Lvfv(model0), model1 ? Lvfv(model1) : nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
+    return 2;
+  }
+  const std::string out = argv[1];
+  QApplication qapp(argc, argv);
+  QApplication::setStyle("Fusion");
+  kit::qt::QtDisplay display;
+  kit::Application app(argc, argv, &display);
+  app.searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
+  SetTextLookup(LanguageTableText);
+  kit::Storage data("TarvData.Dat");
+  if (!data.Ok()) {
+    std::fprintf(stderr, "%s\n", data.Error().c_str());
+    return 1;
+  }
+  std::unique_ptr<kit::StringTable> lvfv(data.LoadStringTable("LVFV_TABELLE"));
+  for (int i = 0; i < LVFV_COUNT; ++i) g_Lvfv[i] = lvfv->Item(i + 1);
+  g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
+  if (!g_MainWindow) return 1;
+
+  struct Shot {
+    const char* name;
+    int model0, model1;
+    std::function<void(CWinAnlage&)> act;
+  };
+  const Shot shots[] = {
+      {"system-view-single", 10, 0, nullptr},
+      {"system-view-pair", 10, 14, nullptr},
+      {"system-view-port-page", 10, 0, [](CWinAnlage& w) { w.ShowModulePage(UNITSEL_UNIT0, 1, MenItem(1)); }},
+  };
+  bool ok = true;
+  for (const Shot& s : shots) {
+    NewRecord(s.model0, s.model1);
+    OpenWinAnlage();
+    CWinAnlage* w = g_WinAnlage;
+    if (!w) return 1;
+    if (s.act) s.act(*w);
+    Pump(app, display);
+    const std::string path = out + "/" + s.name + ".png";
+    if (display.SaveImage(w, path.c_str())) {
+      std::printf("wrote %s\n", path.c_str());
+    } else {
+      std::fprintf(stderr, "could not write %s\n", path.c_str());
+      ok = false;
+    }
+    app.windows().Close(w);
+    Pump(app, display);
+  }
+  app.windows().DestroyAll();
+  delete g_MainWindow;
+  g_MainWindow = g_ManagedMainWindow = nullptr;
+  return ok ? 0 : 1;
+}
