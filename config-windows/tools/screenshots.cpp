@@ -4,12 +4,16 @@
 //   config_windows_screenshots OUT_DIR
 // (config-windows/make-screenshots runs it.)
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "common/language_tables.h"
+#include "common/object_lookup.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "config_windows/win_anlage.h"
@@ -45,6 +49,16 @@ int main(int argc, char** argv) {
   QApplication::setStyle("Fusion");
   kit::qt::QtDisplay display;
   kit::Application app(argc, argv, &display);
+  // A message box would wait for a person: it is reported and closed.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      std::fprintf(stderr, "message box: %s\n", box->text().toStdString().c_str());
+      box->reject();
+    }
+  });
+  boxes.start(100);
+  RegisterShellUserFunctions();
   app.searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
   SetTextLookup(LanguageTableText);
   kit::Storage data("TarvData.Dat");
@@ -65,7 +79,12 @@ int main(int argc, char** argv) {
   const Shot shots[] = {
       {"system-view-single", 10, 0, nullptr},
       {"system-view-pair", 10, 14, nullptr},
-      {"system-view-port-page", 10, 0, [](CWinAnlage& w) { w.ShowModulePage(UNITSEL_UNIT0, 1, MenItem(1)); }},
+      {"system-view-port-page", 10, 0, [](CWinAnlage& w) {
+         // Port 2 made an MSN port in its kind combo, as the user does.
+         auto* combo = dynamic_cast<kit::ComboBox*>(FindObjectByName("10006", &w));
+         for (int i = 0; combo && i < combo->ItemCount(); ++i)
+           if (std::strcmp(combo->Item(i)->Text(), MenItem(1)) == 0) combo->ChooseItem(i);
+       }},
   };
   bool ok = true;
   for (const Shot& s : shots) {

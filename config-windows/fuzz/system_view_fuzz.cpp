@@ -1,0 +1,158 @@
+// The system view on any record and any sequence of user actions: the record's system type,
+// units, models, port kinds, serial interfaces and actor texts come from the input (values
+// outside their ranges included), then the view is opened and driven: items chosen in its
+// combos, its buttons pressed, the type question answered, OK, closed. After every action the
+// queued events are delivered as the loop would. Nothing may be read or written outside the
+// record, and a closed view leaves nothing behind.
+//
+// Input: byte 0 the type, bytes 1-2 the models of units 0 and 1 (a 0 for unit 1: none), then
+// per unit 4 port-kind bytes, 2 service and 2 speed bytes, 1 actor-text byte; then actions,
+// each a byte and its operand.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/language_tables.h"
+#include "config_model/kfg_record.h"
+#include "config_model/lvfv.h"
+#include "config_model/text_field.h"
+#include "config_windows/editing_window.h"
+#include "config_windows/win_anlage.h"
+#include "configurator/app.h"
+#include "configurator/main_menu.h"
+#include "configurator/main_window.h"
+#include "kit/kit.h"
+
+namespace {
+
+struct Input {
+  const std::uint8_t* p;
+  std::size_t n;
+  bool Empty() const { return n == 0; }
+  std::uint8_t Byte() {
+    if (n == 0) return 0;
+    --n;
+    return *p++;
+  }
+};
+
+// Made once and never ended (see the main window's fuzz target).
+kit::HeadlessDisplay* g_Display = new kit::HeadlessDisplay();
+kit::Application* g_App = nullptr;
+kit::StringTable* g_LvfvTable1 = nullptr;
+
+bool SetUpOnce() {
+  static char arg0[] = "Tarvel98";
+  static char* argv[] = {arg0, nullptr};
+  g_App = new kit::Application(1, argv, g_Display);
+  g_App->searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
+  SetTextLookup(LanguageTableText);
+  kit::Storage data("TarvData.Dat");
+  if (!data.Ok()) abort();
+  g_LvfvTable1 = data.LoadStringTable("LVFV_TABELLE");
+  for (int i = 0; i < LVFV_COUNT; ++i) g_Lvfv[i] = g_LvfvTable1 ? g_LvfvTable1->Item(i + 1) : nullptr;
+  g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
+  if (!g_MainWindow) abort();
+  g_App->windows().Add(g_MainWindow);
+  g_App->windows().SetOwner(g_MainWindow);
+  RegisterConfigWindows();
+  return true;
+}
+
+void Drain() {
+  UI_EVENT e;
+  for (int i = 0; i < 2000 && g_App->events().Get(e, false) == 0; ++i) g_App->Dispatch(e);
+}
+
+const std::uint16_t kModels[] = {742, 741, 740, 310, 520, 521, 522, 0, 999};
+const char* const kCombos[] = {"ANLAGENART", "10000", "10005", "10006", "10007", "10008", "20000", "20005",
+                               "20006", "20007", "20008", "AKTOR1", "AKTOR2", "rs232_1", "rs232_2"};
+const int kButtons[] = {10011, 10012, 10013, 10014, 10015, 10021, 10022, 10023, 10024, 10025, 10501,
+                        10502, 10503, EVT_ANLAGE_OK};
+
+kit::Object* Named(kit::Object* o, const char* name) {
+  if (o->StringId() && std::strcmp(o->StringId(), name) == 0) return o;
+  if (auto* c = dynamic_cast<kit::Container*>(o))
+    for (kit::Object* k : c->Children())
+      if (kit::Object* f = Named(k, name)) return f;
+  return nullptr;
+}
+kit::Button* Valued(kit::Object* o, int value) {
+  if (auto* b = dynamic_cast<kit::Button*>(o); b && b->Value() == value) return b;
+  if (auto* c = dynamic_cast<kit::Container*>(o))
+    for (kit::Object* k : c->Children())
+      if (kit::Button* f = Valued(k, value)) return f;
+  return nullptr;
+}
+
+void FillRecord(Input& in) {
+  ReplaceRecordByDefault();
+  CKfgRecord& r = *g_KfgRecord;
+  r.KfgSystemBlock.Anlagenart = in.Byte();
+  const std::uint8_t m0 = in.Byte(), m1 = in.Byte();
+  delete r.Units[1];
+  r.Units[1] = m1 % 10 ? new CAnlUnit(UNIT_ROLE_SLAVE) : nullptr;
+  if (m0 % 11 == 10) {
+    delete r.Units[0];
+    r.Units[0] = nullptr;
+  }
+  const std::uint8_t models[2] = {m0, m1};
+  for (int u = 0; u < 2; ++u) {
+    CAnlUnit* unit = r.Units[u];
+    if (!unit) continue;
+    unit->ModelCode = kModels[models[u] % (sizeof kModels / sizeof kModels[0])];
+    for (auto& port : unit->Ports) {
+      port.Kind = in.Byte();
+      port.Present = port.Kind & 1;
+    }
+    for (auto& s : unit->Rs232) s.Service = static_cast<std::int8_t>(in.Byte());
+    for (auto& s : unit->Rs232) s.BaudCode = static_cast<std::int8_t>(in.Byte());
+    const std::uint8_t t = in.Byte();
+    if (t & 0x80) std::memset(unit->AktorFunction[t & 1], 'x', sizeof unit->AktorFunction[0]);  // no NUL
+    unit->AktorFunction[t & 1][sizeof unit->AktorFunction[0] - 1] = '\0';
+  }
+  r.KfgSystemBlock.TlnCount = in.Byte();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool ready = SetUpOnce();
+  (void)ready;
+  Input in{data, size};
+  FillRecord(in);
+  OpenWinAnlage();
+  Drain();
+  for (int step = 0; step < 64 && !in.Empty() && g_WinAnlage; ++step) {
+    const std::uint8_t action = in.Byte();
+    const std::uint8_t operand = in.Byte();
+    switch (action % 4) {
+      case 0:
+        if (auto* combo = dynamic_cast<kit::ComboBox*>(Named(g_WinAnlage, kCombos[operand % 15]));
+            combo && combo->ItemCount() > 0) {
+          combo->ChooseItem(operand % combo->ItemCount());
+        }
+        break;
+      case 1:
+        if (kit::Button* b = Valued(g_WinAnlage, kButtons[operand % 14]); b && b->Selectable()) b->Press();
+        break;
+      case 2:
+        g_Display->messageBoxes.QueueAnswer(operand & 1 ? kit::Answer::YES : kit::Answer::NO);
+        break;
+      default:
+        if (operand < 16) g_App->events().Put(UI_EVENT(kit::S_CLOSE, g_WinAnlage));
+        break;
+    }
+    Drain();
+  }
+  if (g_WinAnlage) g_App->windows().Close(g_WinAnlage);
+  Drain();
+  g_Display->messageBoxes.answers.clear();
+  g_Display->messageBoxes.shown.clear();
+  if (g_DialogOpen != 0 || (g_KfgRecord && g_KfgRecord->AnlageWindow)) abort();
+  return 0;
+}
