@@ -50,6 +50,7 @@ bool SetUpOnce() {
   static char* argv[] = {arg0, nullptr};
   g_App = new kit::Application(1, argv, g_Display);
   g_App->searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
+  RegisterShellUserFunctions();
   SetTextLookup(LanguageTableText);
   kit::Storage data("TarvData.Dat");
   if (!data.Ok()) abort();

@@ -139,7 +139,7 @@ class CRadioGroup : public UIW_GROUP {
   CRadioGroup(const char* name, int* value, int buttons, int left, int top, int width, int height,
               const char* caption, unsigned listFlags, unsigned flags);
   EVENT_TYPE Event(const UI_EVENT& event) override;
-  CRadioGroup& Add(UI_WINDOW_OBJECT* button);
+  CRadioGroup& Add(UI_WINDOW_OBJECT* button) override;
   // Buttons before the first selected one; the button count when none is selected.
   int SelectedPosition() const;
 
