@@ -26,16 +26,8 @@ TEST_F(ReadOutTest, FullPairOverAPacedPty) {
   OpenReadOut();
   AddLong("complete", [] { return g_KfgReadComplete == 1; }, [this, start] {
     const double seconds = std::chrono::duration<double>(Clock::now() - *start).count();
+    ReportPacedRun("read-out of a 742/520 pair", seconds, 9600);
     const sim::SerialFaceStats st = face->Stats();
-    const double bound = (st.bytesIn + st.bytesOut) * 10.0 / 9600.0;
-    std::printf("read-out of a 742/520 pair at 9600 baud: %d frames to the exchange, %d bytes from the program, "
-                "%d bytes to it, %.2f s; bound %.2f s; ratio %.3f\n",
-                st.framesIn, st.bytesIn, st.bytesOut, seconds, bound, seconds / bound);
-    RecordProperty("bytes_in", st.bytesIn);
-    RecordProperty("bytes_out", st.bytesOut);
-    RecordProperty("milliseconds", static_cast<int>(seconds * 1000));
-    EXPECT_EQ(st.repeatsOut, 0);
-    EXPECT_EQ(st.rejectedIn, 0);
     EXPECT_GE(seconds, st.bytesOut * 10.0 / 9600.0 * 0.95);  // the pacing held
   }, 900);
   CloseJob();

@@ -6,7 +6,6 @@
 // record is read beforehand over the CTI server conversation, so only the write-back uses the
 // line. Real time is measured; the program's own timers stay on the fake clock.
 #include <chrono>
-#include <cstdio>
 #include <memory>
 
 #include "exchange_sim/prepared.h"
@@ -34,16 +33,8 @@ TEST_F(WriteBackTest, FullPairOverAPacedPty) {
   OpenWriteBack("write-back");
   AddLong("final answer", [this] { return job != nullptr && job->Done == 1; }, [this, start] {
     const double seconds = std::chrono::duration<double>(Clock::now() - *start).count();
+    ReportPacedRun("write-back of a 742/520 pair", seconds, 9600);
     const sim::SerialFaceStats st = face->Stats();
-    const double bound = (st.bytesIn + st.bytesOut) * 10.0 / 9600.0;
-    std::printf("write-back of a 742/520 pair at 9600 baud: %d frames to the exchange, %d bytes from the program, "
-                "%d bytes to it, %.2f s; bound %.2f s; ratio %.3f\n",
-                st.framesIn, st.bytesIn, st.bytesOut, seconds, bound, seconds / bound);
-    RecordProperty("bytes_in", st.bytesIn);
-    RecordProperty("bytes_out", st.bytesOut);
-    RecordProperty("milliseconds", static_cast<int>(seconds * 1000));
-    EXPECT_EQ(st.repeatsOut, 0);
-    EXPECT_EQ(st.rejectedIn, 0);
     EXPECT_EQ(KfgWriteRefusedCount(), 0);
     EXPECT_GE(seconds, st.bytesIn * 10.0 / 9600.0 * 0.95);  // the pacing held
   }, 900);

@@ -3,6 +3,7 @@
 // a pty, and script steps that may wait longer than one step's ten seconds.
 #pragma once
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -143,6 +144,22 @@ struct ReadOutTest : ShellTest {
     w->budget = std::chrono::seconds(budget);
     waiters_.push_back(w);
     display.Then(what, [this, wp = std::weak_ptr<Waiter>(w)] { Arm(wp); });
+  }
+
+  // For the paced benchmarks: the run of `what` against the time the bytes on the wire take
+  // one after the other, (bytes to the program + bytes from it) x 10 / baud s, printed and
+  // recorded; the line's counters are checked for repeats and rejected frames.
+  void ReportPacedRun(const char* what, double seconds, int baud) {
+    const sim::SerialFaceStats st = face->Stats();
+    const double bound = (st.bytesIn + st.bytesOut) * 10.0 / baud;
+    std::printf("%s at %d baud: %d frames to the exchange, %d bytes from the program, %d bytes to it, %.2f s; "
+                "bound %.2f s; ratio %.3f\n",
+                what, baud, st.framesIn, st.bytesIn, st.bytesOut, seconds, bound, seconds / bound);
+    RecordProperty("bytes_in", st.bytesIn);
+    RecordProperty("bytes_out", st.bytesOut);
+    RecordProperty("milliseconds", static_cast<int>(seconds * 1000));
+    EXPECT_EQ(st.repeatsOut, 0);
+    EXPECT_EQ(st.rejectedIn, 0);
   }
 
   CJobWindow* job = nullptr;

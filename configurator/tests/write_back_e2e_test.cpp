@@ -17,7 +17,7 @@
 namespace shelltest {
 namespace {
 
-enum class Line { Dde, Pty };
+using Line = WriteBackTest::Line;
 
 struct Case {
   const char* name;
@@ -30,8 +30,7 @@ struct WriteBackRoundTrip : WriteBackTest, ::testing::WithParamInterface<Case> {
 TEST_P(WriteBackRoundTrip, TheRecordReadsBackFromAFactoryExchangeFieldByField) {
   const Case c = GetParam();
   ASSERT_TRUE(sim::Prepare(exchange, c.master, c.slave));
-  if (c.line == Line::Dde) StartDde();
-  else StartPty();
+  StartLine(c.line);
   auto first = std::make_shared<std::vector<std::string>>();
   auto second = std::make_shared<std::vector<std::string>>();
   ReadInto(first, "A");

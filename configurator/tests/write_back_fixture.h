@@ -26,6 +26,13 @@ inline std::vector<std::string> TransferredFields(const std::vector<std::string>
 }
 
 struct WriteBackTest : ReadOutTest {
+  // The CTI server conversation or a pty.
+  enum class Line { Dde, Pty };
+  void StartLine(Line line) {
+    if (line == Line::Dde) StartDde();
+    else StartPty();
+  }
+
   void SetUp() override {
     ReadOutTest::SetUp();
     previousWrite_ = GetJobHandler(JOB_KFG_WRITE);
