@@ -56,7 +56,9 @@ CWinAnlage::CWinAnlage(int left, int top, int width, int height)
   if (g_KfgRecord) g_KfgRecord->AnlageWindow = this;
   Add(new UIW_BORDER());
   Add(new UIW_TITLE(MenItem(17)));
-  Add(new UIW_BUTTON(15, 16, 10, MenItem(93), VIEW_BUTTON_FLAGS, VIEW_OBJECT_FLAGS, nullptr, EVT_ANLAGE_OK));
+  auto* ok = new UIW_BUTTON(15, 16, 10, MenItem(93), VIEW_BUTTON_FLAGS, VIEW_OBJECT_FLAGS, nullptr, EVT_ANLAGE_OK);
+  ok->SetNumberId(EVT_ANLAGE_OK);  // the unnamed buttons go by their values (scripts: "#11999")
+  Add(ok);
   SetStringId("WINANLAGE");
   BackButton = new CRadioButton(0, "ZURUECK", 3, 13, 37, MenItem(118), VIEW_BUTTON_FLAGS, VIEW_OBJECT_FLAGS,
                                 AnlageViewControl, 10501);
@@ -189,6 +191,8 @@ void CWinAnlage::BuildSystemView(int mode, const char* typeText) {
                                         AnlageViewControl, 10502);
       SlaveViewButton = new UIW_BUTTON(21, 13, 16, MenItem(14), VIEW_BUTTON_FLAGS, VIEW_OBJECT_FLAGS,
                                        AnlageViewControl, 10503);
+      MasterViewButton->SetNumberId(10502);
+      SlaveViewButton->SetNumberId(10503);
       Add(MasterViewButton);
       Add(SlaveViewButton);
     }

@@ -12,6 +12,7 @@
 #include "kit_testing/user.h"
 #include "prepared_config.h"
 #include "read_out_fixture.h"
+#include "record_changes.h"
 
 namespace {
 
@@ -80,34 +81,15 @@ TEST_F(SystemViewEndToEnd, EditingThePairChangesExactlyTheEditedFields) {
     PressValue(EVT_ANLAGE_OK);
     ASSERT_EQ(g_WinAnlage, nullptr) << "the port set-up was refused";
 
-    std::vector<std::string> changed;
-    for (const std::string& d : recdump::DiffDumps(before, recdump::DumpRecord(*g_KfgRecord)))
-      changed.push_back(d.substr(0, d.find(':')));
     // Unit 1 took the 742's factory settings, its extension slots (40 on) included; outside
-    // them only the edited fields differ.
-    auto slaveSide = [](const std::string& p) {
-      if (p.rfind("unit[1]", 0) == 0) return true;
-      for (const char* prefix : {"tln[", "sys.TlnNumbers["})
-        if (p.rfind(prefix, 0) == 0) return std::atoi(p.c_str() + std::strlen(prefix)) >= 40;
-      return false;
-    };
-    std::vector<std::string> outsideUnit1;
-    for (const std::string& p : changed) {
-      // The new MSN table of port 2 counts as one field.
-      const std::string table = "unit[0].MsnTables[2]";
-      if (slaveSide(p)) continue;
-      if (p.rfind(table, 0) == 0) {
-        if (std::find(outsideUnit1.begin(), outsideUnit1.end(), table) == outsideUnit1.end()) outsideUnit1.push_back(table);
-      } else {
-        outsideUnit1.push_back(p);
-      }
-    }
+    // them only the edited fields differ (port 2's new MSN table as one).
+    const std::vector<std::string> outsideUnit1 = wintest::ChangedFields(
+        before, recdump::DumpRecord(*g_KfgRecord), true, {"unit[0].MsnTables[2]"});
     std::vector<std::string> expected = {"sys.TlnNumbers[20]", "sys.TlnNumbers[21]", "sys.TlnNumbers[22]",
                                          "sys.TlnNumbers[23]", "sys.TlnNumbers[24]", "sys.TlnNumbers[25]",
                                          "unit[0].Ports[2].Kind", "unit[0].MsnTables[2]",
                                          "unit[0].Rs232[1].BaudCode",
                                          "unit[0].AktorFunction[0]"};
-    std::sort(outsideUnit1.begin(), outsideUnit1.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(outsideUnit1, expected) << testing::PrintToString(recdump::DiffDumps(before, recdump::DumpRecord(*g_KfgRecord)));
     EXPECT_EQ(u0.Ports[2].Kind, PORT_KIND_MSN);

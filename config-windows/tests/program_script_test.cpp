@@ -1,0 +1,149 @@
+// The window-test harness: Tarvel98's own main routine under a KIT_SCRIPT player, against the
+// simulated exchange as the CTI server. The script reads the configuration out first, then
+// edits in a window; the record is taken when the read-out's job window has closed and again
+// when the edited window has closed, and the two are compared field by field.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/settings.h"
+#include "config_model_testing/record_dump.h"
+#include "config_windows/editing_window.h"
+#include "config_windows/win_anlage.h"
+#include "configurator/app.h"
+#include "configurator/job_state.h"
+#include "configurator/job_window.h"
+#include "configurator/main_window.h"
+#include "exchange_link/cti_session.h"
+#include "exchange_link/cti_transport.h"
+#include "exchange_sim/dde_face.h"
+#include "exchange_sim/exchange.h"
+#include "kit_testing/script.h"
+#include "platform/messages.h"
+#include "platform/timers.h"
+#include "prepared_config.h"
+#include "record_changes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Plays the script and takes the record at the two points.
+class RecordingScript : public kit::test::ScriptDisplay {
+ public:
+  using ScriptDisplay::ScriptDisplay;
+  void WaitForWork(int timeoutMs) override {
+    if (g_KfgRecord) {
+      if (g_WinAnlage) {
+        viewSeen = true;
+      } else if (!viewSeen && g_KfgReadComplete == 1 && g_MainWindow && !g_MainWindow->JobWindow) {
+        before = recdump::DumpRecord(*g_KfgRecord);
+      } else if (viewSeen && after.empty()) {
+        after = recdump::DumpRecord(*g_KfgRecord);
+      }
+    }
+    ScriptDisplay::WaitForWork(timeoutMs);
+  }
+  bool viewSeen = false;
+  std::vector<std::string> before, after;
+};
+
+struct ProgramScriptTest : ::testing::Test {
+  void SetUp() override {
+    plat::ResetMessageQueue();
+    plat::SetDisposer(WM_CTI_FRAME, [](const plat::MSG& m) { CtiFreeFrame(m.wParam, m.lParam); });
+    plat::ResetTimers();
+    CtiResetSession();
+    ResetJobState();
+    char tmpl[] = "/tmp/cwinscriptXXXXXX";
+    dir = mkdtemp(tmpl);
+    for (const char* f : {"TarvData.Dat", "Tarvel98.GER"})
+      fs::copy_file(std::string(CTI_PROGRAM_DIR) + "/" + f, dir + "/" + f);
+    std::ofstream(dir + "/Tarvel98.INI", std::ios::binary) << "[Init]\r\nDdeEin=0\r\n";
+    g_IniFileOverride = dir + "/Tarvel98.INI";
+    setenv("ZINC_PATH", dir.c_str(), 1);
+    setenv("CTI_DDE_DIR", dir.c_str(), 1);
+    setenv("CTI_WININI", (dir + "/win.ini").c_str(), 1);
+    ASSERT_TRUE(prepared::WriteStateFile(dir + "/pair.state", 520));
+    std::string error;
+    ASSERT_TRUE(exchange.LoadState(dir + "/pair.state", &error)) << error;
+    dde = std::make_unique<sim::DdeFace>(exchange);
+    ASSERT_TRUE(dde->Start(&error)) << error;
+    RegisterConfigWindows();
+  }
+  void TearDown() override {
+    CtiClose();
+    if (dde) dde->Stop();
+    dde.reset();
+    plat::ResetMessageQueue();
+    plat::ResetTimers();
+    CtiResetSession();
+    g_IniFileOverride.clear();
+    for (const char* v : {"ZINC_PATH", "CTI_DDE_DIR", "CTI_WININI"}) unsetenv(v);
+    fs::remove_all(dir);
+  }
+  // Runs the program on the script; its exit code.
+  int Run(const std::string& script) {
+    std::ofstream(dir + "/run.script", std::ios::binary) << script;
+    display = std::make_unique<RecordingScript>(dir + "/run.script", dir + "/run.log");
+    EXPECT_TRUE(display->Ok()) << display->Error();
+    static char arg0[] = "Tarvel98";
+    static char* argv[] = {arg0, nullptr};
+    const int code = kit::WinMain(nullptr, nullptr, 1, argv, AppMain, display.get());
+    return display->ExitCode(code);
+  }
+  std::string Log() {
+    std::ifstream f(dir + "/run.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+
+  std::string dir;
+  sim::Exchange exchange;
+  std::unique_ptr<sim::DdeFace> dde;
+  std::unique_ptr<RecordingScript> display;
+};
+
+// The read-out, then the system view of the pair: a master port's kind, an actor, a speed and
+// the slave's model; OK. Outside the slave's unit and slots exactly those fields differ.
+TEST_F(ProgramScriptTest, SystemViewEditsOfAReadPairLandInTheRecord) {
+  const int code = Run(
+      "type #5 \"\"\n"
+      "key return\n"
+      "answer no\n"
+      "menu 10151\n"
+      "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
+      "close\n"
+      "menu 10210\n"
+      "choose WINANLAGE/10007 \"MSN\"\n"
+      "press WINANLAGE/ZURUECK\n"
+      "choose WINANLAGE/AKTOR1 \"Heizung\"\n"
+      "choose WINANLAGE/rs232_2 2\n"  // 9600 first, then 2400, 4800
+      "press WINANLAGE/#10503\n"
+      "choose WINANLAGE/20000 \"M742\"\n"
+      "press WINANLAGE/#10502\n"
+      "press WINANLAGE/#11999\n"
+      "idle\n"
+      "close HAUPTMENUE\n");
+  EXPECT_EQ(code, 0) << Log();
+  ASSERT_FALSE(display->before.empty()) << Log();
+  ASSERT_FALSE(display->after.empty()) << Log();
+  // The slave took the 742's factory settings, its slots with it; port 2 got an MSN table.
+  const std::vector<std::string> changed =
+      wintest::ChangedFields(display->before, display->after, true, {"unit[0].MsnTables[2]"});
+  const std::vector<std::string> expected = {
+      "sys.TlnNumbers[20]", "sys.TlnNumbers[21]", "sys.TlnNumbers[22]", "sys.TlnNumbers[23]",
+      "sys.TlnNumbers[24]", "sys.TlnNumbers[25]", "unit[0].AktorFunction[0]", "unit[0].MsnTables[2]",
+      "unit[0].Ports[2].Kind", "unit[0].Rs232[1].BaudCode"};
+  EXPECT_EQ(changed, expected) << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
+  EXPECT_NE(std::find(display->after.begin(), display->after.end(), "unit[1].ModelCode=742"), display->after.end());
+  EXPECT_NE(std::find(display->after.begin(), display->after.end(), "unit[0].Rs232[1].BaudCode=3"), display->after.end());
+}
+
+}  // namespace
