@@ -275,4 +275,64 @@ TEST_F(ControlTest, AnEditingWindowCountsAsAnOpenDialogUntilItIsGone) {
   EXPECT_EQ(g_DialogOpen, 0);
 }
 
+TEST_F(ControlTest, TlnAttrComboStoresOnLeavingOnlyWithASelection) {
+  NewRecord(14);
+  CTlnEntry& e = *g_KfgRecord->TlnEntries[3];
+  e.SonstigesMode = 0;
+  e.TlnTyp = 1;
+  auto* mode = Put(new CTlnAttrCombo(2, 3, 1, 1, 14, 6, 0, 0));
+  mode->AddItem(new UIW_STRING(0, 0, 15, MenItem(256)));  // the current text: not added twice
+  mode->AddItem(new UIW_STRING(0, 0, 15, MenItem(257)));
+  auto* type = Put(new CTlnAttrCombo(0, 3, 1, 2, 14, 6, 0, 0));
+  EXPECT_EQ(mode->ItemCount(), 2);
+  EXPECT_STREQ(type->Text(), MenItem(190));
+  ASSERT_TRUE(user.ChooseText(mode, MenItem(257)));
+  ASSERT_TRUE(user.Focus(type));
+  EXPECT_EQ(e.SonstigesMode, 1);
+  // No current item: leaving shows the stored value again and stores nothing.
+  mode->SetCurrentIndex(-1);
+  mode->SetText("anders");
+  ASSERT_TRUE(user.Focus(mode));
+  ASSERT_TRUE(user.Focus(type));
+  EXPECT_STREQ(mode->Text(), MenItem(257));
+  EXPECT_EQ(e.SonstigesMode, 1);
+  CloseWindow();
+  EXPECT_EQ(e.SonstigesMode, 1);
+  EXPECT_EQ(e.TlnTyp, 1);
+}
+
+// A page that builds its content when shown and drops it, stored, when left.
+struct CountedPage : CNotebookPage {
+  CountedPage(int* bound, int* built) : CNotebookPage(0, 0, 20, 5, "P"), bound_(bound), built_(built) {}
+  UI_WINDOW_OBJECT* BuildContent() override {
+    ++*built_;
+    auto* g = new CRadioGroup("R", bound_, 2, 1, 1, 18, 3, "", 0, 0);
+    g->Add(new CRadioButton(0, "A", 1, 1, 5, "A", kit::BF_RADIO_BUTTON, 0, nullptr, 0));
+    g->Add(new CRadioButton(0, "B", 1, 2, 5, "B", kit::BF_RADIO_BUTTON, 0, nullptr, 0));
+    return g;
+  }
+  int* bound_;
+  int* built_;
+};
+
+TEST_F(ControlTest, NotebookPagesHoldTheirControlsOnlyWhileShown) {
+  int first = 0, second = 1, builtFirst = 0, builtSecond = 0;
+  auto* nb = Put(new UIW_NOTEBOOK(1, 1, 30, 8));
+  auto* p1 = new CountedPage(&first, &builtFirst);
+  auto* p2 = new CountedPage(&second, &builtSecond);
+  nb->Add(p1);
+  nb->Add(p2);
+  p1->Event(UI_EVENT(kit::S_CURRENT));  // the first page is the one on show
+  ASSERT_NE(p1->Content(), nullptr);
+  ASSERT_TRUE(user.Press(static_cast<kit::Container*>(p1->Content())->Child(1)));
+  nb->ShowPage(1);
+  EXPECT_EQ(p1->Content(), nullptr);
+  EXPECT_EQ(first, 1);  // stored before it went
+  ASSERT_NE(p2->Content(), nullptr);
+  nb->ShowPage(0);
+  EXPECT_EQ(builtFirst, 2);
+  CloseWindow();
+  EXPECT_EQ(second, 1);
+}
+
 }  // namespace

@@ -32,11 +32,16 @@ TEST_F(SystemViewTest, OpeningWithoutAUnitMakesASingle520) {
 TEST_F(SystemViewTest, APairOf520IsShownAs742WithoutFactorySettings) {
   NewRecord(10, 14);
   g_KfgRecord->Units[0]->SetModelFromText(Lvfv(14));
+  delete g_KfgRecord->Units[1];  // a pair without its slave gets one
+  g_KfgRecord->Units[1] = nullptr;
   const int analog = g_KfgRecord->Units[0]->AnalogCount;
   ASSERT_NE(OpenView(), nullptr);
   EXPECT_STREQ(g_KfgRecord->Units[0]->GetModelText(), Lvfv(10));
   EXPECT_EQ(g_KfgRecord->Units[0]->AnalogCount, analog);  // the old model's counts stay
   EXPECT_EQ(g_KfgRecord->KfgSystemBlock.TlnCount, 80);
+  ASSERT_NE(g_KfgRecord->Units[1], nullptr);
+  EXPECT_STREQ(g_KfgRecord->Units[1]->GetModelText(), Lvfv(14));
+  EXPECT_EQ(g_KfgRecord->Units[1]->Role, UNIT_ROLE_SLAVE);
   EXPECT_NE(Find("GRUPPEMASTER"), nullptr);
   EXPECT_EQ(Find("GRUPPESLAVE"), nullptr);
   EXPECT_STREQ(g_WinAnlage->DefaultPage->Text(), MenItem(12));
@@ -298,6 +303,10 @@ TEST_F(SystemViewTest, TheDefaultPageStoresActorsServicesAndSpeeds) {
   EXPECT_EQ(u.Rs232[0].Service, RS232_SERVICE_PRINTER);
   EXPECT_EQ(u.Rs232[1].Service, 2);
   EXPECT_EQ(u.Rs232[1].BaudCode, 2);
+  // A remotely switched actor brings the menu's actor item up when the view closes.
+  kit::MenuItem* item = FindMenuItem(g_MainWindow->Menu(10300), 10312);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->Selectable());
 }
 
 TEST_F(SystemViewTest, HelpAsksWithTheFocusedControlsName) {
