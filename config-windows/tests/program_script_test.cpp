@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +30,7 @@
 #include "platform/messages.h"
 #include "platform/timers.h"
 #include "prepared_config.h"
+#include "write_back_fixture.h"
 #include "record_changes.h"
 
 namespace {
@@ -47,12 +49,17 @@ class RecordingScript : public kit::test::ScriptDisplay {
         before = recdump::DumpRecord(*g_KfgRecord);
       } else if (viewSeen && after.empty()) {
         after = recdump::DumpRecord(*g_KfgRecord);
+        if (afterView) afterView();
+      } else if (viewSeen && g_KfgReadComplete == 1 && g_MainWindow && !g_MainWindow->JobWindow) {
+        last = recdump::DumpRecord(*g_KfgRecord);
       }
     }
     ScriptDisplay::WaitForWork(timeoutMs);
   }
   bool viewSeen = false;
-  std::vector<std::string> before, after;
+  // Before the view opened, when it had closed, and after the last read-out once it closed.
+  std::vector<std::string> before, after, last;
+  std::function<void()> afterView;
 };
 
 struct ProgramScriptTest : ::testing::Test {
@@ -60,6 +67,7 @@ struct ProgramScriptTest : ::testing::Test {
     plat::ResetMessageQueue();
     plat::SetDisposer(WM_CTI_FRAME, [](const plat::MSG& m) { CtiFreeFrame(m.wParam, m.lParam); });
     plat::ResetTimers();
+    plat::SetClock(&clock);
     CtiResetSession();
     ResetJobState();
     char tmpl[] = "/tmp/cwinscriptXXXXXX";
@@ -84,6 +92,7 @@ struct ProgramScriptTest : ::testing::Test {
     dde.reset();
     plat::ResetMessageQueue();
     plat::ResetTimers();
+    plat::SetClock(nullptr);
     CtiResetSession();
     g_IniFileOverride.clear();
     for (const char* v : {"ZINC_PATH", "CTI_DDE_DIR", "CTI_WININI"}) unsetenv(v);
@@ -92,7 +101,8 @@ struct ProgramScriptTest : ::testing::Test {
   // Runs the program on the script; its exit code.
   int Run(const std::string& script) {
     std::ofstream(dir + "/run.script", std::ios::binary) << script;
-    display = std::make_unique<RecordingScript>(dir + "/run.script", dir + "/run.log");
+    display = std::make_unique<RecordingScript>(dir + "/run.script", dir + "/run.log", &clock);
+    display->afterView = afterView;
     EXPECT_TRUE(display->Ok()) << display->Error();
     static char arg0[] = "Tarvel98";
     static char* argv[] = {arg0, nullptr};
@@ -105,6 +115,8 @@ struct ProgramScriptTest : ::testing::Test {
   }
 
   std::string dir;
+  plat::FakeClock clock;
+  std::function<void()> afterView;
   sim::Exchange exchange;
   std::unique_ptr<sim::DdeFace> dde;
   std::unique_ptr<RecordingScript> display;
@@ -144,6 +156,57 @@ TEST_F(ProgramScriptTest, SystemViewEditsOfAReadPairLandInTheRecord) {
   EXPECT_EQ(changed, expected) << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
   EXPECT_NE(std::find(display->after.begin(), display->after.end(), "unit[1].ModelCode=742"), display->after.end());
   EXPECT_NE(std::find(display->after.begin(), display->after.end(), "unit[0].Rs232[1].BaudCode=3"), display->after.end());
+}
+
+// Edits of the actors and serial interfaces written back: the exchange is put into its factory state when the view has closed,
+// the edited record is written into it from the menu, and a second read-out gives the edited
+// record back.
+TEST_F(ProgramScriptTest, SystemViewEditsWrittenBackReadBackEqual) {
+  afterView = [this] {
+    exchange.Reset(exchange.Model(0), exchange.Model(1));
+    exchange.SetStrictSessions(true);
+  };
+  const int code = Run(
+      "type #5 \"\"\n"
+      "key return\n"
+      "answer no\n"
+      "menu 10151\n"
+      "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
+      "close\n"
+      "menu 10210\n"
+      "choose WINANLAGE/AKTOR1 \"Heizung\"\n"
+      "press WINANLAGE/DRUCKER1\n"
+      "choose WINANLAGE/rs232_2 2\n"
+      "press WINANLAGE/#11999\n"
+      "idle\n"
+      "menu 10161\n"
+      "wait \"Die Anlage \xC3\xBC" "bernimmt die Konfiguration, bitte warten ...\" 60000\n"
+      "answer ok\n"
+      "advance 10000\n"
+      "idle\n"
+      "idle\n"
+      "answer no\n"
+      "menu 10151\n"
+      "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
+      "close\n"
+      "idle\n"
+      "close HAUPTMENUE\n");
+  EXPECT_EQ(code, 0) << Log();
+  ASSERT_FALSE(display->after.empty()) << Log();
+  ASSERT_FALSE(display->last.empty()) << Log();
+  EXPECT_EQ(wintest::ChangedFields(display->before, display->after, false),
+            (std::vector<std::string>{"unit[0].AktorFunction[0]", "unit[0].Rs232[0].Service",
+                                      "unit[0].Rs232[1].BaudCode"}));
+  // The write-back sends every X.31 mode as the same code, so the modes read back as that one.
+  auto carried = [](const std::vector<std::string>& dump) {
+    std::vector<std::string> kept;
+    for (const std::string& line : shelltest::TransferredFields(dump))
+      if (!(line.rfind("sys.X31Entry[", 0) == 0 && line.find("].Mode=") != std::string::npos)) kept.push_back(line);
+    return kept;
+  };
+  EXPECT_TRUE(recdump::SameRecord(carried(display->after), carried(display->last)));
+  EXPECT_FALSE(exchange.SessionOpen(0));
+  EXPECT_FALSE(exchange.SessionOpen(1));
 }
 
 }  // namespace
