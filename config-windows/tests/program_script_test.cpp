@@ -210,3 +210,30 @@ TEST_F(ProgramScriptTest, SystemViewEditsWrittenBackReadBackEqual) {
 }
 
 }  // namespace
+
+namespace {
+
+// The built program itself opens the system view from its menu (its main file registers the
+// windows): a headless run under a script, without an exchange.
+TEST(ProgramRun, TheMenuOpensTheSystemView) {
+  char tmpl[] = "/tmp/cwinrunXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  for (const char* f : {"TarvData.Dat", "Tarvel98.GER"})
+    fs::copy_file(std::string(CTI_PROGRAM_DIR) + "/" + f, dir + "/" + f);
+  fs::copy_file(TARVEL98_PROGRAM, dir + "/Tarvel98");
+  std::ofstream(dir + "/Tarvel98.INI", std::ios::binary) << "[Init]\r\nDdeEin=0\r\n";
+  std::ofstream(dir + "/run.script", std::ios::binary) << "type #5 \"\"\nkey return\nmenu 10210\ndump\n"
+                                                          "press WINANLAGE/#11999\nidle\nclose HAUPTMENUE\n";
+  const std::string command = "cd '" + dir + "' && env -u KIT_DISPLAY KIT_SCRIPT=run.script KIT_SCRIPT_LOG=run.log "
+                              "CTI_DDE_DIR='" + dir + "' CTI_WININI='" + dir + "/win.ini' PATH=/usr/bin:/bin "
+                              "./Tarvel98 2>run.err";
+  const int status = std::system(command.c_str());
+  std::ifstream f(dir + "/run.log", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(status, 0) << log;
+  EXPECT_NE(log.find("name=\"WINANLAGE\""), std::string::npos) << log;
+  EXPECT_NE(log.find("name=\"GRUPPEMASTER\""), std::string::npos) << log;
+  fs::remove_all(dir);
+}
+
+}  // namespace
