@@ -122,17 +122,20 @@ struct ProgramScriptTest : ::testing::Test {
   std::unique_ptr<RecordingScript> display;
 };
 
+// The start-up without a password, the read-out of the pair, then the system view opened.
+const char* const kReadOutThenView =
+    "type #5 \"\"\n"
+    "key return\n"
+    "answer no\n"
+    "menu 10151\n"
+    "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
+    "close\n"
+    "menu 10210\n";
+
 // The read-out, then the system view of the pair: a master port's kind, an actor, a speed and
 // the slave's model; OK. Outside the slave's unit and slots exactly those fields differ.
 TEST_F(ProgramScriptTest, SystemViewEditsOfAReadPairLandInTheRecord) {
-  const int code = Run(
-      "type #5 \"\"\n"
-      "key return\n"
-      "answer no\n"
-      "menu 10151\n"
-      "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
-      "close\n"
-      "menu 10210\n"
+  const int code = Run(std::string(kReadOutThenView) +
       "choose WINANLAGE/10007 \"MSN\"\n"
       "press WINANLAGE/ZURUECK\n"
       "choose WINANLAGE/AKTOR1 \"Heizung\"\n"
@@ -166,14 +169,7 @@ TEST_F(ProgramScriptTest, SystemViewEditsWrittenBackReadBackEqual) {
     exchange.Reset(exchange.Model(0), exchange.Model(1));
     exchange.SetStrictSessions(true);
   };
-  const int code = Run(
-      "type #5 \"\"\n"
-      "key return\n"
-      "answer no\n"
-      "menu 10151\n"
-      "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
-      "close\n"
-      "menu 10210\n"
+  const int code = Run(std::string(kReadOutThenView) +
       "choose WINANLAGE/AKTOR1 \"Heizung\"\n"
       "press WINANLAGE/DRUCKER1\n"
       "choose WINANLAGE/rs232_2 2\n"
