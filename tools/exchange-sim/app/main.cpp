@@ -1,7 +1,8 @@
 // exchange-sim: the simulated exchange as a program. It serves the faces named on the command
 // line until it is interrupted, then saves the item store when a state file was given.
 //
-//   exchange-sim [--dde] [--serial [DEVICE] [--baud N] [--pace]] [--state FILE]
+//   exchange-sim [--dde] [--serial [DEVICE] [--baud N] [--pace]] [--models M[+S] [--prepared]]
+//                [--strict] [--state FILE]
 #include <signal.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "exchange_sim/dde_face.h"
 #include "exchange_sim/exchange.h"
+#include "exchange_sim/prepared.h"
 #include "exchange_sim/serial_face.h"
 #include "platform/files.h"
 
@@ -23,18 +25,43 @@ struct Options {
   std::string serialDevice;  // empty: a new pseudo-terminal
   int baud = 9600;
   bool pace = false;
+  int master = 742, slave = 0;
+  bool prepared = false;
+  bool strict = false;
   std::string state;
 };
 
+// "742" or "742+520": the models of unit 0 and of a slave.
+bool ParseModels(const std::string& text, int& master, int& slave) {
+  char* end = nullptr;
+  long m = std::strtol(text.c_str(), &end, 10);
+  long s = 0;
+  if (*end == '+') {
+    const char* at = end + 1;
+    s = std::strtol(at, &end, 10);
+    if (end == at || !sim::ModelKnown(static_cast<int>(s))) return false;
+  }
+  if (*end || !sim::ModelKnown(static_cast<int>(m))) return false;
+  master = static_cast<int>(m);
+  slave = static_cast<int>(s);
+  return true;
+}
+
 void Usage(FILE* to) {
   std::fputs(
-      "usage: exchange-sim [--dde] [--serial [DEVICE] [--baud N] [--pace]] [--state FILE]\n"
+      "usage: exchange-sim [--dde] [--serial [DEVICE] [--baud N] [--pace]] [--models M[+S] [--prepared]]\n"
+      "                    [--strict] [--state FILE]\n"
       "  --dde         play the CTI server on the DDE stand-in socket\n"
       "  --serial      play the exchange on a serial line: a new pseudo-terminal (its path is\n"
       "                printed), or DEVICE when given\n"
       "  --baud N      line speed (default 9600)\n"
       "  --pace        send at most N / 10 bytes per second, as the line would\n"
-      "  --state FILE  load the item store from FILE (when it exists) and save it there at the end\n",
+      "  --models M[+S] the models of the unit and of a slave (310, 520, 521, 522, 740, 741, 742;\n"
+      "                default 742), in their factory state\n"
+      "  --prepared    a configuration in every item, other than the factory's\n"
+      "  --strict      configuration items only inside a session, SETs only in its data phase\n"
+      "  --state FILE  load the item store from FILE (when it exists, instead of --models) and\n"
+      "                save it there at the end\n",
       to);
 }
 
@@ -57,6 +84,15 @@ int ParseOptions(int argc, char** argv, Options& o) {
       o.baud = static_cast<int>(b);
     } else if (a == "--pace") {
       o.pace = true;
+    } else if (a == "--models" && i + 1 < argc) {
+      if (!ParseModels(argv[++i], o.master, o.slave)) {
+        std::fprintf(stderr, "exchange-sim: bad models %s\n", argv[i]);
+        return 2;
+      }
+    } else if (a == "--prepared") {
+      o.prepared = true;
+    } else if (a == "--strict") {
+      o.strict = true;
     } else if (a == "--state" && i + 1 < argc) {
       o.state = argv[++i];
     } else if (a == "--help" || a == "-h") {
@@ -91,6 +127,9 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   sim::Exchange exchange;
+  if (opt.prepared) sim::Prepare(exchange, opt.master, opt.slave);
+  else exchange.Reset(opt.master, opt.slave);
+  exchange.SetStrictSessions(opt.strict);
   std::string error;
   if (!opt.state.empty() && plat::FileExists(opt.state) && !exchange.LoadState(opt.state, &error)) {
     std::fprintf(stderr, "exchange-sim: %s\n", error.c_str());
