@@ -321,14 +321,6 @@ void ClampLoaded(CKfgRecord& r) {
   }
 }
 
-// Decodes the texts again on every way out of a save, also when it fails.
-struct EncodedTexts {
-  EncodedTexts() { EncodeKfgTexts(); }
-  ~EncodedTexts() { DecodeKfgTexts(); }
-  EncodedTexts(const EncodedTexts&) = delete;
-  EncodedTexts& operator=(const EncodedTexts&) = delete;
-};
-
 // The fixed part and the unit parts of r, its texts coded.
 std::string BuildFile(const CKfgRecord& r) {
   std::string file(KFG_FILE_FIXED_SIZE, '\0');
@@ -353,53 +345,60 @@ std::string BuildFile(const CKfgRecord& r) {
   return file;
 }
 
-// Reads the whole file, at most one byte more than the largest valid one; "" with a message
-// when it cannot.
+char* NewBytes(std::size_t size) { return new (std::nothrow) char[size]; }
+KfgAllocateFn g_Allocate = NewBytes;
+
+// Closes the file on every way out of the reading.
+struct OpenFile {
+  int fd;
+  ~OpenFile() {
+    if (fd >= 0) plat::CurrentFileSystem().Close(fd);
+  }
+};
+
+// Reads the whole file, at most one byte more than the largest valid one; false with a
+// message when it cannot.
 bool ReadFile(const char* path, std::string& data) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  plat::FileSystem& fs = plat::CurrentFileSystem();
+  const OpenFile file{fs.Open(path, O_RDONLY | O_CLOEXEC, 0)};
+  if (file.fd < 0) {
     KfgReportMsg(KFG_MSG_ERROR, 104, path);
     return false;
   }
   struct stat st{};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
+  if (fs.Fstat(file.fd, &st) != 0) {
     KfgReportText(KFG_MSG_ERROR, KFG_TEXT_BAD_SIZE);
     return false;
   }
   // A folder (or a device) opens here but is no file to read.
   if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
     KfgReportMsg(KFG_MSG_ERROR, 104, path);
     return false;
   }
   // No valid file is larger: refused before anything is allocated for it.
-  if (static_cast<unsigned long long>(st.st_size) > KFG_FILE_MAX_SIZE) {
-    ::close(fd);
+  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > KFG_FILE_MAX_SIZE) {
     KfgReportText(KFG_MSG_ERROR, KFG_TEXT_BAD_FORMAT);
     return false;
   }
-  try {
-    data.assign(KFG_FILE_MAX_SIZE + 1, '\0');
-  } catch (const std::bad_alloc&) {
-    ::close(fd);
+  // One byte more than the size, so that a file that grew meanwhile is seen as too long.
+  const std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
+  const std::unique_ptr<char[]> bytes(g_Allocate(room));
+  if (!bytes) {
     KfgReportText(KFG_MSG_ERROR, KFG_TEXT_NO_MEMORY);
     return false;
   }
   std::size_t got = 0;
-  while (got < data.size()) {
-    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+  while (got < room) {
+    const ssize_t n = fs.Read(file.fd, bytes.get() + got, room - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      ::close(fd);
       KfgReportMsg(KFG_MSG_ERROR, 104, path);
       return false;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
-  data.resize(got);
+  data.assign(bytes.get(), got);
   return true;
 }
 
@@ -483,9 +482,15 @@ std::size_t ReadKfgUnit(std::string_view file, std::size_t pos, int unitIndex, C
   return pos;
 }
 
+KfgAllocateFn SetKfgAllocator(KfgAllocateFn fn) {
+  KfgAllocateFn old = g_Allocate;
+  g_Allocate = fn ? fn : NewBytes;
+  return old == NewBytes ? nullptr : old;
+}
+
 int SaveKfgFile() {
   if (!g_KfgRecord || g_KfgRecord->KfgFileName[0] == '\0') return 0;
-  const EncodedTexts coded;
+  const KfgTextsCoded coded;
   const std::string file = BuildFile(*g_KfgRecord);
   return WriteKfgFile(file, g_KfgRecord->KfgFileName);
 }
@@ -495,7 +500,7 @@ int LoadKfgFile(const char* path) {
   std::string data;
   if (!ReadFile(path, data)) return 0;
   if (data.empty()) {
-    KfgReportText(KFG_MSG_ERROR, KFG_TEXT_EMPTY_FILE);
+    KfgReportMsg(KFG_MSG_ERROR, 802);  // KFG_MSG_EMPTY_FILE
     return 0;
   }
   const std::string_view file(data);

@@ -19,7 +19,7 @@ void CopyText(char (&field)[N], const char* text) {
 template <std::size_t N>
 void NotSet(char (&field)[N], int men, bool encode) {
   if (encode) {
-    if (std::strcmp(field, MenText(men)) == 0) field[0] = '\0';
+    if (KfgTextIs(field, MenText(men))) field[0] = '\0';
   } else if (field[0] == '\0') {
     CopyText(field, MenText(men));
   }
@@ -32,7 +32,7 @@ void Choice(char (&field)[N], const int (&choices)[M], bool encode) {
   if (encode) {
     std::size_t code = M - 1;
     for (std::size_t i = 0; i + 1 < M; ++i)
-      if (std::strcmp(field, MenText(choices[i])) == 0) {
+      if (KfgTextIs(field, MenText(choices[i]))) {
         code = i;
         break;
       }
@@ -64,7 +64,7 @@ void CodeRecord(CKfgRecord& r, bool encode) {
     NotSet(e->Zeit2, 100, encode);
     // Only the first byte is coded; the rest of the field keeps what it held.
     if (encode) {
-      e->SonstigesText[0] = std::strcmp(e->SonstigesText, MenText(205)) == 0 ? 0 : 1;
+      e->SonstigesText[0] = KfgTextIs(e->SonstigesText, MenText(205)) ? 0 : 1;
     } else {
       CopyText(e->SonstigesText, MenText(e->SonstigesText[0] == 0 ? 205 : 204));
     }
@@ -94,10 +94,23 @@ void CodeRecord(CKfgRecord& r, bool encode) {
 
 }  // namespace
 
+bool KfgTextIs(const char* field, std::size_t width, const char* text) {
+  if (width == 0) return false;
+  std::size_t n = std::strlen(text);
+  if (n > width - 1) n = width - 1;
+  return std::strncmp(field, text, n) == 0 && field[n] == '\0';
+}
+
 void EncodeKfgTexts() {
   if (g_KfgRecord) CodeRecord(*g_KfgRecord, true);
 }
 
 void DecodeKfgTexts() {
   if (g_KfgRecord) CodeRecord(*g_KfgRecord, false);
+}
+
+KfgTextsCoded::KfgTextsCoded() : record_(g_KfgRecord) { EncodeKfgTexts(); }
+
+KfgTextsCoded::~KfgTextsCoded() {
+  if (record_ && record_ == g_KfgRecord) DecodeKfgTexts();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -429,7 +431,7 @@ TEST_F(KfgFileTest, RefusalsLeaveTheRecordAsItWas) {
   std::string ddiAnnounced = good;
   ddiAnnounced[458] = 0x40;  // any non-zero flag counts: a DDI port of port 0 that is not there
   const Case cases[] = {
-      {"empty file", "", {0, KFG_TEXT_EMPTY_FILE}},
+      {"empty file", "", {KFG_MSG_EMPTY_FILE, ""}},
       {"same-length foreign header", foreign, BadFormat()},
       {"version 0x0101", version, BadFormat()},
       {"fixed part cut short", good.substr(0, 100), BadFormat()},
@@ -520,6 +522,82 @@ TEST_F(KfgFileTest, ChoiceTextsReadInTheCurrentLanguage) {
   EXPECT_EQ(FieldText(g_KfgRecord->TlnEntries[0]->KlasseText), "Class B");
   testtexts::Men()[10] = "Heizung";
   testtexts::Men()[145] = "Klasse B";
+}
+
+// A choice whose text in the language loaded is longer than its field is held cut short;
+// the cut text is still that choice, through any number of saves and language switches.
+TEST_F(KfgFileTest, ChoiceTextsLongerThanTheirFieldStayTheirChoice) {
+  testtexts::Men()[145] = "Klasse B (gesperrt)";   // 19 characters, the field holds 10
+  testtexts::Men()[100] = "keine Zeit gesetzt";    // the time fields hold 9
+  testtexts::Men()[205] = "normal und lang";
+  g_KfgRecord->NewConfiguration("M520", nullptr);  // its defaults are cut as well
+  CTlnEntry& e = *g_KfgRecord->TlnEntries[0];
+  SetText(e.KlasseText, MenText(145));
+  SetText(e.Zeit1, MenText(100));
+  SetText(e.SonstigesText, MenText(205));
+  const std::string first = Save("long.cfg");
+  EXPECT_EQ(static_cast<unsigned char>(first[3062 + 12]), 1u);  // code of MEN 145
+  EXPECT_EQ(first[3062 + 256], '\0');                           // Zeit1: not set
+  EXPECT_EQ(first[3062 + 350], '\0');                           // SonstigesText: MEN 205
+  EXPECT_EQ(FieldText(e.KlasseText), "Klasse B (");
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(LoadKfgFile(Path("long.cfg").c_str()), 1);
+    EXPECT_EQ(FieldText(g_KfgRecord->TlnEntries[0]->KlasseText), "Klasse B (");
+    EXPECT_EQ(FieldText(g_KfgRecord->TlnEntries[0]->Zeit1), "keine Zei");
+    const std::string again = Save("long.cfg");
+    EXPECT_EQ(again.size(), first.size());
+    EXPECT_EQ(std::mismatch(again.begin(), again.end(), first.begin(), first.end()).first - again.begin(),
+              static_cast<std::ptrdiff_t>(again.size()));
+  }
+  testtexts::Men()[145] = "Klasse B";
+  testtexts::Men()[100] = "--:--";
+  testtexts::Men()[205] = "normal";
+}
+
+// The reader's own failures: the size that cannot be had and the memory that cannot be had,
+// each one message, the file closed again and the record as it was.
+struct CountingFs : plat::FileSystem {
+  bool failStat = false;
+  int open = 0;
+  int Open(const char* path, int flags, mode_t mode) override {
+    const int fd = FileSystem::Open(path, flags, mode);
+    open += fd >= 0;
+    return fd;
+  }
+  int Close(int fd) override {
+    --open;
+    return FileSystem::Close(fd);
+  }
+  int Fstat(int fd, struct stat* st) override {
+    if (!failStat) return FileSystem::Fstat(fd, st);
+    errno = EIO;
+    return -1;
+  }
+};
+
+char* NoMemory(std::size_t) { return nullptr; }
+
+TEST_F(KfgFileTest, SizeOrMemoryThatCannotBeHadRefuseTheFile) {
+  g_KfgRecord->NewConfiguration("M520", nullptr);
+  Save("good.cfg");
+  const auto before = recdump::DumpRecord(*g_KfgRecord);
+  const CKfgRecord* const current = g_KfgRecord;
+  for (bool stat : {true, false}) {
+    SCOPED_TRACE(stat);
+    Log().clear();
+    CountingFs fs;
+    fs.failStat = stat;
+    plat::FileSystem* const was = plat::SetFileSystem(&fs);
+    const KfgAllocateFn wasAlloc = stat ? nullptr : SetKfgAllocator(NoMemory);
+    EXPECT_EQ(LoadKfgFile(Path("good.cfg").c_str()), 0);
+    if (!stat) SetKfgAllocator(wasAlloc);
+    plat::SetFileSystem(was);
+    EXPECT_EQ(Log(), (std::vector<Shown>{{0, stat ? KFG_TEXT_BAD_SIZE : KFG_TEXT_NO_MEMORY}}));
+    EXPECT_EQ(fs.open, 0);
+    EXPECT_EQ(g_KfgRecord, current);
+    EXPECT_TRUE(recdump::SameRecord(before, recdump::DumpRecord(*g_KfgRecord)));
+  }
+  EXPECT_EQ(LoadKfgFile(Path("good.cfg").c_str()), 1);
 }
 
 // ---- Failed saves ----------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "configurator/kfg_read.h"
 #include "configurator/kfg_write.h"
 #include "configurator/job_state.h"
+#include "configurator/kfg_file_commands.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
 #include "configurator/password_window.h"
@@ -133,10 +134,13 @@ void DeleteRetiredMainWindows() {
   g_RetiredMainWindows.clear();
 }
 
-CHauptmenue* LoadLanguage(int value) {
-  const char* name = LanguageFileOf(value);
-  // The record's choice texts are in the old language: coded now, spelled in the new one below.
-  EncodeKfgTexts();
+namespace {
+
+// The language file's tables replace the loaded ones; false (with its message) when the file
+// cannot be had, and no tables are left then. The record's choice texts are in the old
+// language: coded before the tables go, spelled in the loaded language on the way out.
+bool LoadLanguageTables(const char* name) {
+  const KfgTextsCoded coded;
   DeleteStorage();
   DeleteTables();
   auto* storage = new kit::Storage(name);
@@ -144,16 +148,21 @@ CHauptmenue* LoadLanguage(int value) {
   if (!storage->Ok() || !missing.empty()) {
     NoFile(name, *storage, missing);
     delete storage;
-    return nullptr;
+    return false;
   }
   kit::Storage::defaultStorage = storage;
   g_ErrTable = storage->LoadStringTable("ERR_TABELLE");
   g_MenTable = storage->LoadStringTable("MEN_TABELLE");
   g_PrnTable = storage->LoadStringTable("PRN_TABELLE");
   g_MsgTable = storage->LoadStringTable("MSG_TABELLE");
-  if (g_KfgRecord) {
-    DecodeKfgTexts();
-  } else {
+  return true;
+}
+
+}  // namespace
+
+CHauptmenue* LoadLanguage(int value) {
+  if (!LoadLanguageTables(LanguageFileOf(value))) return nullptr;
+  if (!g_KfgRecord) {
     g_KfgRecord = new CKfgRecord();
     g_KfgRecord->KfgSystemBlock.Anlagenart = ANLAGENART_SINGLE;
     g_KfgRecord->NewConfiguration(Lvfv(9), nullptr);
@@ -258,6 +267,8 @@ int AppMain() {
   if (g_PasswordOk == 1) {
     wm.Add(g_MainWindow);
     wm.SetOwner(g_MainWindow);
+    // The close box asks what 10190 asks: a configuration is not lost unasked.
+    wm.exitQuery = ConfirmExit;
     g_AppWindowManager = &wm;
     g_MainWindow->PruneMenu();
     app->Loop();

@@ -13,6 +13,7 @@
 #include "config_model/lvfv.h"
 #include "configurator/app.h"
 #include "configurator/job_window.h"
+#include "configurator/kfg_file_commands.h"
 #include "configurator/main_window.h"
 #include "configurator/password_window.h"
 #include "configurator/storage_check.h"
@@ -23,7 +24,7 @@
 using MenuCommandFn = std::function<void()>;
 
 CStoredDlg* g_FwzCodeDlg = nullptr;
-int (*g_KfgSaveAsFn)(int titleMsg) = nullptr;
+int (*g_KfgSaveAsFn)(int titleMsg) = SaveKfgFileAs;
 
 namespace {
 
@@ -104,15 +105,8 @@ void ReadConfiguration() {
     return;
   }
   if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(2)), FmtArg(MsgItem(5))}))) {
-    if (g_KfgSaveAsFn) {
-      // A failed save keeps the configuration it could not write.
-      if (g_KfgSaveAsFn(3) == KFG_SAVE_FAILED) return;
-    } else {
-      // Without the configuration-file module nothing can be saved: the user decides whether
-      // the current configuration may go.
-      ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(801));
-      if (!Ask(MsgItem(1))) return;
-    }
+    // A failed save keeps the configuration it could not write.
+    if (g_KfgSaveAsFn && g_KfgSaveAsFn(3) == KFG_SAVE_FAILED) return;
   }
   SetBusy(true);
   delete g_KfgRecord;
@@ -124,13 +118,10 @@ void ReadConfiguration() {
 }
 
 void Exit() {
-  if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(17)), FmtArg(MsgItem(5))}))) {
-    // Saving belongs to the configuration file module; quitting without it would lose the
-    // configuration the user asked to keep.
-    ShowNotAvailable();
-    return;
-  }
+  if (!ConfirmExit()) return;
   if (kit::App()) {
+    // Answered: the closes that end the program do not ask again.
+    if (kit::WindowManager* wm = Wm()) wm->exitQuery = nullptr;
     kit::App()->events().Put(UI_EVENT(kit::S_CLOSE));
     kit::App()->events().Put(UI_EVENT(kit::S_CLOSE));
   }
@@ -171,12 +162,11 @@ void UpdateAktorMenuItem(CHauptmenue* window) {
     const CAnlUnit* u0 = g_KfgRecord->Units[0];
     const CAnlUnit* u1 = g_KfgRecord->Units[1];
     if (u0) {
-      on = std::strcmp(u0->AktorFunction[0], remote) == 0;
-      if (!on && CKfgRecord::AuxCountOfModel(u0->GetModelText()) > 1)
-        on = std::strcmp(u0->AktorFunction[1], remote) == 0;
+      on = KfgTextIs(u0->AktorFunction[0], remote);
+      if (!on && CKfgRecord::AuxCountOfModel(u0->GetModelText()) > 1) on = KfgTextIs(u0->AktorFunction[1], remote);
     }
     if (!on && g_KfgRecord->KfgSystemBlock.Anlagenart == ANLAGENART_PAIR && u1)
-      on = std::strcmp(u1->AktorFunction[0], remote) == 0 || std::strcmp(u1->AktorFunction[1], remote) == 0;
+      on = KfgTextIs(u1->AktorFunction[0], remote) || KfgTextIs(u1->AktorFunction[1], remote);
   }
   item->SetSelectable(on);
   item->Redisplay();
@@ -267,11 +257,12 @@ MenuCommandFn MenuCommand(int value) {
       };
     case 10161:
       return [] { OpenJobWindow(JOB_KFG_WRITE); };
+    case 10120:
+      return [] { OpenKfgFileCommand(); };
+    case 10130:
+      return [] { SaveKfgFileCommand(); };
     case 10140:
-      return [] {
-        if (g_KfgSaveAsFn) g_KfgSaveAsFn(15);
-        else ShowNotAvailable();
-      };
+      return [] { g_KfgSaveAsFn(15); };
     case 10151:
       return [] { ReadConfiguration(); };
     case 10186: case 10188:
@@ -324,7 +315,7 @@ MenuCommandFn MenuCommand(int value) {
     // Commands of the configuration file, the print-outs, the memory and firmware jobs, the
     // editing windows, the phone book, the error-log file, the print set-up and the port
     // dialog: their modules wire them here.
-    case 10120: case 10130: case 10171: case 10172: case 10175:
+    case 10171: case 10172: case 10175:
     case 10176: case 10181: case 10182: case 10183: case 10184: case 10185:
     case 10210: case 10215: case 10220: case 10225: case 10226: case 10230: case 10240:
     case 10250: case 10260: case 10270: case 10290: case 10311: case 10312: case 10320:

@@ -2,6 +2,7 @@
 // language switch.
 #include <cstring>
 
+#include "configurator/kfg_file_commands.h"
 #include "configurator/kfg_read.h"
 #include "exchange_link/cti_requests.h"
 #include "shell_fixture.h"
@@ -148,7 +149,7 @@ struct ReadMenuTest : MenuTest {
     saveResult = KFG_SAVE_DONE;
   }
   void TearDown() override {
-    g_KfgSaveAsFn = nullptr;
+    g_KfgSaveAsFn = SaveKfgFileAs;
     MenuTest::TearDown();
   }
   void Answers(std::initializer_list<kit::Answer> answers) {
@@ -182,23 +183,6 @@ struct ReadMenuTest : MenuTest {
   static inline std::vector<int> saves;
   static inline int saveResult = KFG_SAVE_DONE;
 };
-
-TEST_F(ReadMenuTest, WithoutSaveAsTheLossIsConfirmedFirst) {
-  const std::string question = std::string(MsgItem(2)) + "\n" + MsgItem(5);
-  Answers({kit::Answer::YES, kit::Answer::OK, kit::Answer::NO});
-  EXPECT_EQ(RunMenuCommand(10151), 0);
-  ASSERT_EQ(Shown().size(), 3u);
-  EXPECT_EQ(Shown()[0], question);
-  EXPECT_NE(Shown()[1].find("nicht gespeichert"), std::string::npos) << Shown()[1];
-  EXPECT_EQ(Shown()[2], "Die aktuelle Konfiguration geht verloren. Weiter?");
-  ExpectNoReadOut();
-
-  display.messageBoxes.shown.clear();
-  Answers({kit::Answer::YES, kit::Answer::OK, kit::Answer::YES});
-  RunMenuCommand(10151);
-  EXPECT_EQ(Shown().size(), 3u);
-  ExpectReadOut();
-}
 
 TEST_F(ReadMenuTest, NotSavingReadsAtOnce) {
   g_KfgSaveAsFn = SaveAs;

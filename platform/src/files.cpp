@@ -18,6 +18,7 @@ int FileSystem::Fsync(int fd) { return ::fsync(fd); }
 int FileSystem::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
 int FileSystem::Close(int fd) { return ::close(fd); }
+int FileSystem::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 
 namespace {
 FileSystem g_systemFs;
@@ -31,6 +32,8 @@ void CloseKeepingErrno(int fd) {
   errno = err;
 }
 }  // namespace
+
+FileSystem& CurrentFileSystem() { return Fs(); }
 
 FileSystem* SetFileSystem(FileSystem* fs) {
   FileSystem* old = g_fs.exchange(fs ? fs : &g_systemFs);

@@ -295,6 +295,7 @@ std::vector<Asked> NumbersTheCodeAsksFor() {
   static const std::regex errorBox(R"(\bErrorBox\(\s*(\d+)\s*,)");
   static const std::regex finish(R"(\bFinishJob\(\s*\w+\s*,\s*([^()]*)\))");
   static const std::regex report(R"(\bKfgReport\(\s*\w+\s*,\s*(\d+)(?:\s*,[^,()]*(?:\(\))?\s*,\s*(\d+))?\s*\))");
+  static const std::regex reportMsg(R"(\bKfgReportMsg\(\s*\w+\s*,\s*(\d+))");
   static const std::regex men(R"(\bmen\s*=\s*([^;]*);)");
   static const std::regex menList(R"((?:g_JobTitleIds\[[^\]]*\]|k\w*Choices\[\])\s*=\s*\{([^}]*)\})");
   std::vector<Asked> asked;
@@ -329,6 +330,7 @@ std::vector<Asked> NumbersTheCodeAsksFor() {
           asked.push_back({"ERR", std::stoi(m[1]), at});
           if (m[2].matched) asked.push_back({"ERR", std::stoi(m[2]), at});
         });
+        each(reportMsg, [&](const std::smatch& m, const std::string& at) { asked.push_back({"MSG", std::stoi(m[1]), at}); });
         each(men, [&](const std::smatch& m, const std::string& at) {
           for (int n : LiteralValues(m[1])) asked.push_back({"MEN", n, at});
         });

@@ -23,8 +23,9 @@ inline constexpr std::size_t KFG_FILE_MAX_SIZE = 117058;
 // The texts the reader shows as they stand (not taken from the language tables).
 inline constexpr char KFG_TEXT_BAD_SIZE[] = "Dateigr\xF6\xDF" "e fehlerhaft";
 inline constexpr char KFG_TEXT_NO_MEMORY[] = "nicht gen\xFCgend Speicher";
-inline constexpr char KFG_TEXT_EMPTY_FILE[] = "Die Datei ist leer.";
 inline constexpr char KFG_TEXT_BAD_FORMAT[] = "Falsches Dateiformat";
+// The MSG item of the empty-file message.
+inline constexpr int KFG_MSG_EMPTY_FILE = 802;
 
 // Saves g_KfgRecord to its KfgFileName through the atomic save: 1 when the file was written,
 // 0 when it was not (MSG 79 when the file cannot be created, MSG 105 when writing it failed;
@@ -52,3 +53,8 @@ std::size_t ReadKfgUnit(std::string_view file, std::size_t pos, int unitIndex, C
 // The length the flags of a file's fixed part announce (any non-zero flag counts; the part
 // flags of an absent unit do not); 0 for data shorter than the fixed part.
 std::size_t KfgAnnouncedSize(std::string_view file);
+
+// The memory the reader takes for a file's bytes (null when there is none). Tests install one
+// that fails as a full heap would; null restores new[]. Returns the one installed before.
+using KfgAllocateFn = char* (*)(std::size_t size);
+KfgAllocateFn SetKfgAllocator(KfgAllocateFn fn);

@@ -232,6 +232,30 @@ extern CKfgRecord* g_KfgRecord;
 void EncodeKfgTexts();
 void DecodeKfgTexts();
 
+// The pairing of the two: encodes the current record once when made and decodes it on every
+// way out of the scope that holds it, so a failure or an early return can never leave it
+// coded (the next encode would turn every coded text into its fallback). A record that is
+// no longer the current one when the scope ends is not touched, nor is one made meanwhile
+// (its texts were never coded).
+class KfgTextsCoded {
+ public:
+  KfgTextsCoded();
+  ~KfgTextsCoded();
+  KfgTextsCoded(const KfgTextsCoded&) = delete;
+  KfgTextsCoded& operator=(const KfgTextsCoded&) = delete;
+
+ private:
+  CKfgRecord* record_;
+};
+
+// A coded choice text is compared as it fits in its field: a language's text longer than the
+// field is held cut short, and the cut text still is that choice.
+bool KfgTextIs(const char* field, std::size_t width, const char* text);
+template <std::size_t N>
+bool KfgTextIs(const char (&field)[N], const char* text) {
+  return KfgTextIs(field, N, text);
+}
+
 // The next MSN or DDI port after port, below 4, of the unit of g_CtiUnit in g_KfgRecord;
 // -1 when none.
 int NextExternalPort(int port);

@@ -25,8 +25,8 @@ void ReplaceRecordByDefault();
 // A clear note that the command is not part of this build yet.
 void ShowNotAvailable();
 
-// Save as: the configuration-file module installs it (null until then). It asks for a file
-// name in a dialog titled MSG titleMsg, saves the record and updates the title.
+// Save as, as 10151 runs it before a read-out (SaveKfgFileAs; tests put their own here). It
+// asks for a file name in a dialog titled MSG titleMsg, saves the record and updates the title.
 inline constexpr int KFG_SAVE_FAILED = -1;    // the save failed and said so
 inline constexpr int KFG_SAVE_CANCELLED = 0;  // the dialog was cancelled
 inline constexpr int KFG_SAVE_DONE = 1;

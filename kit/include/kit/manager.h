@@ -100,11 +100,14 @@ class WindowManager : public Container {
   void Center(Window* window);
   void SetOwner(Window* window) { owner_ = window; }
   Window* Owner() const { return owner_; }
+  // Asked before a close of the owner window ends the loop: false keeps the program running.
+  // Null: the owner's close always ends it.
+  bool (*exitQuery)() = nullptr;
   Window* Front() const;
   Window* Active() const { return active_; }
 
   // -11, a queued -20, WM_CLOSE: close the target (or the front window): subtract, delete;
-  // the owner window answers 1000 instead. Other events go to their target, or the window of
+  // the owner window answers 1000 instead (when exitQuery, if set, agrees; else nothing). Other events go to their target, or the window of
   // a native handle, or the front window. Answers -3 when no window is left.
   EventCode Event(const UIEvent& event) override;
   EventCode Close(Window* window);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace plat {
 
 // Reads a whole file as bytes; false when it cannot be read (out is left as it was, errno
@@ -53,8 +55,11 @@ class FileSystem {
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Rename(const char* from, const char* to);
   virtual int Close(int fd);
+  virtual int Fstat(int fd, struct stat* st);
 };
 // Installs a layer (null: the system's); returns the one installed before.
 FileSystem* SetFileSystem(FileSystem* fs);
+// The layer installed now, for readers of their own.
+FileSystem& CurrentFileSystem();
 
 }  // namespace plat
