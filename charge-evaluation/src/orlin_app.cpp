@@ -184,6 +184,7 @@ int AppMain() {
 
   g_CtiConn = new CtiConnRecord();
   g_CtiConn->OwnEntry = new TelbEntry();
+  CtiCapiInstallOps(TelbMakeOwnNumber);
   std::snprintf(g_CtiConn->OwnEntry->Rnr, sizeof g_CtiConn->OwnEntry->Rnr, "%s", g_CapiRnr);
 
   kit::WindowManager& wm = app->windows();

@@ -438,3 +438,10 @@ int IsWildcardNumber(char* text) {
   while (*p == '*') ++p;
   return *p == '\0' ? 1 : 0;
 }
+
+void TelbMakeOwnNumber(TelbEntry* own, char* calling, int size) {
+  std::snprintf(own->Name, sizeof own->Name, "%s", "PC");
+  own->Lkz[0] = '\0';
+  own->Okz[0] = '\0';
+  std::snprintf(calling, static_cast<std::size_t>(size), "%s%s%s", own->Lkz, own->Okz, own->Rnr);
+}

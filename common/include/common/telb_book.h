@@ -105,6 +105,10 @@ int SaveTelbAs(const TelbDialogRunner& run, const TelbReport& report);
 
 // One data line into an entry (fields split at the first four ';').
 void ParseTelbLine(const char* line, TelbEntry& entry);
+
+// The own ISDN number as the CAPI transport calls with it: the entry becomes "PC" without
+// country and area code, and calling gets country, area and number (so the number alone).
+void TelbMakeOwnNumber(TelbEntry* own, char* calling, int size);
 // 1 when the line holds at least four ';'.
 int IsTelbDataLine(const char* line);
 

@@ -16,12 +16,25 @@ struct LinkTimings {
   std::int64_t ms[CTI_TIMER_COUNT];
 };
 inline constexpr LinkTimings kSerialLinkTimings{{0, 500, 1000, 500, 9000, 1000}};
+inline constexpr LinkTimings kBChannelLinkTimings{{0, 1000, 1000, 500, 9000, 1000}};
+
+// Where the link runs. On the B channel a frame travels in one block, and the receiver
+// differs: idle data bytes are ignored, a reset is not answered while busy, a frame must fit
+// the block that carries it, and after a frame it invites the next one every CTI_TIMER_RX.
+// While waiting for calls it reports neither loss nor return.
+enum class LinkLine { Serial, BChannelDial, BChannelListen };
 
 // What the engine does to the world around it.
 class LinkPort {
  public:
   virtual ~LinkPort() = default;
   virtual void SendByte(unsigned char b) = 0;
+  // A whole frame as the line carries it (escaped, closed by CTI_LINK_END); false when it
+  // could not be sent (no memory). By default byte by byte.
+  virtual bool SendFrame(const unsigned char* bytes, int count) {
+    for (int i = 0; i < count; ++i) SendByte(bytes[i]);
+    return true;
+  }
   // Starts or restarts the timer; the generation (never 0) comes back with its expiry.
   virtual std::uint64_t StartTimer(int id, std::int64_t ms) = 0;
   virtual void StopTimer(int id) = 0;
@@ -45,6 +58,11 @@ class LinkEngine {
   static constexpr int kBufferSize = 256;
 
   explicit LinkEngine(LinkPort& port, const LinkTimings& timings = kSerialLinkTimings);
+  // The B-channel lines take kBChannelLinkTimings.
+  void SetLine(LinkLine line);
+  LinkLine Line() const { return line_; }
+  // The number of line bytes one frame takes (escaped frame, checksum, end marker).
+  static int EscapedSize(const unsigned char* frame);
   ~LinkEngine();
   LinkEngine(const LinkEngine&) = delete;
   LinkEngine& operator=(const LinkEngine&) = delete;
@@ -52,7 +70,9 @@ class LinkEngine {
   // Takes a copy of the frame (byte 0 = count, then bytes 1..count). False when the frame is
   // empty (count 0) or the send ring is full; the frame is then not sent.
   bool HandOver(const unsigned char* frame);
-  void OnByte(unsigned char b);
+  // n: on the B channel, the number of bytes delivered together with this one (one block's
+  // content); a frame's data bytes beyond it are refused. 0 on the serial line.
+  void OnByte(unsigned char b, int n = 0);
   void OnBytes(const unsigned char* bytes, int count);
   // The expiry of the timer started with this generation; expiries of a stopped or
   // restarted timer are ignored.
@@ -64,6 +84,10 @@ class LinkEngine {
   // Stops every timer, puts both machines idle and discards the frame in transit and the
   // waiting frames.
   void Reset();
+  // Stops every timer; the states stay.
+  void StopTimers();
+  // A control byte could not reach the line: the loss counts as reported.
+  void MarkLossReported() { lossReported_ = true; }
   // A fresh start for a newly opened line: Reset, no receive buffer, no loss reported, no
   // frame remembered; the engine then acts as a new one (the send ring's memory is kept).
   void Open();
@@ -98,13 +122,14 @@ class LinkEngine {
   void SenderByte(unsigned char b);
   void SenderTimer(int id);
   void SendRequest();
-  void SendCurrent();
+  bool SendCurrent();
   void Fail();
   void TakeNext();
-  void SendEscaped(unsigned char b);
 
   // Receiver.
-  void ReceiverByte(unsigned char b);
+  void ReceiverByte(unsigned char b, int n);
+  bool BChannel() const { return line_ != LinkLine::Serial; }
+  bool Listening() const { return line_ == LinkLine::BChannelListen; }
   void ReceiverTimer(int id);
   void StartReception();
   void ResetHandshake();
@@ -115,6 +140,7 @@ class LinkEngine {
 
   LinkPort& port_;
   LinkTimings timings_;
+  LinkLine line_ = LinkLine::Serial;
   bool running_[CTI_TIMER_COUNT] = {};
   std::uint64_t gen_[CTI_TIMER_COUNT] = {};
 

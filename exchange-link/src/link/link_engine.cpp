@@ -34,6 +34,21 @@ const char* MachineName(CtiRecvState) { return "receiver"; }
 LinkEngine::LinkEngine(LinkPort& port, const LinkTimings& timings)
     : port_(port), timings_(timings) {}
 
+void LinkEngine::SetLine(LinkLine line) {
+  line_ = line;
+  timings_ = line == LinkLine::Serial ? kSerialLinkTimings : kBChannelLinkTimings;
+}
+
+int LinkEngine::EscapedSize(const unsigned char* frame) {
+  const int count = frame[0];
+  const std::uint16_t sum = CtiChecksum(frame + 1, count);
+  int size = 1;  // CTI_LINK_END
+  for (int i = 1; i <= count; ++i) size += IsControlByte(frame[i]) ? 2 : 1;
+  size += IsControlByte(static_cast<unsigned char>(sum >> 8)) ? 2 : 1;
+  size += IsControlByte(static_cast<unsigned char>(sum & 0xFF)) ? 2 : 1;
+  return size;
+}
+
 LinkEngine::~LinkEngine() {
   if (buffer_) port_.FreeBuffer(buffer_);
 }
@@ -82,16 +97,16 @@ bool LinkEngine::HandOver(const unsigned char* frame) {
   return true;
 }
 
-void LinkEngine::OnByte(unsigned char b) {
+void LinkEngine::OnByte(unsigned char b, int n) {
   if (b == CTI_LINK_READY || b == CTI_LINK_ACK || b == CTI_LINK_NAK)
     SenderByte(b);
   else
-    ReceiverByte(b);
+    ReceiverByte(b, n);
   AfterEvent();
 }
 
 void LinkEngine::OnBytes(const unsigned char* bytes, int count) {
-  for (int i = 0; i < count; ++i) OnByte(bytes[i]);
+  for (int i = 0; i < count; ++i) OnByte(bytes[i], BChannel() ? count : 0);
 }
 
 void LinkEngine::OnTimer(int id, std::uint64_t generation) {
@@ -120,6 +135,10 @@ void LinkEngine::Reset() {
   }
 }
 
+void LinkEngine::StopTimers() {
+  for (int id = 0; id < CTI_TIMER_COUNT; ++id) Stop(id);
+}
+
 void LinkEngine::Open() {
   Reset();
   lossReported_ = false;
@@ -133,8 +152,14 @@ void LinkEngine::Open() {
 void LinkEngine::SenderByte(unsigned char b) {
   if (sendState_ == CtiSendState::WaitReady) {
     if (b == CTI_LINK_READY) {
-      Stop(CTI_TIMER_RTS);
-      SendCurrent();
+      if (BChannel()) {
+        // A frame block that cannot be made leaves CTI_TIMER_RTS to end the try.
+        if (!SendCurrent()) return;
+        Stop(CTI_TIMER_RTS);
+      } else {
+        Stop(CTI_TIMER_RTS);
+        SendCurrent();
+      }
       Start(CTI_TIMER_ACK);
       Enter(sendState_, CtiSendState::WaitAck);
     }
@@ -156,14 +181,16 @@ void LinkEngine::SenderTimer(int id) {
   else if (sendState_ == CtiSendState::WaitAck && id == CTI_TIMER_ACK) Fail();
 }
 
-void LinkEngine::SendEscaped(unsigned char b) {
+namespace {
+void PutEscaped(unsigned char*& out, unsigned char b) {
   if (IsControlByte(b)) {
-    port_.SendByte(CTI_LINK_ESC);
-    port_.SendByte(static_cast<unsigned char>(b & CTI_LINK_CONTROL_LOW));
+    *out++ = CTI_LINK_ESC;
+    *out++ = static_cast<unsigned char>(b & CTI_LINK_CONTROL_LOW);
   } else {
-    port_.SendByte(b);
+    *out++ = b;
   }
 }
+}  // namespace
 
 void LinkEngine::SendRequest() {
   ++transmissions_;
@@ -172,14 +199,18 @@ void LinkEngine::SendRequest() {
   Enter(sendState_, CtiSendState::WaitReady);
 }
 
-void LinkEngine::SendCurrent() {
-  ++transmissions_;
+bool LinkEngine::SendCurrent() {
   const int count = current_[0];
   const std::uint16_t sum = CtiChecksum(current_.data() + 1, count);
-  for (int i = 1; i <= count; ++i) SendEscaped(current_[i]);
-  SendEscaped(static_cast<unsigned char>(sum >> 8));
-  SendEscaped(static_cast<unsigned char>(sum & 0xFF));
-  port_.SendByte(CTI_LINK_END);
+  unsigned char line[2 * (kBufferSize + 2) + 1];
+  unsigned char* out = line;
+  for (int i = 1; i <= count; ++i) PutEscaped(out, current_[i]);
+  PutEscaped(out, static_cast<unsigned char>(sum >> 8));
+  PutEscaped(out, static_cast<unsigned char>(sum & 0xFF));
+  *out++ = CTI_LINK_END;
+  if (!port_.SendFrame(line, static_cast<int>(out - line))) return false;
+  ++transmissions_;
+  return true;
 }
 
 void LinkEngine::Fail() {
@@ -206,6 +237,12 @@ void LinkEngine::TakeNext() {
   if (ringCount_ == 0) {
     Enter(sendState_, CtiSendState::Idle);
     tries_ = 0;
+    if (BChannel()) {
+      // The exchange answers on the B channel only after our exchange is done.
+      Stop(CTI_TIMER_RX);
+      Stop(CTI_TIMER_RESET);
+      Enter(recvState_, CtiRecvState::Idle);
+    }
     return;
   }
   current_ = ring_[ringRead_];
@@ -227,7 +264,7 @@ void LinkEngine::StartReception() {
   if (!buffer_) {
     buffer_ = port_.AllocBuffer();
     if (!buffer_) {
-      ResetHandshake();
+      if (!BChannel()) ResetHandshake();
       return;
     }
   }
@@ -292,7 +329,12 @@ void LinkEngine::CheckFrame() {
     length_ = 0;
     overlong_ = false;
     if (!buffer_) {
-      ResetHandshake();
+      if (BChannel()) {
+        Stop(CTI_TIMER_RX);
+        Enter(recvState_, CtiRecvState::Idle);
+      } else {
+        ResetHandshake();
+      }
       return;
     }
   }
@@ -300,22 +342,22 @@ void LinkEngine::CheckFrame() {
   Enter(recvState_, CtiRecvState::Delivered);
 }
 
-void LinkEngine::ReceiverByte(unsigned char b) {
+void LinkEngine::ReceiverByte(unsigned char b, int n) {
   switch (recvState_) {
     case CtiRecvState::Idle:
       if (b == CTI_LINK_RTS) {
         StartReception();
       } else if (b == CTI_LINK_RESET) {
         port_.SendByte(CTI_LINK_RESET_ACK);
-      } else {
-        ResetHandshake();
+      } else if (!BChannel() || (b >= CTI_LINK_ESC && b <= CTI_LINK_END)) {
+        ResetHandshake();  // on the B channel idle filler and stray data are ignored
       }
       return;
 
     case CtiRecvState::ResetSent:
       if (b == CTI_LINK_RESET_ACK) {
         Stop(CTI_TIMER_RESET);
-        if (lossReported_) {
+        if (lossReported_ && !Listening()) {
           if (buffer_) buffer_[0] = 0;
           port_.Notify(static_cast<int>(CTI_WP_LINK_BACK));
           lossReported_ = false;
@@ -323,9 +365,9 @@ void LinkEngine::ReceiverByte(unsigned char b) {
         Enter(recvState_, CtiRecvState::Idle);
       } else if (b == CTI_LINK_RESET) {
         Stop(CTI_TIMER_RESET);
-        port_.SendByte(CTI_LINK_RESET_ACK);
+        if (!BChannel()) port_.SendByte(CTI_LINK_RESET_ACK);
         Enter(recvState_, CtiRecvState::Idle);
-      } else {
+      } else if (!Listening()) {
         Start(CTI_TIMER_RESET);
       }
       return;
@@ -334,7 +376,17 @@ void LinkEngine::ReceiverByte(unsigned char b) {
     case CtiRecvState::Delivered:
       Stop(CTI_TIMER_RX);
       pokes_ = 0;
-      if (!IsControlByte(b)) {
+      if (!IsControlByte(b) && BChannel()) {
+        // A frame must arrive within the block that carries it.
+        if (length_ < n - 1) {
+          Store(b);
+        } else {
+          ClearBuffer();
+          port_.SendByte(CTI_LINK_NAK);
+          Start(CTI_TIMER_RX);
+          Enter(recvState_, CtiRecvState::Receiving);
+        }
+      } else if (!IsControlByte(b)) {
         Store(b);
         Start(CTI_TIMER_RX);
         Enter(recvState_, CtiRecvState::Receiving);
@@ -346,7 +398,7 @@ void LinkEngine::ReceiverByte(unsigned char b) {
       } else if (b == CTI_LINK_RTS) {
         StartReception();
       } else if (b == CTI_LINK_RESET) {
-        port_.SendByte(CTI_LINK_RESET_ACK);
+        if (!BChannel()) port_.SendByte(CTI_LINK_RESET_ACK);
         Enter(recvState_, CtiRecvState::Idle);
       } else if (b == CTI_LINK_END && length_ >= 3) {
         CheckFrame();
@@ -376,7 +428,7 @@ void LinkEngine::ReceiverTimer(int id) {
       if (id == CTI_TIMER_IDLE) ResetHandshake();
       return;
     case CtiRecvState::ResetSent:
-      if (id != CTI_TIMER_RESET) return;
+      if (id != CTI_TIMER_RESET || Listening()) return;
       if (!lossReported_) {
         if (buffer_) buffer_[0] = 0;
         lossReported_ = true;
@@ -397,6 +449,11 @@ void LinkEngine::ReceiverTimer(int id) {
       }
       return;
     case CtiRecvState::Delivered:
+      if (BChannel() && id == CTI_TIMER_RX) {
+        port_.SendByte(CTI_LINK_READY);  // invites the next frame
+        Start(CTI_TIMER_RX);
+        return;
+      }
       Enter(recvState_, CtiRecvState::Idle);
       return;
     case CtiRecvState::Escape:

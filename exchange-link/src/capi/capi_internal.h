@@ -1,0 +1,19 @@
+// What the pieces of the CAPI transport share among themselves.
+#pragma once
+#include "exchange_link/cti_capi.h"
+#include "platform/messages.h"
+
+namespace cti::capi {
+
+// A link block: length byte, escaped frame and checksum, end marker; at most 255 bytes.
+inline constexpr int LINK_BLOCK_MAX = 255;
+
+plat::HWND Window();
+
+// The B-channel link: a fresh start for a new set of threads (dial or listen line), both
+// machines idle after a registration, and its state.
+void LinkOpen(bool listen);
+void LinkIdle();
+void LinkState(CtiCapiState& s);
+
+}  // namespace cti::capi
