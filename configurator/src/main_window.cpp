@@ -32,6 +32,29 @@ bool IsdnMode(unsigned char m) { return ListenMode(m) || m == CTI_MODE_CAPI_DIAL
 // The B-channel block size of a dial-out job: the large one only for the firmware download.
 int DialOutBlockSize() { return g_JobState == JOB_LD_WRITE ? CAPI_BLOCK_SIZE_LARGE : CAPI_BLOCK_SIZE; }
 
+// The status text of a failed ISDN connect.
+int CapiFailureMsg() {
+  switch (CtiCapiLastFailure()) {
+    case CtiCapiFailure::NotLoaded: return 860;
+    case CtiCapiFailure::NotInstalled: return 861;
+    case CtiCapiFailure::Registration: return 862;
+    case CtiCapiFailure::NoController: return 863;
+    case CtiCapiFailure::Busy: return 864;
+    case CtiCapiFailure::Refused: return 865;
+    case CtiCapiFailure::NoAnswer: return 866;
+    case CtiCapiFailure::None: break;
+  }
+  return 51;
+}
+
+// The ISDN connection cannot be made: the job says so and can be closed, rather than wait
+// for an answer that cannot come.
+int RefuseIsdnJob(CJobWindow* job, int msg) {
+  ShowJobStatus(job, MsgItem(msg));
+  SetCloseText(job, MsgItem(30));
+  return 0;
+}
+
 // How long the login answer may take.
 constexpr unsigned long LINK_TIMEOUT_MS = 5000;
 
@@ -155,11 +178,13 @@ int CHauptmenue::Connect(CJobWindow* job) {
   if (!g_LinkUp) {
     if (ListenMode(mode)) {
       if (!g_CtiConn || !g_CtiConn->CapiAllowed) return 0;
-      if (!ShellCapiLoad(mode == CTI_MODE_CAPI_WAIT_2K ? CAPI_BLOCK_SIZE_LARGE : CAPI_BLOCK_SIZE)) return 0;
+      if (!ShellCapiLoad(mode == CTI_MODE_CAPI_WAIT_2K ? CAPI_BLOCK_SIZE_LARGE : CAPI_BLOCK_SIZE))
+        return RefuseIsdnJob(job, 51);
     } else if (mode == CTI_MODE_CAPI_DIAL) {
-      if (!ShellCapiLoad(DialOutBlockSize())) return 0;
+      if (!ShellCapiLoad(DialOutBlockSize())) return RefuseIsdnJob(job, 51);
     }
     if (!CtiOpen(Handle(), static_cast<unsigned short>(g_ComPort), g_BaudIndex)) {
+      if (IsdnMode(mode)) return RefuseIsdnJob(job, CapiFailureMsg());
       ShowJobStatus(job, MsgItem(51));
       return 0;
     }
@@ -169,7 +194,8 @@ int CHauptmenue::Connect(CJobWindow* job) {
     }
     if (mode == CTI_MODE_CAPI_DIAL) {
       if (g_CtiConn) g_CtiConn->MaxBDataLen = DialOutBlockSize();
-      if (ShellCapiDial()) g_LinkUp = 1;
+      if (!ShellCapiDial()) return RefuseIsdnJob(job, CapiFailureMsg());
+      g_LinkUp = 1;
     } else {
       g_LinkUp = 1;
     }

@@ -1,0 +1,146 @@
+// The exchange's CAPI face: it plays the ISDN network and the exchange's end of the B channel
+// for a program that loads the fake CAPI library (fakecapi/) through CTI_CAPI_LIB.
+//
+// The network: registration, LISTEN_REQ, dial-out (CONNECT_REQ up to the B3 connection) and
+// incoming calls (Call), disconnects from either side, one DATA_B3_CONF per DATA_B3_REQ; it
+// checks that responses carry their indication's number and handle, and that data requests
+// have the connection's NCCI and a block's length. The exchange's B-channel side: the program's
+// blocks are bit-reversed and carry the link's escaped stream; the exchange sends its frames
+// unescaped inside blocks, each block followed by filler. One thread does all the work.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "exchange_sim/exchange.h"
+
+namespace sim {
+
+struct CapiFaults {
+  bool notInstalled = false;
+  bool refuseRegistration = false;
+  bool noController = false;     // LISTEN_CONF and CONNECT_CONF report "illegal controller"
+  bool busy = false;             // a dial-out is cleared with "user busy"
+  bool noAnswer = false;         // a dial-out is confirmed and then nothing happens
+  int disconnectAfterFrames = 0; // the exchange hangs up when this many frames came in (0: never)
+  int confirmDelayMs = 0;        // every DATA_B3_CONF comes this late
+  int oversizedIndications = 0;  // the next n blocks are preceded by a DATA_B3_IND of 4000 bytes
+  int garbleBlocks = 0;          // the next n frame blocks to the program have a byte altered
+};
+
+struct CapiFaceStats {
+  int registrations = 0;
+  int releases = 0;
+  int listens = 0;
+  int dials = 0;
+  int connections = 0;       // B3 connections that came up
+  int dataRequests = 0;
+  int dataIndications = 0;
+  int framesIn = 0;          // frames from the program handed to the exchange
+  int framesOut = 0;         // frames the program acknowledged
+  int nakIn = 0;             // rejections from the program
+  int badFramesIn = 0;       // frame blocks that failed the checksum
+  int violations = 0;        // wrong message numbers, handles, NCCIs or lengths
+  int newConnectionMarks = 0;  // control blocks 0xFF from the program
+  int rawBlocksIn = 0;
+  int wireBytesIn = 0, wireBytesOut = 0;
+  std::string lastViolation;
+};
+
+class CapiFace {
+ public:
+  explicit CapiFace(Exchange& exchange);
+  ~CapiFace();
+  CapiFace(const CapiFace&) = delete;
+  CapiFace& operator=(const CapiFace&) = delete;
+
+  // Listens on a Unix-domain socket at path; the program finds it through
+  // CTI_FAKE_CAPI_SOCKET.
+  bool Start(const std::string& path, std::string* error = nullptr);
+  void Stop();
+  const std::string& SocketPath() const { return path_; }
+
+  // The exchange calls the program (which must be listening).
+  void Call();
+  // The exchange hangs up.
+  void HangUp();
+  // A frame the exchange sends of its own accord.
+  void Send(const Frame& frame);
+
+  void SetFaults(const CapiFaults& f);
+  CapiFaults Faults();
+  CapiFaceStats Stats();
+  bool Connected();  // a B3 connection is up
+  bool Listening();
+  // The exchange's sender has nothing left to send.
+  bool Idle();
+
+ private:
+  void Run();
+  void Packet(const std::uint8_t* p, std::size_t n);
+  void Put(const std::uint8_t* msg, std::size_t n);
+  void Emit(std::vector<std::uint8_t> msg, const std::vector<std::uint8_t>& data = {});
+  void Reply(std::uint8_t op, std::uint32_t info, int extra = -1);
+  void Later(int ms, std::vector<std::uint8_t> msg);
+  void ConnectB3Up();
+  void DropConnection(bool byExchange);
+  void WireIn(const std::uint8_t* data, std::size_t n);
+  void BlockIn(const std::vector<std::uint8_t>& content);
+  void ControlIn(std::uint8_t b);
+  void FrameBlockIn(const std::vector<std::uint8_t>& content);
+  void SendControl(std::uint8_t b);
+  void SendBlock(const std::vector<std::uint8_t>& block);
+  void StartNext();
+  void SendCurrent();
+  void Tick(std::int64_t now);
+  std::int64_t NextDeadline();
+  static std::int64_t NowMs();
+
+  Exchange& exchange_;
+  std::string path_;
+  int listen_ = -1;
+  int conn_ = -1;
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+  std::atomic<bool> run_{false};
+
+  std::mutex m_;  // everything below
+  CapiFaults faults_;
+  CapiFaceStats stats_;
+  std::uint32_t appl_ = 0, nextAppl_ = 1;
+  bool listening_ = false;
+  bool dialOut_ = false;
+  std::uint32_t plci_ = 0, ncci_ = 0;
+  bool b3Up_ = false;
+  std::uint16_t number_ = 0x4000;  // the face's own message numbers
+  struct Outstanding {
+    std::uint8_t command = 0;
+    std::uint16_t number = 0, handle = 0;
+  };
+  std::deque<Outstanding> outstanding_;  // indications that wait for their response
+  std::uint16_t dataHandle_ = 0;
+  struct Timed {
+    std::int64_t at;
+    std::vector<std::uint8_t> msg;
+  };
+  std::vector<Timed> later_;
+  std::vector<std::function<void()>> actions_;  // asked for from other threads
+
+  // B-channel receive: wire bytes into blocks.
+  int rxLength_ = 0;
+  std::vector<std::uint8_t> rxBlock_;
+  // The exchange's sender.
+  enum class Tx { Idle, WaitReady, WaitAck } tx_ = Tx::Idle;
+  std::deque<Frame> txQueue_;
+  Frame txFrame_;
+  int txTries_ = 0;
+  std::int64_t txDeadline_ = -1;
+  std::vector<std::uint8_t> lastIn_;
+};
+
+}  // namespace sim

@@ -1,0 +1,604 @@
+#include "exchange_sim/capi_face.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+
+#include "exchange_sim/capi_wire.h"
+#include "exchange_sim/serial_face.h"
+
+namespace sim {
+namespace {
+
+namespace w = capiwire;
+
+// CAPI commands and subcommands, from the network's side.
+constexpr std::uint8_t kConnect = 0x02, kConnectActive = 0x03, kDisconnect = 0x04, kListen = 0x05,
+                       kConnectB3 = 0x82, kConnectB3Active = 0x83, kDisconnectB3 = 0x84, kDataB3 = 0x86;
+constexpr std::uint8_t kReq = 0x80, kConf = 0x81, kInd = 0x82, kResp = 0x83;
+constexpr std::uint16_t kIllegalController = 0x2002;
+constexpr std::uint16_t kUserBusy = 0x3491, kNormalClearing = 0x3490;
+
+// The link's bytes as the exchange knows them.
+constexpr std::uint8_t kEsc = 0xE0, kRts = 0xE2, kReady = 0xE3, kAck = 0xE4, kNak = 0xE5, kReset = 0xE6,
+                       kResetAck = 0xE7, kEnd = 0xE8, kNewConnection = 0xFF;
+constexpr int kWaitMs = 1000;
+constexpr int kTries = 3;
+
+std::uint8_t Rev(std::uint8_t b) {
+  std::uint8_t r = 0;
+  for (int i = 0; i < 8; ++i) r = static_cast<std::uint8_t>((r << 1) | ((b >> i) & 1));
+  return r;
+}
+
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+class Msg {
+ public:
+  Msg(std::uint8_t cmd, std::uint8_t sub) : m_{0, 0, 0, 0, cmd, sub, 0, 0} {}
+  Msg& W(std::uint16_t v) {
+    m_.push_back(static_cast<std::uint8_t>(v));
+    m_.push_back(static_cast<std::uint8_t>(v >> 8));
+    return *this;
+  }
+  Msg& D(std::uint32_t v) { return W(static_cast<std::uint16_t>(v)).W(static_cast<std::uint16_t>(v >> 16)); }
+  Msg& Empty(int n = 1) {
+    m_.insert(m_.end(), static_cast<std::size_t>(n), 0);
+    return *this;
+  }
+  std::vector<std::uint8_t> Done() {
+    m_[0] = static_cast<std::uint8_t>(m_.size());
+    m_[1] = static_cast<std::uint8_t>(m_.size() >> 8);
+    return m_;
+  }
+
+ private:
+  std::vector<std::uint8_t> m_;
+};
+
+}  // namespace
+
+CapiFace::CapiFace(Exchange& exchange) : exchange_(exchange) {}
+
+CapiFace::~CapiFace() { Stop(); }
+
+std::int64_t CapiFace::NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool CapiFace::Start(const std::string& path, std::string* error) {
+  auto fail = [&](const char* what) {
+    if (error) *error = std::string(what) + ": " + std::strerror(errno);
+    return false;
+  };
+  unlink(path.c_str());
+  listen_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (listen_ < 0) return fail("socket");
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  if (path.size() >= sizeof a.sun_path) return fail("socket path too long");
+  std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+  if (bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 4) != 0)
+    return fail(path.c_str());
+  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return fail("pipe");
+  path_ = path;
+  run_ = true;
+  thread_ = std::thread([this] { Run(); });
+  return true;
+}
+
+void CapiFace::Stop() {
+  if (run_.exchange(false)) {
+    const char b = 0;
+    (void)!write(wake_[1], &b, 1);
+    thread_.join();
+  }
+  for (int* fd : {&listen_, &conn_, &wake_[0], &wake_[1]})
+    if (*fd >= 0) {
+      close(*fd);
+      *fd = -1;
+    }
+  if (!path_.empty()) unlink(path_.c_str());
+}
+
+namespace {
+void Wake(int fd) {
+  const char b = 0;
+  (void)!write(fd, &b, 1);
+}
+}  // namespace
+
+void CapiFace::Call() {
+  std::lock_guard lock(m_);
+  actions_.push_back([this] {
+    if (!listening_ || !appl_ || plci_) return;
+    plci_ = 0x0101;
+    dialOut_ = false;
+    Emit(Msg(kConnect, kInd).D(plci_).W(2).Empty(8).Done());
+  });
+  Wake(wake_[1]);
+}
+
+void CapiFace::HangUp() {
+  std::lock_guard lock(m_);
+  actions_.push_back([this] { DropConnection(true); });
+  Wake(wake_[1]);
+}
+
+void CapiFace::Send(const Frame& frame) {
+  std::lock_guard lock(m_);
+  actions_.push_back([this, frame] {
+    txQueue_.push_back(frame);
+    StartNext();
+  });
+  Wake(wake_[1]);
+}
+
+void CapiFace::SetFaults(const CapiFaults& f) {
+  std::lock_guard lock(m_);
+  faults_ = f;
+}
+CapiFaults CapiFace::Faults() {
+  std::lock_guard lock(m_);
+  return faults_;
+}
+CapiFaceStats CapiFace::Stats() {
+  std::lock_guard lock(m_);
+  return stats_;
+}
+bool CapiFace::Connected() {
+  std::lock_guard lock(m_);
+  return b3Up_;
+}
+bool CapiFace::Listening() {
+  std::lock_guard lock(m_);
+  return listening_;
+}
+bool CapiFace::Idle() {
+  std::lock_guard lock(m_);
+  return tx_ == Tx::Idle && txQueue_.empty();
+}
+
+void CapiFace::Run() {
+  std::vector<std::uint8_t> buf(70000);
+  while (run_) {
+    int timeout = 200;
+    {
+      std::lock_guard lock(m_);
+      const std::int64_t next = NextDeadline();
+      if (next >= 0) timeout = static_cast<int>(std::clamp<std::int64_t>(next - NowMs(), 0, 200));
+    }
+    pollfd p[3] = {{listen_, POLLIN, 0}, {conn_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    poll(p, 3, timeout);
+    if (p[2].revents & POLLIN) {
+      char drain[64];
+      while (read(wake_[0], drain, sizeof drain) > 0) {
+      }
+    }
+    if (p[0].revents & POLLIN) {
+      const int c = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c >= 0) {
+        std::lock_guard lock(m_);
+        if (conn_ >= 0) close(conn_);
+        conn_ = c;  // a new program: what the old one had is gone
+        appl_ = 0;
+        listening_ = false;
+        b3Up_ = false;
+        plci_ = ncci_ = 0;
+        outstanding_.clear();
+        later_.clear();
+      }
+    }
+    if (conn_ >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      const ssize_t n = recv(conn_, buf.data(), buf.size(), 0);
+      std::lock_guard lock(m_);
+      if (n <= 0) {
+        close(conn_);
+        conn_ = -1;
+        appl_ = 0;
+        listening_ = false;
+        b3Up_ = false;
+        plci_ = ncci_ = 0;
+      } else {
+        Packet(buf.data(), static_cast<std::size_t>(n));
+      }
+    }
+    std::lock_guard lock(m_);
+    std::vector<std::function<void()>> actions;
+    actions.swap(actions_);
+    for (auto& a : actions) a();
+    Tick(NowMs());
+  }
+}
+
+void CapiFace::Reply(std::uint8_t op, std::uint32_t info, int extra) {
+  std::vector<std::uint8_t> r(extra >= 0 ? 9 : 5);
+  r[0] = op;
+  w::PutU32(r.data() + 1, info);
+  if (extra >= 0) w::PutU32(r.data() + 5, static_cast<std::uint32_t>(extra));
+  if (conn_ >= 0) send(conn_, r.data(), r.size(), MSG_NOSIGNAL);
+}
+
+void CapiFace::Emit(std::vector<std::uint8_t> msg, const std::vector<std::uint8_t>& data) {
+  msg[2] = static_cast<std::uint8_t>(appl_);
+  msg[3] = static_cast<std::uint8_t>(appl_ >> 8);
+  const std::uint16_t num = number_++;
+  msg[6] = static_cast<std::uint8_t>(num);
+  msg[7] = static_cast<std::uint8_t>(num >> 8);
+  if (msg[5] == kInd) {
+    std::uint16_t handle = 0;
+    if (msg[4] == kDataB3) handle = U16(msg.data() + 18);
+    outstanding_.push_back({msg[4], num, handle});
+  }
+  std::vector<std::uint8_t> packet{w::kMessage};
+  packet.insert(packet.end(), msg.begin(), msg.end());
+  packet.insert(packet.end(), data.begin(), data.end());
+  if (conn_ >= 0) send(conn_, packet.data(), packet.size(), MSG_NOSIGNAL);
+}
+
+void CapiFace::Later(int ms, std::vector<std::uint8_t> msg) { later_.push_back({NowMs() + ms, std::move(msg)}); }
+
+void CapiFace::Packet(const std::uint8_t* p, std::size_t n) {
+  switch (p[0]) {
+    case w::kInstalled:
+      Reply('i', faults_.notInstalled ? 0x1009 : 0);
+      return;
+    case w::kRegister:
+      if (faults_.notInstalled || faults_.refuseRegistration || n < 13) {
+        Reply('r', faults_.notInstalled ? 0x1009 : 0x1108, 0);
+        return;
+      }
+      ++stats_.registrations;
+      appl_ = nextAppl_++;
+      Reply('r', 0, static_cast<int>(appl_));
+      return;
+    case w::kRelease:
+      ++stats_.releases;
+      if (n >= 5 && w::GetU32(p + 1) == appl_ && appl_) {
+        appl_ = 0;
+        listening_ = false;
+        b3Up_ = false;
+        plci_ = ncci_ = 0;
+        outstanding_.clear();
+        later_.clear();
+        txQueue_.clear();
+        tx_ = Tx::Idle;
+        Reply('x', 0);
+      } else {
+        Reply('x', 0x1101);
+      }
+      return;
+    case w::kPut:
+      if (n < 13 || w::GetU32(p + 1) != appl_ || appl_ == 0) {
+        Reply('p', 0x1101);
+        return;
+      }
+      Reply('p', 0);
+      Put(p + 5, n - 5);
+      return;
+    default:
+      return;
+  }
+}
+
+void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
+  const std::uint16_t len = U16(m);
+  if (len < 12 || len > n) {
+    ++stats_.violations;
+    stats_.lastViolation = "message length";
+    return;
+  }
+  const std::uint8_t cmd = m[4], sub = m[5];
+  const std::uint16_t num = U16(m + 6);
+  const std::uint32_t id = w::GetU32(m + 8);
+  auto violation = [&](const char* what) {
+    ++stats_.violations;
+    stats_.lastViolation = what;
+  };
+  if (sub == kResp) {
+    // A response carries its indication's number (and a data response its handle).
+    auto it = std::find_if(outstanding_.begin(), outstanding_.end(), [&](const Outstanding& o) { return o.command == cmd; });
+    if (it == outstanding_.end() || it->number != num) {
+      violation("response number");
+    } else {
+      if (cmd == kDataB3 && (len < 14 || U16(m + 12) != it->handle)) violation("data handle");
+      outstanding_.erase(it);
+    }
+  }
+  switch (cmd << 8 | sub) {
+    case kListen << 8 | kReq:
+      ++stats_.listens;
+      listening_ = !faults_.noController;
+      Emit(Msg(kListen, kConf).D(faults_.noController ? 0 : 1).W(faults_.noController ? kIllegalController : 0).Done());
+      return;
+    case kConnect << 8 | kReq: {
+      ++stats_.dials;
+      const bool ok = len >= 19 && U16(m + 12) == 2 && m[14] == 4 && m[15] == 0x80 && std::memcmp(m + 16, "CTI", 3) == 0;
+      if (!ok) violation("connect request");
+      if (faults_.noController) {
+        Emit(Msg(kConnect, kConf).D(0).W(kIllegalController).Done());
+        return;
+      }
+      plci_ = 0x0201;
+      dialOut_ = true;
+      Emit(Msg(kConnect, kConf).D(plci_).W(0).Done());
+      if (faults_.busy) {
+        Emit(Msg(kDisconnect, kInd).D(plci_).W(kUserBusy).Done());
+        plci_ = 0;
+      } else if (!faults_.noAnswer) {
+        Emit(Msg(kConnectActive, kInd).D(plci_).Empty(3).Done());
+      }
+      return;
+    }
+    case kConnect << 8 | kResp:
+      if (len >= 14 && U16(m + 12) == 0) Emit(Msg(kConnectActive, kInd).D(plci_).Empty(3).Done());
+      return;
+    case kConnectActive << 8 | kResp:
+      if (!dialOut_) {
+        ncci_ = plci_ | 0x10000;
+        Emit(Msg(kConnectB3, kInd).D(ncci_).Empty().Done());
+      }
+      return;
+    case kConnectB3 << 8 | kReq:
+      if (!dialOut_ || id != plci_) violation("connect B3 request");
+      ncci_ = plci_ | 0x10000;
+      Emit(Msg(kConnectB3, kConf).D(ncci_).W(0).Done());
+      Emit(Msg(kConnectB3Active, kInd).D(ncci_).Empty().Done());
+      return;
+    case kConnectB3 << 8 | kResp:
+      Emit(Msg(kConnectB3Active, kInd).D(ncci_).Empty().Done());
+      return;
+    case kConnectB3Active << 8 | kResp:
+      ConnectB3Up();
+      return;
+    case kDataB3 << 8 | kReq: {
+      ++stats_.dataRequests;
+      if (len < 22) return violation("data request length");
+      const std::uint16_t dataLen = U16(m + 16);
+      if (id != ncci_ || !b3Up_) violation("data request NCCI");
+      if (U16(m + 18) != 0 || U16(m + 20) != 0) violation("data request handle or flags");
+      if (n < len + static_cast<std::size_t>(dataLen)) return violation("data request data");
+      const std::uint8_t* data = m + len;
+      if (dataLen < 2 || Rev(data[0]) + 1 != dataLen || data[dataLen - 1] != 0xFF) violation("block length");
+      const std::vector<std::uint8_t> conf = Msg(kDataB3, kConf).D(id).W(0).W(0).Done();
+      if (faults_.confirmDelayMs > 0) Later(faults_.confirmDelayMs, conf);
+      else Emit(conf);
+      stats_.wireBytesIn += dataLen;
+      WireIn(data, dataLen);
+      return;
+    }
+    case kDisconnectB3 << 8 | kReq:
+      Emit(Msg(kDisconnectB3, kConf).D(id).W(0).Done());
+      if (ncci_) Emit(Msg(kDisconnectB3, kInd).D(ncci_).W(0).Empty().Done());
+      b3Up_ = false;
+      ncci_ = 0;
+      return;
+    case kDisconnect << 8 | kReq:
+      Emit(Msg(kDisconnect, kConf).D(id).W(0).Done());
+      if (plci_) Emit(Msg(kDisconnect, kInd).D(plci_).W(kNormalClearing).Done());
+      DropConnection(false);
+      return;
+    default:
+      return;
+  }
+}
+
+void CapiFace::ConnectB3Up() {
+  b3Up_ = true;
+  ++stats_.connections;
+  rxLength_ = 0;
+  rxBlock_.clear();
+  tx_ = Tx::Idle;
+  txDeadline_ = -1;
+  lastIn_.clear();
+  // A transparent channel carries filler from the start.
+  Emit(Msg(kDataB3, kInd).D(ncci_).D(0).W(2).W(dataHandle_++).W(0).Empty(8).Done(), {0x00, 0x00});
+  ++stats_.dataIndications;
+}
+
+void CapiFace::DropConnection(bool byExchange) {
+  if (byExchange && plci_) {
+    if (ncci_) Emit(Msg(kDisconnectB3, kInd).D(ncci_).W(0).Empty().Done());
+    Emit(Msg(kDisconnect, kInd).D(plci_).W(kNormalClearing).Done());
+  }
+  b3Up_ = false;
+  plci_ = ncci_ = 0;
+  tx_ = Tx::Idle;
+  txQueue_.clear();
+  txDeadline_ = -1;
+  rxLength_ = 0;
+  rxBlock_.clear();
+}
+
+// ---- the exchange's end of the B channel ----
+
+void CapiFace::WireIn(const std::uint8_t* data, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t b = data[i];
+    if (rxLength_ == 0) {
+      if (b == 0x00 || b == 0xFF) continue;
+      rxLength_ = Rev(b);
+      rxBlock_.assign(1, static_cast<std::uint8_t>(rxLength_));
+      continue;
+    }
+    rxBlock_.push_back(Rev(b));
+    if (static_cast<int>(rxBlock_.size()) == rxLength_ + 1) {
+      if (rxBlock_.back() != 0xFF) ++stats_.violations, stats_.lastViolation = "block close";
+      BlockIn(std::vector<std::uint8_t>(rxBlock_.begin() + 1, rxBlock_.end() - 1));
+      rxLength_ = 0;
+      rxBlock_.clear();
+    }
+  }
+}
+
+void CapiFace::BlockIn(const std::vector<std::uint8_t>& content) {
+  if (content.size() == 1) return ControlIn(content[0]);
+  if (content.empty() || content.back() != kEnd) {
+    ++stats_.rawBlocksIn;  // a raw block (download mode): not the link's
+    return;
+  }
+  FrameBlockIn(content);
+}
+
+void CapiFace::ControlIn(std::uint8_t b) {
+  switch (b) {
+    case kRts:
+      SendControl(kReady);
+      return;
+    case kReady:
+      if (tx_ == Tx::WaitReady) {
+        SendCurrent();
+        tx_ = Tx::WaitAck;
+        txDeadline_ = NowMs() + kWaitMs;
+      }
+      return;  // otherwise the program's invitation to send: nothing waits
+    case kAck:
+      if (tx_ == Tx::WaitAck) {
+        ++stats_.framesOut;
+        tx_ = Tx::Idle;
+        txDeadline_ = -1;
+        StartNext();
+      }
+      return;
+    case kNak:
+      if (tx_ == Tx::WaitAck) {
+        ++stats_.nakIn;
+        tx_ = Tx::Idle;
+        if (--txTries_ > 0) {
+          SendControl(kRts);
+          tx_ = Tx::WaitReady;
+          txDeadline_ = NowMs() + kWaitMs;
+        } else {
+          StartNext();
+        }
+      }
+      return;
+    case kReset:
+      SendControl(kResetAck);
+      return;
+    case kNewConnection:
+      ++stats_.newConnectionMarks;
+      return;
+    default:
+      return;  // pokes, reset answers
+  }
+}
+
+void CapiFace::FrameBlockIn(const std::vector<std::uint8_t>& content) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i + 1 < content.size(); ++i) {
+    if (content[i] == kEsc && i + 2 < content.size()) bytes.push_back(static_cast<std::uint8_t>(0xE0 | content[++i]));
+    else bytes.push_back(content[i]);
+  }
+  if (bytes.size() < 3 || bytes.size() > 257) {
+    ++stats_.badFramesIn;
+    SendControl(kNak);
+    return;
+  }
+  const std::size_t count = bytes.size() - 2;
+  const std::uint16_t sum = LineChecksum(bytes.data(), count);
+  if (sum != (bytes[count] << 8 | bytes[count + 1])) {
+    ++stats_.badFramesIn;
+    SendControl(kNak);
+    return;
+  }
+  SendControl(kAck);
+  if (bytes == lastIn_) return;  // our acknowledgement was missed: handed on once only
+  lastIn_ = bytes;
+  Frame f(1, static_cast<std::uint8_t>(count));
+  f.insert(f.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+  ++stats_.framesIn;
+  for (const Frame& answer : exchange_.Receive(f)) txQueue_.push_back(answer);
+  if (faults_.disconnectAfterFrames > 0 && stats_.framesIn >= faults_.disconnectAfterFrames) {
+    faults_.disconnectAfterFrames = 0;
+    DropConnection(true);
+    return;
+  }
+  StartNext();
+}
+
+void CapiFace::SendBlock(const std::vector<std::uint8_t>& block) {
+  if (!b3Up_) return;
+  if (faults_.oversizedIndications > 0) {
+    --faults_.oversizedIndications;
+    Emit(Msg(kDataB3, kInd).D(ncci_).D(0).W(4000).W(dataHandle_++).W(0).Empty(8).Done(),
+         std::vector<std::uint8_t>(4000, 0x00));
+    ++stats_.dataIndications;
+  }
+  std::vector<std::uint8_t> wire;
+  for (std::uint8_t b : block) wire.push_back(Rev(b));
+  wire.push_back(0xFF);
+  wire.push_back(0x00);  // filler: the program hands a block on when the next byte comes
+  stats_.wireBytesOut += static_cast<int>(wire.size());
+  Emit(Msg(kDataB3, kInd).D(ncci_).D(0).W(static_cast<std::uint16_t>(wire.size())).W(dataHandle_++).W(0).Empty(8).Done(),
+       wire);
+  ++stats_.dataIndications;
+}
+
+void CapiFace::SendControl(std::uint8_t b) { SendBlock({2, b}); }
+
+void CapiFace::StartNext() {
+  if (tx_ != Tx::Idle || txQueue_.empty() || !b3Up_) return;
+  txFrame_ = txQueue_.front();
+  txQueue_.pop_front();
+  txTries_ = kTries;
+  SendControl(kRts);
+  tx_ = Tx::WaitReady;
+  txDeadline_ = NowMs() + kWaitMs;
+}
+
+void CapiFace::SendCurrent() {
+  // Frame bytes and checksum unescaped inside the block, then the end marker.
+  const std::size_t count = txFrame_[0];
+  std::vector<std::uint8_t> block{static_cast<std::uint8_t>(count + 4)};
+  block.insert(block.end(), txFrame_.begin() + 1, txFrame_.begin() + 1 + static_cast<std::ptrdiff_t>(count));
+  const std::uint16_t sum = LineChecksum(txFrame_.data() + 1, count);
+  block.push_back(static_cast<std::uint8_t>(sum >> 8));
+  block.push_back(static_cast<std::uint8_t>(sum));
+  block.push_back(kEnd);
+  if (faults_.garbleBlocks > 0) {
+    --faults_.garbleBlocks;
+    block[4] ^= 0x01;  // the sequence number: the checksum no longer fits
+  }
+  SendBlock(block);
+}
+
+std::int64_t CapiFace::NextDeadline() {
+  std::int64_t next = txDeadline_;
+  for (const Timed& t : later_)
+    if (next < 0 || t.at < next) next = t.at;
+  return next;
+}
+
+void CapiFace::Tick(std::int64_t now) {
+  for (std::size_t i = 0; i < later_.size();) {
+    if (later_[i].at <= now) {
+      std::vector<std::uint8_t> msg = std::move(later_[i].msg);
+      later_.erase(later_.begin() + static_cast<std::ptrdiff_t>(i));
+      Emit(std::move(msg));
+    } else {
+      ++i;
+    }
+  }
+  if (txDeadline_ >= 0 && now >= txDeadline_ && tx_ != Tx::Idle) {
+    tx_ = Tx::Idle;
+    txDeadline_ = -1;
+    if (--txTries_ > 0) {
+      SendControl(kRts);
+      tx_ = Tx::WaitReady;
+      txDeadline_ = now + kWaitMs;
+    } else {
+      StartNext();
+    }
+  }
+}
+
+}  // namespace sim
