@@ -52,10 +52,10 @@ struct Lib {
     if (f >= 0) close(f);
   }
 
-  void Read() {
+  void Read(int from) {
     std::vector<std::uint8_t> buf(70000);
     for (;;) {
-      const ssize_t n = recv(fd, buf.data(), buf.size(), 0);
+      const ssize_t n = recv(from, buf.data(), buf.size(), 0);
       std::lock_guard lock(m);
       if (n <= 0) {
         failed = true;
@@ -74,9 +74,21 @@ struct Lib {
     }
   }
 
-  bool Connect() {
-    if (fd >= 0) return !failed;
-    if (failed) return false;
+  // Called with m held. A face that went away is looked for again on the next call (a new
+  // simulated exchange, say); what the old one had queued is gone with it.
+  bool Connect(std::unique_lock<std::mutex>& lock) {
+    if (fd >= 0 && !failed) return true;
+    if (fd >= 0) {
+      const int old = fd;
+      fd = -1;
+      shutdown(old, SHUT_RDWR);
+      lock.unlock();
+      if (reader.joinable()) reader.join();
+      lock.lock();
+      close(old);
+      messages.clear();
+    }
+    failed = false;
     const char* path = std::getenv(w::kSocketEnv);
     if (!path || !*path) return false;
     int s = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
@@ -86,11 +98,10 @@ struct Lib {
     std::strncpy(a.sun_path, path, sizeof a.sun_path - 1);
     if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
       close(s);
-      failed = true;
       return false;
     }
     fd = s;
-    reader = std::thread([this] { Read(); });
+    reader = std::thread([this, s] { Read(s); });
     return true;
   }
 
@@ -98,7 +109,7 @@ struct Lib {
   std::vector<std::uint8_t> Call(const std::vector<std::uint8_t>& request) {
     std::lock_guard c(call);
     std::unique_lock lock(m);
-    if (!Connect()) return {};
+    if (!Connect(lock)) return {};
     replied = false;
     if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return {};
     cv.wait_for(lock, std::chrono::seconds(10), [&] { return replied || failed; });
