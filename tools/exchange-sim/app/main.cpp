@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "exchange_sim/capi_face.h"
 #include "exchange_sim/dde_face.h"
 #include "exchange_sim/exchange.h"
 #include "exchange_sim/prepared.h"
@@ -28,6 +29,7 @@ struct Options {
   int master = 742, slave = 0;
   bool prepared = false;
   bool strict = false;
+  std::string capi;  // the CAPI face's socket; empty: none
   std::string state;
 };
 
@@ -49,13 +51,15 @@ bool ParseModels(const std::string& text, int& master, int& slave) {
 
 void Usage(FILE* to) {
   std::fputs(
-      "usage: exchange-sim [--dde] [--serial [DEVICE] [--baud N] [--pace]] [--models M[+S] [--prepared]]\n"
-      "                    [--strict] [--state FILE]\n"
+      "usage: exchange-sim [--dde] [--serial [DEVICE] [--baud N] [--pace]] [--capi SOCKET]\n"
+      "                    [--models M[+S] [--prepared]] [--strict] [--state FILE]\n"
       "  --dde         play the CTI server on the DDE stand-in socket\n"
       "  --serial      play the exchange on a serial line: a new pseudo-terminal (its path is\n"
       "                printed), or DEVICE when given\n"
       "  --baud N      line speed (default 9600)\n"
       "  --pace        send at most N / 10 bytes per second, as the line would\n"
+      "  --capi SOCKET play the ISDN network and the exchange's B channel for programs that load\n"
+      "                the fake CAPI library with CTI_FAKE_CAPI_SOCKET=SOCKET\n"
       "  --models M[+S] the models of the unit and of a slave (310, 520, 521, 522, 740, 741, 742;\n"
       "                default 742), in their factory state\n"
       "  --prepared    a configuration in every item, other than the factory's\n"
@@ -93,6 +97,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
       o.prepared = true;
     } else if (a == "--strict") {
       o.strict = true;
+    } else if (a == "--capi" && i + 1 < argc) {
+      o.capi = argv[++i];
     } else if (a == "--state" && i + 1 < argc) {
       o.state = argv[++i];
     } else if (a == "--help" || a == "-h") {
@@ -104,7 +110,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
       return 2;
     }
   }
-  if (!o.dde && !o.serial) {
+  if (!o.dde && !o.serial && o.capi.empty()) {
     std::fputs("exchange-sim: name a face to serve\n", stderr);
     Usage(stderr);
     return 2;
@@ -159,6 +165,15 @@ int main(int argc, char** argv) {
     std::printf("exchange-sim: serial line on %s (%d baud%s)\n", serial->DevicePath().c_str(), opt.baud,
                 opt.pace ? ", paced" : "");
   }
+  std::unique_ptr<sim::CapiFace> capi;
+  if (!opt.capi.empty()) {
+    capi = std::make_unique<sim::CapiFace>(exchange);
+    if (!capi->Start(opt.capi, &error)) {
+      std::fprintf(stderr, "exchange-sim: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("exchange-sim: CAPI face on %s\n", opt.capi.c_str());
+  }
   std::fflush(stdout);
 
   int sig = 0;
@@ -166,6 +181,7 @@ int main(int argc, char** argv) {
 
   if (dde) dde->Stop();
   if (serial) serial->Stop();
+  if (capi) capi->Stop();
   if (!opt.state.empty()) {
     if (!exchange.SaveState(opt.state, &error)) {
       std::fprintf(stderr, "exchange-sim: %s\n", error.c_str());

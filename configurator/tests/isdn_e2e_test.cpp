@@ -1,0 +1,195 @@
+// The shell over ISDN: the program loads the fake CAPI library, which reaches the simulated
+// exchange's CAPI face. A read-out of a prepared pair in dial-out mode, the connect failures
+// as the job window shows them, the exchange hanging up in the middle of a read-out, and the
+// exchange calling the program in the listen mode.
+#include <cstdlib>
+#include <memory>
+
+#include "common/telb_book.h"
+#include "configurator/capi_seam.h"
+#include "configurator/kfg_read.h"
+#include "exchange_link/cti_capi.h"
+#include "exchange_link/cti_requests.h"
+#include "exchange_sim/capi_face.h"
+#include "exchange_sim/capi_wire.h"
+#include "platform/capi20.h"
+#include "prepared_config.h"
+#include "read_out_fixture.h"
+
+namespace shelltest {
+namespace {
+
+struct IsdnTest : ReadOutTest {
+  void SetUp() override {
+    ReadOutTest::SetUp();
+    capi = std::make_unique<sim::CapiFace>(exchange);
+    std::string error;
+    ASSERT_TRUE(capi->Start(dir + "/capi.sock", &error)) << error;
+    setenv(sim::capiwire::kSocketEnv, capi->SocketPath().c_str(), 1);
+    UseLibrary(CTI_FAKE_CAPI_LIB);
+    g_CtiConn = new CtiConnRecord();
+    g_CtiConn->OwnEntry = new TelbEntry();
+    std::snprintf(g_CtiConn->OwnEntry->Rnr, sizeof g_CtiConn->OwnEntry->Rnr, "%s", "4711");
+    CtiCapiInstallOps(TelbMakeOwnNumber);
+    SetMode(CTI_MODE_CAPI_DIAL);
+  }
+  void TearDown() override {
+    CtiCapiStopThreads();
+    CtiCapiClose();
+    capi->Stop();
+    delete g_CtiConn->OwnEntry;
+    delete g_CtiConn;
+    g_CtiConn = nullptr;
+    g_CapiOps = CapiOps{};
+    g_LinkUp = 0;
+    unsetenv(sim::capiwire::kSocketEnv);
+    unsetenv("CTI_CAPI_LIB");
+    plat::CapiForgetBindingForTests();
+    ReadOutTest::TearDown();
+  }
+  static void UseLibrary(const char* path) {
+    setenv("CTI_CAPI_LIB", path, 1);
+    plat::CapiForgetBindingForTests();
+  }
+  static void SetMode(unsigned char mode) {
+    g_CtiMode = mode;
+    g_DdeEin = mode;
+  }
+  static bool NothingRuns() {
+    const CtiCapiState s = CtiCapiGetState();
+    return !s.sendThread && !s.receiveThread && !s.linkUpThread && !s.threadsStarted;
+  }
+  std::unique_ptr<sim::CapiFace> capi;
+};
+
+// The read-out over a dial-out call equals the in-process read-out field by field (with the
+// weekday fold that the closing window leaves out in this mode); the call is released after
+// the final answer and nothing keeps running.
+TEST_F(IsdnTest, ReadOutOfAPairOverADialOutCall) {
+  ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 520));
+  const std::vector<std::string> reference = Reference(StatePath());
+  LoadPrepared();
+  OpenReadOut();
+  AddLong("read-out complete", [] { return g_KfgReadComplete == 1; }, [this, reference] {
+    EXPECT_EQ(Status(), MsgItem(36));
+    prepared::CheckLanded(*g_KfgRecord, 520, false);
+    g_KfgRecord->FoldMsnWeekdays();
+    g_KfgRecord->FoldDdiWeekdays();
+    g_KfgRecord->FoldTfeWeekdays();
+    EXPECT_TRUE(recdump::SameRecord(reference, recdump::DumpRecord(*g_KfgRecord)));
+  });
+  display.Add("call released", [] { return g_LinkUp == 0 && NothingRuns(); }, [this] {
+    EXPECT_EQ(g_CtiConn->ApplId, 0u);
+    EXPECT_EQ(g_JobState, JOB_NONE);
+  });
+  CloseJob();
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this] {
+    const sim::CapiFaceStats st = capi->Stats();
+    EXPECT_EQ(st.violations, 0) << st.lastViolation;
+    EXPECT_EQ(st.dials, 1);
+    EXPECT_EQ(st.connections, 1);
+    EXPECT_EQ(st.badFramesIn, 0);
+    EXPECT_GT(st.framesIn, 100);
+  });
+  app->Loop();
+}
+
+// A connection that cannot be made: the job window says why and can be closed; nothing of
+// the transport keeps running.
+TEST_F(IsdnTest, ConnectFailuresShowWhyInTheJobWindow) {
+  struct Row {
+    const char* name;
+    const char* library;  // null: the fake one
+    sim::CapiFaults faults;
+    int msg;
+  };
+  sim::CapiFaults notInstalled, noController, busy, noAnswer;
+  notInstalled.notInstalled = true;
+  noController.noController = true;
+  busy.busy = true;
+  noAnswer.noAnswer = true;
+  const Row rows[] = {{"library missing", "/nonexistent/libcapi20.so.3", {}, 51},
+                      {"not installed", nullptr, notInstalled, 861},
+                      {"no controller", nullptr, noController, 863},
+                      {"busy", nullptr, busy, 864},
+                      {"no answer", nullptr, noAnswer, 866}};
+  ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 0));
+  LoadPrepared();
+  for (const Row& r : rows) {
+    display.Then(std::string("set up: ") + r.name, [this, r] {
+      UseLibrary(r.library ? r.library : CTI_FAKE_CAPI_LIB);
+      capi->SetFaults(r.faults);
+    });
+    OpenReadOut();
+    AddLong(std::string("refused: ") + r.name, [this, r] { return Status() == MsgItem(r.msg); }, [this, r] {
+      SCOPED_TRACE(r.name);
+      EXPECT_EQ(CloseText(), MsgItem(30));
+      EXPECT_EQ(g_LinkUp, 0);
+      EXPECT_TRUE(NothingRuns());
+      EXPECT_EQ(g_CtiConn->ApplId, 0u);
+    }, 20);
+    CloseJob();
+    display.Add(std::string("closed: ") + r.name, [] { return g_MainWindow->JobWindow == nullptr; }, [] {});
+  }
+  display.Then("no violations", [this] { EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation; });
+  app->Loop();
+}
+
+// The exchange hangs up in the middle of a read-out: the link is reported lost (MSG 48), the
+// call released; the next read-out dials again and completes.
+TEST_F(IsdnTest, ExchangeHangsUpMidReadOutAndTheNextDialWorks) {
+  ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 0));
+  LoadPrepared();
+  sim::CapiFaults f;
+  f.disconnectAfterFrames = 20;
+  capi->SetFaults(f);
+  OpenReadOut();
+  // The program notices when it next sends: at the latest its keep-alive, 9000 ms after the
+  // last byte.
+  AddLong("channel down", [] { return g_LinkUp == 1 && !CtiCapiGetState().bChannelUp; },
+          [this] { plat::AdvanceTime(clock, 9500); });
+  AddLong("link lost", [this] { return Status() == MsgItem(48); }, [this] {
+    EXPECT_EQ(g_KfgReadComplete, 0);
+    EXPECT_EQ(CloseText(), MsgItem(30));
+  });
+  display.Add("released", [] { return g_LinkUp == 0 && NothingRuns(); }, [] {});
+  CloseJob();
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [] {});
+  OpenReadOut();
+  AddLong("second read-out complete", [] { return g_KfgReadComplete == 1; }, [this] {
+    EXPECT_EQ(Status(), MsgItem(36));
+    EXPECT_EQ(capi->Stats().dials, 2);
+  });
+  display.Add("released again", [] { return g_LinkUp == 0 && NothingRuns(); }, [] {});
+  CloseJob();
+  display.Add("closed again", [] { return g_MainWindow->JobWindow == nullptr; }, [this] {
+    EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
+  });
+  app->Loop();
+}
+
+// Waiting for calls: the remote-maintenance job listens, the exchange calls, the program's
+// link-up thread logs in and the main window asks for the remote-maintenance code.
+TEST_F(IsdnTest, ListeningTheExchangeCallsAndTheProgramAsksForTheCode) {
+  SetMode(CTI_MODE_CAPI_WAIT);
+  display.Then("open remote maintenance", [this] { job = new CJobWindow(nullptr, JOB_FWZ_START); });
+  AddLong("listening", [this] { return capi->Listening() && g_LinkUp == 1; }, [this] {
+    EXPECT_TRUE(CtiCapiGetState().linkUpThread);
+    capi->Call();
+  });
+  AddLong("code asked for", [this] { return Received(0x10, ANL_ITEM_1D) == 1; }, [this] {
+    EXPECT_EQ(Received(0x10, 0), 1);  // the login came first
+    EXPECT_EQ(capi->Stats().dials, 0);
+    EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
+  });
+  CloseJob();
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [] {});
+  display.Then("transport closed", [] {
+    CtiClose();
+    EXPECT_TRUE(NothingRuns());
+  });
+  app->Loop();
+}
+
+}  // namespace
+}  // namespace shelltest
