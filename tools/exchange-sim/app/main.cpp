@@ -1,7 +1,7 @@
 // exchange-sim: the simulated exchange as a program. It serves the faces named on the command
 // line until it is interrupted, then saves the item store when a state file was given.
 //
-//   exchange-sim [--dde] [--serial [DEVICE] [--baud N] [--pace]] [--models M[+S] [--prepared]]
+//   exchange-sim [--dde] [--serial [DEVICE] [--baud N] [--pace]] [--capi SOCKET] [--models M[+S] [--prepared]]
 //                [--strict] [--state FILE]
 #include <signal.h>
 
