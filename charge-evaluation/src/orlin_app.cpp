@@ -60,11 +60,13 @@ bool MayDropCalls() { return MayDrop(g_AnrPresent && g_AnrUnsaved, FILE_KIND_ANR
 
 bool AskYes(int msg) { return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", MsgItem(msg)) == MSG_ANSWER_YES; }
 
+plat::HWND MainHandle() { return g_MainWindow ? g_MainWindow->WindowHandle : 0; }
+
 void PrintSetup() {
   kit::Application* app = kit::App();
   if (!app) return;
   kit::PrintSetup setup = g_PrintDlg;
-  setup.owner = g_MainWindow ? g_MainWindow->WindowHandle : 0;
+  setup.owner = MainHandle();
   if (app->display().Printing().PrintSetupDialog(setup)) g_PrintDlg = setup;
 }
 
@@ -94,8 +96,17 @@ void RunMenuCommand(int value) {
     case 406:
       new CAnlReadDlg();  // not refused while another read runs
       break;
+    case 501:
+      kit::WinHelp(MainHandle(), "WINHELP.HLP", kit::HELP_CONTENTS, 0);
+      break;
+    case 502:
+      kit::WinHelp(MainHandle(), "Orlin98.hlp", kit::HELP_CONTENTS, 0);
+      break;
+    case 503:
+      kit::WinHelp(MainHandle(), "Orlin98.hlp", kit::HELP_FINDER, 0);
+      break;
     case 101: case 102: case 201: case 202: case 301: case 303: case 304: case 305:
-    case 404: case 405: case 501: case 502: case 503: case 504:
+    case 404: case 405: case 504:
       NotAvailable();
       break;
     default:

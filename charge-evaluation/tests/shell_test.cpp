@@ -135,6 +135,15 @@ TEST_F(ChargeTest, PhoneBookSaveCancelledKeepsItModified) {
   book.Loaded = 0;
 }
 
+// The help menu shows the contents of the help on help, and the program's contents and index.
+TEST_F(ChargeTest, HelpMenuShowsContentsAndIndex) {
+  for (int command : {501, 502, 503}) RunMenuCommand(command);
+  ASSERT_EQ(display.help.shown.size(), 3u);
+  EXPECT_EQ(display.help.shown[0].file, "WINHELP.HLP");
+  EXPECT_EQ(display.help.shown[1].file, "Orlin98.hlp");
+  EXPECT_EQ(display.help.topics, (std::vector<std::string>{"contents", "contents", "index"}));
+}
+
 // The print set-up chosen once is kept for the run.
 TEST_F(ChargeTest, PrintSetupIsKept) {
   EXPECT_EQ(g_PrintDlg.copies, 1);

@@ -121,6 +121,12 @@ PrintJob* RecordingPrinter::StartDocument(const PrintSetup&, const std::string& 
 
 void RecordingHelp::ShowContext(plat::HWND owner, const std::string& file, unsigned long context) {
   shown.push_back({owner, file, context});
+  topics.emplace_back();
+}
+
+void RecordingHelp::ShowTopic(plat::HWND owner, const std::string& file, const std::string& topic) {
+  shown.push_back({owner, file, 0});
+  topics.push_back(topic);
 }
 
 namespace {
@@ -143,6 +149,10 @@ int WinHelp(plat::HWND owner, const char* file, unsigned command, unsigned long 
   if (!h) return 0;
   if (command == HELP_QUIT) {
     h->Quit(owner);
+    return 1;
+  }
+  if (command == HELP_CONTENTS || command == HELP_FINDER) {
+    h->ShowTopic(owner, file ? file : "", command == HELP_CONTENTS ? HELP_TOPIC_CONTENTS : HELP_TOPIC_INDEX);
     return 1;
   }
   if (command != HELP_CONTEXT) return 0;

@@ -143,20 +143,29 @@ class HelpService {
  public:
   virtual ~HelpService() = default;
   virtual void ShowContext(plat::HWND owner, const std::string& file, unsigned long context) = 0;
+  // A named page of the help file: HELP_TOPIC_CONTENTS or HELP_TOPIC_INDEX.
+  virtual void ShowTopic(plat::HWND owner, const std::string& file, const std::string& topic) = 0;
   virtual void Quit(plat::HWND) {}
 };
+inline constexpr char HELP_TOPIC_CONTENTS[] = "contents";
+inline constexpr char HELP_TOPIC_INDEX[] = "index";
 
 class RecordingHelp : public HelpService {
  public:
   struct Shown { plat::HWND owner; std::string file; unsigned long context; };
   void ShowContext(plat::HWND owner, const std::string& file, unsigned long context) override;
-  std::vector<Shown> shown;
+  void ShowTopic(plat::HWND owner, const std::string& file, const std::string& topic) override;
+  std::vector<Shown> shown;  // a named page is kept with context 0 and its name
+  std::vector<std::string> topics;
 };
 
-// WinHelp stand-in: HELP_CONTEXT shows a topic, HELP_QUIT closes the help. During one help
+// WinHelp stand-in: HELP_CONTEXT shows a topic, HELP_CONTENTS and HELP_FINDER the contents and
+// the index page, HELP_QUIT closes the help. During one help
 // dispatch the kit keeps only the last request, so the innermost context wins.
 inline constexpr unsigned HELP_CONTEXT = 0x0001;
 inline constexpr unsigned HELP_QUIT = 0x0002;
+inline constexpr unsigned HELP_CONTENTS = 0x0003;  // the file's contents page
+inline constexpr unsigned HELP_FINDER = 0x000B;    // the file's index page
 int WinHelp(plat::HWND owner, const char* file, unsigned command, unsigned long data);
 void BeginHelpDispatch();
 void EndHelpDispatch();

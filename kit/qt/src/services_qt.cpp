@@ -264,7 +264,11 @@ std::string QtHelp::FindTopic(const std::string& file, const std::string& topic)
 
 QWidget* QtHelp::Window() const { return window_.data(); }
 
-void QtHelp::ShowContext(plat::HWND, const std::string& file, unsigned long context) {
+void QtHelp::ShowContext(plat::HWND owner, const std::string& file, unsigned long context) {
+  ShowTopic(owner, file, std::to_string(context));
+}
+
+void QtHelp::ShowTopic(plat::HWND, const std::string& file, const std::string& name) {
   if (!window_) {
     window_ = new QWidget;
     window_->setWindowTitle(QStringLiteral("Hilfe"));
@@ -274,7 +278,7 @@ void QtHelp::ShowContext(plat::HWND, const std::string& file, unsigned long cont
     lay->addWidget(browser_);
     window_->resize(640, 480);
   }
-  std::string topic = FindTopic(file, std::to_string(context));
+  std::string topic = FindTopic(file, name);
   if (!topic.empty()) {
     QString p = QFile::decodeName(topic.c_str());
     browser_->setSearchPaths({QFileInfo(p).absolutePath()});
@@ -282,7 +286,7 @@ void QtHelp::ShowContext(plat::HWND, const std::string& file, unsigned long cont
   } else {
     browser_->setHtml(QStringLiteral("<p>Zu diesem Thema gibt es keine Hilfe (%1, %2).</p>")
                           .arg(ToQt(file).toHtmlEscaped())
-                          .arg(context));
+                          .arg(ToQt(name).toHtmlEscaped()));
   }
   window_->setWindowTitle(QStringLiteral("Hilfe \u2013 ") + ToQt(file));
   window_->show();

@@ -67,6 +67,7 @@ class QtHelp : public HelpService {
  public:
   ~QtHelp() override;
   void ShowContext(plat::HWND owner, const std::string& file, unsigned long context) override;
+  void ShowTopic(plat::HWND owner, const std::string& file, const std::string& topic) override;
   void Quit(plat::HWND owner) override;
   // The topic file for the context, "" when there is none.
   static std::string FindTopic(const std::string& file, const std::string& topic);

@@ -224,6 +224,10 @@ void ScriptDisplay::LoggedHelp::ShowContext(plat::HWND, const std::string& file,
   owner->Write("help " + Quote(file) + " " + std::to_string(context));
 }
 
+void ScriptDisplay::LoggedHelp::ShowTopic(plat::HWND, const std::string& file, const std::string& topic) {
+  owner->Write("help " + Quote(file) + " " + topic);
+}
+
 void ScriptDisplay::WaitForWork(int timeoutMs) {
   // Printed documents are logged as they end.
   for (; printedDocs_ < printer.documents.size() && printer.documents[printedDocs_].ended; ++printedDocs_) {

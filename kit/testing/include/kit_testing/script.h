@@ -74,6 +74,7 @@ class ScriptDisplay : public HeadlessDisplay {
   struct LoggedHelp : HelpService {
     ScriptDisplay* owner;
     void ShowContext(plat::HWND, const std::string& file, unsigned long context) override;
+    void ShowTopic(plat::HWND, const std::string& file, const std::string& topic) override;
   };
   bool RunLine(const ScriptLine& line);
   void Stop(const std::string& why);
