@@ -112,6 +112,18 @@ TEST_F(AnlRead, PairRunsPassBAtUnitOne) {
   EXPECT_EQ(g_ReadUnit, 0);
 }
 
+// A port to exchange B seen by an earlier read does not send a single exchange's read into a
+// pass B.
+TEST_F(AnlRead, EarlierExchangeBIsForgotten) {
+  g_BExchangePresent = 1;
+  TypeFour();
+  StartDde();
+  ASSERT_TRUE(RunRead(406));
+  EXPECT_EQ(ReadWindowOpen(), nullptr) << Status();
+  for (const auto& f : exchange.ReceivedFrames()) EXPECT_EQ(f[4], 0) << "a request to unit 1";
+  EXPECT_EQ(g_BExchangePresent, 0);
+}
+
 // Closing the window in pass B leaves the next login addressed to unit 0.
 TEST_F(AnlRead, ClosedInPassBResetsTheUnit) {
   ASSERT_TRUE(exchange.SetModel(1, 741));
