@@ -152,7 +152,9 @@ TEST_F(CapiTransport, ConnectFailuresSayWhyAndLeaveNothingRunning) {
     face.SetFaults(r.faults);
     const auto start = Clock::now();
     ASSERT_EQ(CtiOpen(window, 0, 0), r.opens ? 1 : 0);
-    if (r.opens) EXPECT_EQ(CtiCapiDial(conn.ApplId, conn.Controller, conn.CallingNumber, conn.CalledNumber), 0);
+    if (r.opens) {
+      EXPECT_EQ(CtiCapiDial(conn.ApplId, conn.Controller, conn.CallingNumber, conn.CalledNumber), 0);
+    }
     EXPECT_EQ(CtiCapiLastFailure(), r.want);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));  // the refusal ends the wait
     EXPECT_TRUE(NothingRuns());

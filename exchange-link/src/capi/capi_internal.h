@@ -1,5 +1,7 @@
 // What the pieces of the CAPI transport share among themselves.
 #pragma once
+#include <cstdint>
+
 #include "exchange_link/cti_capi.h"
 #include "platform/messages.h"
 
@@ -15,5 +17,9 @@ plat::HWND Window();
 void LinkOpen(bool listen);
 void LinkIdle();
 void LinkState(CtiCapiState& s);
+
+// One message from the driver through the receive thread's table; length: the bytes the
+// driver handed over (a DATA_B3_IND's data behind the message included).
+void HandleMessage(const std::uint8_t* message, int length);
 
 }  // namespace cti::capi

@@ -98,7 +98,7 @@ void DataIndication(const std::uint8_t* msg, const cap::Received& r, int msgLeng
   const unsigned appl = r.header.applId;
   auto respond = [&] { Put(cap::DataB3Resp(static_cast<std::uint16_t>(appl), r.header.number, r.id, r.dataHandle)); };
   // The data lies behind the message.
-  if (r.dataLength > c->MessageBufferSize || msgLength < r.header.length) {
+  if (r.dataLength > c->MessageBufferSize || msgLength < r.header.length + r.dataLength) {
     respond();
     return;
   }
@@ -381,6 +381,9 @@ bool Register(CtiConnRecord* c) {
 
 namespace cti::capi {
 plat::HWND Window() { return T().window.load(); }
+void HandleMessage(const std::uint8_t* message, int length) {
+  if (Conn()) Dispatch(message, length);
+}
 }  // namespace cti::capi
 
 // ---- binding ----
