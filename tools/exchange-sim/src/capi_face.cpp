@@ -74,6 +74,21 @@ std::int64_t CapiFace::NowMs() {
       .count();
 }
 
+std::int64_t CapiFace::NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void CapiFace::SetPace(int bytesPerSecond) {
+  std::lock_guard lock(m_);
+  pace_ = bytesPerSecond;
+}
+
+std::int64_t CapiFace::PacedEnd(std::int64_t& free, std::size_t bytes) {
+  free = std::max(free, NowUs()) + static_cast<std::int64_t>(bytes) * 1000000 / pace_;
+  return free;
+}
+
 bool CapiFace::Start(const std::string& path, std::string* error) {
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + std::strerror(errno);
@@ -244,7 +259,7 @@ void CapiFace::Emit(std::vector<std::uint8_t> msg, const std::vector<std::uint8_
   if (conn_ >= 0) send(conn_, packet.data(), packet.size(), MSG_NOSIGNAL);
 }
 
-void CapiFace::Later(int ms, std::vector<std::uint8_t> msg) { later_.push_back({NowMs() + ms, std::move(msg)}); }
+void CapiFace::Later(std::int64_t atUs, std::function<void()> act) { later_.push_back({atUs, std::move(act)}); }
 
 void CapiFace::Packet(const std::uint8_t* p, std::size_t n) {
   switch (p[0]) {
@@ -369,9 +384,18 @@ void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
       const std::uint8_t* data = m + len;
       if (dataLen < 2 || Rev(data[0]) + 1 != dataLen || data[dataLen - 1] != 0xFF) violation("block length");
       const std::vector<std::uint8_t> conf = Msg(kDataB3, kConf).D(id).W(0).W(0).Done();
-      if (faults_.confirmDelayMs > 0) Later(faults_.confirmDelayMs, conf);
-      else Emit(conf);
       stats_.wireBytesIn += dataLen;
+      if (pace_ > 0) {
+        // The block reaches the exchange, and is confirmed, once the channel has carried it.
+        std::vector<std::uint8_t> bytes(data, data + dataLen);
+        Later(PacedEnd(inFreeUs_, dataLen) + faults_.confirmDelayMs * 1000, [this, conf, bytes] {
+          Emit(conf);
+          WireIn(bytes.data(), bytes.size());
+        });
+        return;
+      }
+      if (faults_.confirmDelayMs > 0) Later(NowUs() + faults_.confirmDelayMs * 1000, [this, conf] { Emit(conf); });
+      else Emit(conf);
       WireIn(data, dataLen);
       return;
     }
@@ -538,9 +562,15 @@ void CapiFace::SendBlock(const std::vector<std::uint8_t>& block) {
   wire.push_back(0xFF);
   wire.push_back(0x00);  // filler: the program hands a block on when the next byte comes
   stats_.wireBytesOut += static_cast<int>(wire.size());
-  Emit(Msg(kDataB3, kInd).D(ncci_).D(0).W(static_cast<std::uint16_t>(wire.size())).W(dataHandle_++).W(0).Empty(8).Done(),
-       wire);
   ++stats_.dataIndications;
+  const std::uint32_t ncci = ncci_;
+  auto emit = [this, wire, ncci] {
+    if (!b3Up_ || ncci != ncci_) return;  // the call ended meanwhile
+    Emit(Msg(kDataB3, kInd).D(ncci).D(0).W(static_cast<std::uint16_t>(wire.size())).W(dataHandle_++).W(0).Empty(8).Done(),
+         wire);
+  };
+  if (pace_ > 0) Later(PacedEnd(outFreeUs_, wire.size()), emit);
+  else emit();
 }
 
 void CapiFace::SendControl(std::uint8_t b) { SendBlock({2, b}); }
@@ -574,16 +604,17 @@ void CapiFace::SendCurrent() {
 std::int64_t CapiFace::NextDeadline() {
   std::int64_t next = txDeadline_;
   for (const Timed& t : later_)
-    if (next < 0 || t.at < next) next = t.at;
+    if (next < 0 || t.atUs / 1000 < next) next = t.atUs / 1000;
   return next;
 }
 
 void CapiFace::Tick(std::int64_t now) {
+  const std::int64_t nowUs = NowUs();
   for (std::size_t i = 0; i < later_.size();) {
-    if (later_[i].at <= now) {
-      std::vector<std::uint8_t> msg = std::move(later_[i].msg);
+    if (later_[i].atUs <= nowUs) {
+      std::function<void()> act = std::move(later_[i].act);
       later_.erase(later_.begin() + static_cast<std::ptrdiff_t>(i));
-      Emit(std::move(msg));
+      act();
     } else {
       ++i;
     }

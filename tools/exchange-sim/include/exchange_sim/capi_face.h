@@ -72,6 +72,11 @@ class CapiFace {
   // A frame the exchange sends of its own accord.
   void Send(const Frame& frame);
 
+  // Paces the B channel at this many bytes a second each way (0: as fast as it goes): the
+  // exchange's blocks reach the program, and the program's reach the exchange and are
+  // confirmed, when the channel would have carried them.
+  void SetPace(int bytesPerSecond);
+
   void SetFaults(const CapiFaults& f);
   CapiFaults Faults();
   CapiFaceStats Stats();
@@ -86,7 +91,9 @@ class CapiFace {
   void Put(const std::uint8_t* msg, std::size_t n);
   void Emit(std::vector<std::uint8_t> msg, const std::vector<std::uint8_t>& data = {});
   void Reply(std::uint8_t op, std::uint32_t info, int extra = -1);
-  void Later(int ms, std::vector<std::uint8_t> msg);
+  void Later(std::int64_t atUs, std::function<void()> act);
+  // When a transfer of this many bytes ends on the paced channel, from free on.
+  std::int64_t PacedEnd(std::int64_t& free, std::size_t bytes);
   void ConnectB3Up();
   void DropConnection(bool byExchange);
   void WireIn(const std::uint8_t* data, std::size_t n);
@@ -100,6 +107,7 @@ class CapiFace {
   void Tick(std::int64_t now);
   std::int64_t NextDeadline();
   static std::int64_t NowMs();
+  static std::int64_t NowUs();
 
   Exchange& exchange_;
   std::string path_;
@@ -125,9 +133,11 @@ class CapiFace {
   std::deque<Outstanding> outstanding_;  // indications that wait for their response
   std::uint16_t dataHandle_ = 0;
   struct Timed {
-    std::int64_t at;
-    std::vector<std::uint8_t> msg;
+    std::int64_t atUs;
+    std::function<void()> act;
   };
+  int pace_ = 0;
+  std::int64_t outFreeUs_ = 0, inFreeUs_ = 0;
   std::vector<Timed> later_;
   std::vector<std::function<void()>> actions_;  // asked for from other threads
 
