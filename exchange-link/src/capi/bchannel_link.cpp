@@ -8,6 +8,7 @@
 #include "exchange_link/cti_capi.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_link_engine.h"
+#include "link/platform_port.h"
 #include "platform/heap.h"
 #include "platform/timers.h"
 
@@ -15,13 +16,12 @@ namespace {
 
 void TimerExpired(int id, std::uint64_t generation);
 
-struct BLink final : cti::LinkPort {
+struct BLink final : cti::PlatformLinkPort {
   std::mutex m;  // every event of the link
   cti::LinkEngine engine{*this, cti::kBChannelLinkTimings};
   std::atomic<int> refused{0};
 
-  BLink() { engine.SetLine(cti::LinkLine::BChannelDial); }
-  std::uintptr_t Owner() const { return reinterpret_cast<std::uintptr_t>(this); }
+  BLink() : PlatformLinkPort(TimerExpired) { engine.SetLine(cti::LinkLine::BChannelDial); }
 
   void SendByte(unsigned char b) override {
     if (!CtiCapiSendControlBlock(b)) engine.MarkLossReported();
@@ -33,15 +33,6 @@ struct BLink final : cti::LinkPort {
     for (int i = 0; i < count; ++i) block[1 + i] = bytes[i];
     return CtiCapiSendRaw(block, count + 1) == 1;
   }
-  std::uint64_t StartTimer(int id, std::int64_t ms) override {
-    return plat::StartTimer({Owner(), static_cast<std::uintptr_t>(id)}, ms,
-                            [id](std::uint64_t gen) { TimerExpired(id, gen); });
-  }
-  void StopTimer(int id) override { plat::StopTimer({Owner(), static_cast<std::uintptr_t>(id)}); }
-  unsigned char* AllocBuffer() override {
-    return static_cast<unsigned char*>(plat::LocalAlloc(cti::LinkEngine::kBufferSize));
-  }
-  void FreeBuffer(unsigned char* buffer) override { plat::LocalFree(buffer); }
   void Deliver(unsigned char* buffer, int length) override {
     CtiPostFrame(cti::capi::Window(), static_cast<plat::WPARAM>(length), buffer);
   }

@@ -13,6 +13,7 @@
 
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_link_engine.h"
+#include "link/platform_port.h"
 #include "exchange_link/cti_serial.h"
 #include "platform/heap.h"
 #include "platform/serial_port.h"
@@ -22,7 +23,8 @@ namespace {
 
 void TimerExpired(int id, std::uint64_t generation);
 
-struct SerialLink final : cti::LinkPort {
+struct SerialLink final : cti::PlatformLinkPort {
+  SerialLink() : PlatformLinkPort(TimerExpired) {}
   // Serialises every event of the link and guards the output queue. Never held while the
   // port writes or while the reader is joined.
   std::mutex m;
@@ -40,7 +42,6 @@ struct SerialLink final : cti::LinkPort {
   std::mutex openM;  // open and close, one at a time
   std::unique_ptr<plat::SerialReader> reader;
 
-  std::uintptr_t Owner() const { return reinterpret_cast<std::uintptr_t>(this); }
 
   std::shared_ptr<plat::SerialPort> Port() {
     std::lock_guard lock(portM);
@@ -95,15 +96,6 @@ struct SerialLink final : cti::LinkPort {
   }
 
   void SendByte(unsigned char b) override { event.push_back(b); }
-  std::uint64_t StartTimer(int id, std::int64_t ms) override {
-    return plat::StartTimer({Owner(), static_cast<std::uintptr_t>(id)}, ms,
-                            [id](std::uint64_t gen) { TimerExpired(id, gen); });
-  }
-  void StopTimer(int id) override { plat::StopTimer({Owner(), static_cast<std::uintptr_t>(id)}); }
-  unsigned char* AllocBuffer() override {
-    return static_cast<unsigned char*>(plat::LocalAlloc(cti::LinkEngine::kBufferSize));
-  }
-  void FreeBuffer(unsigned char* buffer) override { plat::LocalFree(buffer); }
   void Deliver(unsigned char* buffer, int length) override {
     CtiPostFrame(window.load(), static_cast<plat::WPARAM>(length), buffer);
   }
