@@ -109,12 +109,19 @@ struct Lib {
   std::vector<std::uint8_t> Call(const std::vector<std::uint8_t>& request) {
     std::lock_guard c(call);
     std::unique_lock lock(m);
-    if (!Connect(lock)) return {};
-    replied = false;
-    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return {};
-    cv.wait_for(lock, std::chrono::seconds(10), [&] { return replied || failed; });
-    if (!replied) return {};
-    return reply;
+    // A face that went away since the last call may not have been noticed yet: one more try
+    // on a new connection.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (!Connect(lock)) return {};
+      replied = false;
+      if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        failed = true;
+        continue;
+      }
+      cv.wait_for(lock, std::chrono::seconds(10), [&] { return replied || failed; });
+      if (replied) return reply;
+    }
+    return {};
   }
 };
 
