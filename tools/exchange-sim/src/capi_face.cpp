@@ -378,7 +378,13 @@ void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
       ++stats_.dataRequests;
       if (len < 22) return violation("data request length");
       const std::uint16_t dataLen = U16(m + 16);
-      if (id != ncci_ || !b3Up_) violation("data request NCCI");
+      if (id != ncci_ || !b3Up_) {
+        // Blocks the program queued before its hang-up may follow the disconnect: the network
+        // refuses them, as it refuses any request for a connection that is gone.
+        if (id == 0 || id != closedNcci_) violation("data request NCCI");
+        Emit(Msg(kDataB3, kConf).D(id).W(0).W(kIllegalController).Done());
+        return;
+      }
       if (U16(m + 18) != 0 || U16(m + 20) != 0) violation("data request handle or flags");
       if (n < len + static_cast<std::size_t>(dataLen)) return violation("data request data");
       const std::uint8_t* data = m + len;
@@ -400,6 +406,7 @@ void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
       return;
     }
     case kDisconnectB3 << 8 | kReq:
+      closedNcci_ = ncci_;
       Emit(Msg(kDisconnectB3, kConf).D(id).W(0).Done());
       if (ncci_) Emit(Msg(kDisconnectB3, kInd).D(ncci_).W(0).Empty().Done());
       b3Up_ = false;
@@ -429,6 +436,7 @@ void CapiFace::ConnectB3Up() {
 }
 
 void CapiFace::DropConnection(bool byExchange) {
+  if (ncci_) closedNcci_ = ncci_;
   if (byExchange && plci_) {
     if (ncci_) Emit(Msg(kDisconnectB3, kInd).D(ncci_).W(0).Empty().Done());
     Emit(Msg(kDisconnect, kInd).D(plci_).W(kNormalClearing).Done());

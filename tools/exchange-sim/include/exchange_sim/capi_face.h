@@ -124,6 +124,7 @@ class CapiFace {
   bool listening_ = false;
   bool dialOut_ = false;
   std::uint32_t plci_ = 0, ncci_ = 0;
+  std::uint32_t closedNcci_ = 0;  // the connection that ended last
   bool b3Up_ = false;
   std::uint16_t number_ = 0x4000;  // the face's own message numbers
   struct Outstanding {
