@@ -1,6 +1,8 @@
 #include "config_windows/editing_window.h"
 
 #include "common/object_lookup.h"
+#include "config_windows/anl_einst.h"
+#include "config_windows/win_aktor.h"
 #include "config_windows/win_anlage.h"
 #include "configurator/help.h"
 #include "configurator/main_menu.h"
@@ -61,4 +63,6 @@ UIW_WINDOW* FindOpenWindow(const char* name) {
 
 void RegisterConfigWindows() {
   RegisterMenuWindow(10210, OpenWinAnlage);
+  RegisterMenuWindow(10215, OpenAnlEinst);
+  RegisterMenuWindow(10312, OpenWinAktor);
 }

@@ -9,12 +9,13 @@
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "config_model/text_field.h"
+#include "config_windows/port_pages.h"
 #include "configurator/help.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
 
 CWinAnlage* g_WinAnlage = nullptr;
-ModulePageMaker g_ModulePageMaker = nullptr;
+ModulePageMaker g_ModulePageMaker = MakeModulePage;
 
 namespace {
 constexpr unsigned VIEW_BUTTON_FLAGS = 0xA21;  // the send-message flag among them
@@ -24,7 +25,7 @@ constexpr char MAIN_NUMBER_MASK[] = "NNNNNNNNNNNNNNN";
 bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 CAnlUnit* UnitOf(int unit) { return g_KfgRecord && (unit == 0 || unit == 1) ? g_KfgRecord->Units[unit] : nullptr; }
 
-// A port's or a unit's page until the page makers land: its title and the frame text.
+// The page of a kind the maker has none for: its title and the frame text.
 UIW_GROUP* PlainModulePage(int left, int top, int width, int height, const char* title, const char* frameText) {
   auto* page = new UIW_GROUP(left, top, width, height, title);
   page->Add(new UIW_PROMPT(1, 1, frameText));

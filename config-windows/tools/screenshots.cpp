@@ -1,6 +1,7 @@
 // Renders the editing windows with the Qt display (offscreen) into PNG files, on the shipped
-// storage files in German: the system view of a single unit, of a pair (master view) and of a
-// single unit showing a port's page.
+// storage files in German: the system view of a single unit, of a pair (master view), its port
+// pages (MSN, direct dial-in in one-digit mode, numbering with two companies), the system
+// settings with both companies and the actor window of a pair.
 //   config_windows_screenshots OUT_DIR
 // (config-windows/make-screenshots runs it.)
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include "common/object_lookup.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
+#include "config_windows/anl_einst.h"
+#include "config_windows/win_aktor.h"
 #include "config_windows/win_anlage.h"
 #include "configurator/app.h"
 #include "configurator/main_menu.h"
@@ -71,27 +74,65 @@ int main(int argc, char** argv) {
   g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
   if (!g_MainWindow) return 1;
 
+  // Port 2 of the view made the kind in its combo, as the user does; then the combo's choice.
+  auto choose = [](kit::Object* root, const char* name, const char* text) {
+    auto* combo = dynamic_cast<kit::ComboBox*>(FindObjectByName(name, root));
+    for (int i = 0; combo && i < combo->ItemCount(); ++i)
+      if (std::strcmp(combo->Item(i)->Text(), text) == 0) combo->ChooseItem(i);
+  };
+  auto portPage = [choose](int kindMen) {
+    return [choose, kindMen]() -> UIW_WINDOW* {
+      OpenWinAnlage();
+      if (g_WinAnlage) choose(g_WinAnlage, "10006", MenItem(kindMen));
+      return g_WinAnlage;
+    };
+  };
+  auto view = []() -> UIW_WINDOW* {
+    OpenWinAnlage();
+    return g_WinAnlage;
+  };
   struct Shot {
     const char* name;
     int model0, model1;
-    std::function<void(CWinAnlage&)> act;
+    std::function<UIW_WINDOW*()> open;
+    std::function<void(UIW_WINDOW&)> act;
   };
   const Shot shots[] = {
-      {"system-view-single", 10, 0, nullptr},
-      {"system-view-pair", 10, 14, nullptr},
-      {"system-view-port-page", 10, 0, [](CWinAnlage& w) {
-         // Port 2 made an MSN port in its kind combo, as the user does.
-         auto* combo = dynamic_cast<kit::ComboBox*>(FindObjectByName("10006", &w));
-         for (int i = 0; combo && i < combo->ItemCount(); ++i)
-           if (std::strcmp(combo->Item(i)->Text(), MenItem(1)) == 0) combo->ChooseItem(i);
-       }},
+      {"system-view-single", 10, 0, view, nullptr},
+      {"system-view-pair", 10, 14, view, nullptr},
+      {"system-view-port-page", 10, 0, portPage(1), nullptr},
+      {"port-page-ddi-one-digit", 10, 0, portPage(2),
+       [choose](UIW_WINDOW& w) { choose(&w, "STELLIG", MenItem(123)); }},
+      {"port-page-numbering-two-companies", 10, 0,
+       [portPage] {
+         g_KfgRecord->KfgSystemBlock.FirmenEin = 1;
+         return portPage(3)();
+       },
+       nullptr},
+      {"system-settings", 14, 0,
+       []() -> UIW_WINDOW* {
+         g_KfgRecord->KfgSystemBlock.FirmenEin = 1;
+         OpenAnlEinst();
+         return FindOpenWindow(ANL_EINST_NAME);
+       },
+       nullptr},
+      {"actor-window-pair", 10, 14,
+       []() -> UIW_WINDOW* {
+         std::snprintf(g_KfgRecord->Units[0]->AktorFunction[0], 40, "%s", MenItem(11));
+         std::snprintf(g_KfgRecord->Units[1]->AktorFunction[0], 40, "%s", MenItem(11));
+         std::snprintf(g_KfgRecord->Units[1]->AktorFunction[1], 40, "%s", MenItem(11));
+         g_KfgRecord->Units[1]->AktorState[1] = 1;
+         OpenWinAktor();
+         return g_WinAktor;
+       },
+       nullptr},
   };
   bool ok = true;
   for (const Shot& s : shots) {
     NewRecord(s.model0, s.model1);
-    OpenWinAnlage();
-    CWinAnlage* w = g_WinAnlage;
+    UIW_WINDOW* w = s.open();
     if (!w) return 1;
+    Pump(app, display);
     if (s.act) s.act(*w);
     Pump(app, display);
     const std::string path = out + "/" + s.name + ".png";
