@@ -122,6 +122,15 @@ struct ProgramScriptTest : ::testing::Test {
   std::unique_ptr<RecordingScript> display;
 };
 
+// The fields a write-back carries to the exchange and a read-out brings back. The write-back
+// sends every X.31 mode as the same code, so the modes read back as that one.
+std::vector<std::string> CarriedFields(const std::vector<std::string>& dump) {
+  std::vector<std::string> kept;
+  for (const std::string& line : shelltest::TransferredFields(dump))
+    if (!(line.rfind("sys.X31Entry[", 0) == 0 && line.find("].Mode=") != std::string::npos)) kept.push_back(line);
+  return kept;
+}
+
 // The start-up without a password, the read-out of the pair, then the system view opened.
 const char* const kReadOutThenView =
     "type #5 \"\"\n"
@@ -193,16 +202,52 @@ TEST_F(ProgramScriptTest, SystemViewEditsWrittenBackReadBackEqual) {
   EXPECT_EQ(wintest::ChangedFields(display->before, display->after, false),
             (std::vector<std::string>{"unit[0].AktorFunction[0]", "unit[0].Rs232[0].Service",
                                       "unit[0].Rs232[1].BaudCode"}));
-  // The write-back sends every X.31 mode as the same code, so the modes read back as that one.
-  auto carried = [](const std::vector<std::string>& dump) {
-    std::vector<std::string> kept;
-    for (const std::string& line : shelltest::TransferredFields(dump))
-      if (!(line.rfind("sys.X31Entry[", 0) == 0 && line.find("].Mode=") != std::string::npos)) kept.push_back(line);
-    return kept;
-  };
-  EXPECT_TRUE(recdump::SameRecord(carried(display->after), carried(display->last)));
+  EXPECT_TRUE(recdump::SameRecord(CarriedFields(display->after), CarriedFields(display->last)));
   EXPECT_FALSE(exchange.SessionOpen(0));
   EXPECT_FALSE(exchange.SessionOpen(1));
+}
+
+// Edits in the port pages of a read pair: MSN 0 and its rhythm of master port 0, the number and
+// digit 1's target of the direct-dial-in port 3; written back into the exchange in its factory
+// state, they read back equal.
+TEST_F(ProgramScriptTest, PortPageEditsWrittenBackReadBackEqual) {
+  afterView = [this] {
+    exchange.Reset(exchange.Model(0), exchange.Model(1));
+    exchange.SetStrictSessions(true);
+  };
+  const int code = Run(std::string(kReadOutThenView) +
+      "press WINANLAGE/10001\n"
+      "type WINANLAGE/MSNRUF \"0301234\"\n"
+      "press WINANLAGE/RUFRHYT3\n"
+      "press WINANLAGE/10004\n"
+      "type WINANLAGE/ANLRUF \"5550\"\n"
+      "choose WINANLAGE/DDI \"12\"\n"
+      "press WINANLAGE/ZURUECK\n"
+      "press WINANLAGE/#11999\n"
+      "idle\n"
+      "menu 10161\n"
+      "wait \"Die Anlage \xC3\xBC" "bernimmt die Konfiguration, bitte warten ...\" 60000\n"
+      "answer ok\n"
+      "advance 10000\n"
+      "idle\n"
+      "idle\n"
+      "answer no\n"
+      "menu 10151\n"
+      "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
+      "close\n"
+      "idle\n"
+      "close HAUPTMENUE\n");
+  EXPECT_EQ(code, 0) << Log();
+  ASSERT_FALSE(display->after.empty()) << Log();
+  ASSERT_FALSE(display->last.empty()) << Log();
+  EXPECT_EQ(wintest::ChangedFields(display->before, display->after, false),
+            (std::vector<std::string>{"unit[0].DdiPorts[3].Number", "unit[0].DdiPorts[3].Targets[0]",
+                                      "unit[0].MsnTables[0].Entries[0].Msn",
+                                      "unit[0].MsnTables[0].Entries[0].Rhythm"}))
+      << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
+  const auto after = CarriedFields(display->after);
+  const auto last = CarriedFields(display->last);
+  EXPECT_TRUE(recdump::SameRecord(after, last)) << testing::PrintToString(recdump::DiffDumps(after, last));
 }
 
 }  // namespace

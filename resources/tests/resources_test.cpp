@@ -351,7 +351,7 @@ std::vector<Asked> NumbersTheCodeAsksFor() {
 // neutral anyway.
 bool Neutral(const std::string& language, const std::string& text) {
   static const std::set<std::string> everywhere = {
-      "MSN", "DDI", "CTI", "ISDN", "DDE", "R1", "R2", "R3", "R4", "R5", "R6", "X.31", "X.31 B", "X.31 D",
+      "MSN", "MSN %d:", "DDI", "CTI", "ISDN", "DDE", "R1", "R2", "R3", "R4", "R5", "R6", "X.31", "X.31 B", "X.31 D",
       "Tarvel98", "OK", "OEM:", "PIN:", "COM1", "COM2", "COM3", "COM4", "Deutsch", "English", "Fran\xE7" "ais",
       "Italiano", "Nederlands"};
   static const std::set<std::pair<std::string, std::string>> spelt = {
