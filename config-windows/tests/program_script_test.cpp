@@ -141,6 +141,23 @@ const char* const kReadOutThenView =
     "close\n"
     "menu 10210\n";
 
+// OK in the view, the write-back from the menu, a second read-out, the end.
+const std::string kOkWriteBackReadAgain =
+    "press WINANLAGE/#11999\n"
+    "idle\n"
+    "menu 10161\n"
+    "wait \"Die Anlage \xC3\xBC" "bernimmt die Konfiguration, bitte warten ...\" 60000\n"
+    "answer ok\n"
+    "advance 10000\n"
+    "idle\n"
+    "idle\n"
+    "answer no\n"
+    "menu 10151\n"
+    "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
+    "close\n"
+    "idle\n"
+    "close HAUPTMENUE\n";
+
 // The read-out, then the system view of the pair: a master port's kind, an actor, a speed and
 // the slave's model; OK. Outside the slave's unit and slots exactly those fields differ.
 TEST_F(ProgramScriptTest, SystemViewEditsOfAReadPairLandInTheRecord) {
@@ -182,20 +199,7 @@ TEST_F(ProgramScriptTest, SystemViewEditsWrittenBackReadBackEqual) {
       "choose WINANLAGE/AKTOR1 \"Heizung\"\n"
       "press WINANLAGE/DRUCKER1\n"
       "choose WINANLAGE/rs232_2 2\n"
-      "press WINANLAGE/#11999\n"
-      "idle\n"
-      "menu 10161\n"
-      "wait \"Die Anlage \xC3\xBC" "bernimmt die Konfiguration, bitte warten ...\" 60000\n"
-      "answer ok\n"
-      "advance 10000\n"
-      "idle\n"
-      "idle\n"
-      "answer no\n"
-      "menu 10151\n"
-      "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
-      "close\n"
-      "idle\n"
-      "close HAUPTMENUE\n");
+      + kOkWriteBackReadAgain);
   EXPECT_EQ(code, 0) << Log();
   ASSERT_FALSE(display->after.empty()) << Log();
   ASSERT_FALSE(display->last.empty()) << Log();
@@ -223,20 +227,7 @@ TEST_F(ProgramScriptTest, PortPageEditsWrittenBackReadBackEqual) {
       "type WINANLAGE/ANLRUF \"5550\"\n"
       "choose WINANLAGE/DDI \"12\"\n"
       "press WINANLAGE/ZURUECK\n"
-      "press WINANLAGE/#11999\n"
-      "idle\n"
-      "menu 10161\n"
-      "wait \"Die Anlage \xC3\xBC" "bernimmt die Konfiguration, bitte warten ...\" 60000\n"
-      "answer ok\n"
-      "advance 10000\n"
-      "idle\n"
-      "idle\n"
-      "answer no\n"
-      "menu 10151\n"
-      "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
-      "close\n"
-      "idle\n"
-      "close HAUPTMENUE\n");
+      + kOkWriteBackReadAgain);
   EXPECT_EQ(code, 0) << Log();
   ASSERT_FALSE(display->after.empty()) << Log();
   ASSERT_FALSE(display->last.empty()) << Log();
