@@ -2,12 +2,15 @@
 // units, models, port kinds, serial interfaces and actor texts come from the input (values
 // outside their ranges included), then the view is opened and driven: items chosen in its
 // combos, its buttons pressed, the type question answered, OK, closed. After every action the
-// queued events are delivered as the loop would. Nothing may be read or written outside the
-// record, and a closed view leaves nothing behind.
+// queued events are delivered as the loop would; the port pages' fields typed into. Then the
+// system settings and the actor window are opened on what the view left and driven the same
+// way. Nothing may be read or written outside the record, and a closed window leaves nothing
+// behind.
 //
 // Input: byte 0 the type, bytes 1-2 the models of units 0 and 1 (a 0 for unit 1: none), then
-// per unit 4 port-kind bytes, 2 service and 2 speed bytes, 1 actor-text byte; then actions,
-// each a byte and its operand.
+// per unit 4 port-kind bytes, 2 service and 2 speed bytes, 1 actor-text byte; the extension
+// count, the companies byte, the operator digit, the language byte; then actions, each a byte
+// and its operand.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -20,7 +23,10 @@
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "config_model/text_field.h"
+#include "config_windows/anl_einst.h"
 #include "config_windows/editing_window.h"
+#include "config_windows/port_pages.h"
+#include "config_windows/win_aktor.h"
 #include "config_windows/win_anlage.h"
 #include "configurator/app.h"
 #include "configurator/main_menu.h"
@@ -71,7 +77,13 @@ void Drain() {
 
 const std::uint16_t kModels[] = {742, 741, 740, 310, 520, 521, 522, 0, 999};
 const char* const kCombos[] = {"ANLAGENART", "10000", "10005", "10006", "10007", "10008", "20000", "20005",
-                               "20006", "20007", "20008", "AKTOR1", "AKTOR2", "rs232_1", "rs232_2"};
+                               "20006", "20007", "20008", "AKTOR1", "AKTOR2", "rs232_1", "rs232_2",
+                               "STELLIG", "DDI", "LANGUAGE", "MUSIC"};
+const int kComboCount = sizeof kCombos / sizeof kCombos[0];
+// Text fields and named buttons of the pages and the settings.
+const char* const kFields[] = {"MSNRUF", "ANLRUF", "ZENRNR", "RUF1", "LKZ", "PTT", "UUS1", "UUS2", "OKZ"};
+const char* const kNamedButtons[] = {"RUFRHYT4", "RHYT2", "FIRMEN", "FIRMA2L98", "GEBUEHRERF", "TLNFIRMA"};
+const char* const kTexts[] = {"", "1", "99", "12345678901234567890", "ab", "98", "0"};
 const int kButtons[] = {10011, 10012, 10013, 10014, 10015, 10021, 10022, 10023, 10024, 10025, 10501,
                         10502, 10503, EVT_ANLAGE_OK};
 
@@ -117,6 +129,58 @@ void FillRecord(Input& in) {
     unit->AktorFunction[t & 1][sizeof unit->AktorFunction[0] - 1] = '\0';
   }
   r.KfgSystemBlock.TlnCount = in.Byte();
+  r.KfgSystemBlock.FirmenEin = static_cast<std::int8_t>(in.Byte());
+  r.KfgSystemBlock.ZenRnr = static_cast<char>(in.Byte());
+  r.KfgSystemBlock.AnlLanguage = in.Byte();
+}
+
+// One action on the window: a combo's item, a button by value or by name, typed text, the
+// answer to a message, a close.
+void Act(UIW_WINDOW* w, std::uint8_t action, std::uint8_t operand) {
+  switch (action % 6) {
+    case 0:
+      if (auto* combo = dynamic_cast<kit::ComboBox*>(Named(w, kCombos[operand % kComboCount]));
+          combo && combo->ItemCount() > 0) {
+        combo->ChooseItem(operand % combo->ItemCount());
+      }
+      break;
+    case 1:
+      if (kit::Button* b = Valued(w, kButtons[operand % 14]); b && b->Selectable()) b->Press();
+      break;
+    case 2:
+      g_Display->messageBoxes.QueueAnswer(operand & 1 ? kit::Answer::YES : kit::Answer::NO);
+      break;
+    case 3:
+      if (auto* f = dynamic_cast<kit::String*>(Named(w, kFields[operand % 9])); f && f->Selectable()) {
+        f->SetText(kTexts[(operand / 9) % 7]);
+        f->Event(UI_EVENT(kit::S_NON_CURRENT));
+      }
+      break;
+    case 4:
+      if (kit::Object* o = Named(w, kNamedButtons[operand % 6])) {
+        if (auto* c = dynamic_cast<kit::Container*>(o); c && c->Count() > 0) o = c->Child((operand / 6) % c->Count());
+        if (auto* b = dynamic_cast<kit::Button*>(o); b && b->Selectable()) b->Press();
+      }
+      break;
+    default:
+      if (operand < 16) g_App->events().Put(UI_EVENT(kit::S_CLOSE, w));
+      break;
+  }
+}
+
+// Drives an open window until it closes or the input ends; then closes it.
+template <class Alive>
+void Drive(Input& in, Alive window) {
+  Drain();
+  for (int step = 0; step < 64 && !in.Empty() && window(); ++step) {
+    const std::uint8_t action = in.Byte();
+    const std::uint8_t operand = in.Byte();
+    if (action == 0xFF) break;  // on to the next window
+    Act(window(), action, operand);
+    Drain();
+  }
+  if (UIW_WINDOW* w = window()) g_App->windows().Close(w);
+  Drain();
 }
 
 }  // namespace
@@ -127,31 +191,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in{data, size};
   FillRecord(in);
   OpenWinAnlage();
-  Drain();
-  for (int step = 0; step < 64 && !in.Empty() && g_WinAnlage; ++step) {
-    const std::uint8_t action = in.Byte();
-    const std::uint8_t operand = in.Byte();
-    switch (action % 4) {
-      case 0:
-        if (auto* combo = dynamic_cast<kit::ComboBox*>(Named(g_WinAnlage, kCombos[operand % 15]));
-            combo && combo->ItemCount() > 0) {
-          combo->ChooseItem(operand % combo->ItemCount());
-        }
-        break;
-      case 1:
-        if (kit::Button* b = Valued(g_WinAnlage, kButtons[operand % 14]); b && b->Selectable()) b->Press();
-        break;
-      case 2:
-        g_Display->messageBoxes.QueueAnswer(operand & 1 ? kit::Answer::YES : kit::Answer::NO);
-        break;
-      default:
-        if (operand < 16) g_App->events().Put(UI_EVENT(kit::S_CLOSE, g_WinAnlage));
-        break;
-    }
-    Drain();
+  Drive(in, [] { return static_cast<UIW_WINDOW*>(g_WinAnlage); });
+  if (g_KfgRecord) {
+    OpenAnlEinst();
+    Drive(in, [] { return FindOpenWindow(ANL_EINST_NAME); });
+    OpenWinAktor();
+    Drive(in, [] { return static_cast<UIW_WINDOW*>(g_WinAktor); });
   }
-  if (g_WinAnlage) g_App->windows().Close(g_WinAnlage);
-  Drain();
   g_Display->messageBoxes.answers.clear();
   g_Display->messageBoxes.shown.clear();
   if (g_DialogOpen != 0 || (g_KfgRecord && g_KfgRecord->AnlageWindow)) abort();

@@ -216,4 +216,37 @@ TEST_F(ActorTest, PairWithoutItsSlave) {
   app->windows().Close(g_WinAktor);
 }
 
+// F1 in each new window and page gives its own help context.
+TEST_F(ActorTest, HelpOfTheNewWindowsAndPages) {
+  NewRecord(10);
+  ::SetText(g_KfgRecord->Units[0]->AktorFunction[0], MenItem(11));
+  struct Case { int kindMen; const char* path; unsigned long context; };
+  for (const Case& c : {Case{1, "WINANLAGE/RUFRHYT", 100220}, Case{2, "WINANLAGE/STELLIG", 100221},
+                        Case{3, "WINANLAGE/TLNFIRMA", 100217}}) {
+    g_KfgRecord->KfgSystemBlock.FirmenEin = 1;
+    RunMenuCommand(10210);
+    user.RunUntilIdle();
+    ASSERT_NE(g_WinAnlage, nullptr);
+    auto* combo = user.Find("WINANLAGE/GRUPPEMASTER/10006");
+    ASSERT_TRUE(user.ChooseText(combo, MenItem(c.kindMen)));
+    display.help.shown.clear();
+    ASSERT_TRUE(user.Help(user.Find(c.path))) << c.path;
+    ASSERT_FALSE(display.help.shown.empty()) << c.path;
+    EXPECT_EQ(display.help.shown.back().context, c.context) << c.path;
+    app->windows().Close(g_WinAnlage);
+  }
+  ASSERT_NE(Open(), nullptr);
+  display.help.shown.clear();
+  ASSERT_TRUE(user.Help(In("OKZ")));
+  ASSERT_FALSE(display.help.shown.empty());
+  EXPECT_EQ(display.help.shown.back().context, 100206u);
+  Close();
+  ASSERT_NE(OpenActors(), nullptr);
+  display.help.shown.clear();
+  ASSERT_TRUE(user.Help(WindowTest::ByValue(g_WinAktor, kit::S_CLOSE)));
+  ASSERT_FALSE(display.help.shown.empty());
+  EXPECT_EQ(display.help.shown.back().context, 100222u);
+  app->windows().Close(g_WinAktor);
+}
+
 }  // namespace
