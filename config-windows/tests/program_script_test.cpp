@@ -43,7 +43,10 @@ class RecordingScript : public kit::test::ScriptDisplay {
   using ScriptDisplay::ScriptDisplay;
   void WaitForWork(int timeoutMs) override {
     if (g_KfgRecord) {
-      if (g_WinAnlage) {
+      // The system view, or another editing window opened after the read-out.
+      const bool editing = g_WinAnlage || (g_DialogOpen > 0 && g_KfgReadComplete == 1 && g_MainWindow &&
+                                           !g_MainWindow->JobWindow);
+      if (editing) {
         viewSeen = true;
       } else if (!viewSeen && g_KfgReadComplete == 1 && g_MainWindow && !g_MainWindow->JobWindow) {
         before = recdump::DumpRecord(*g_KfgRecord);
@@ -132,14 +135,15 @@ std::vector<std::string> CarriedFields(const std::vector<std::string>& dump) {
 }
 
 // The start-up without a password, the read-out of the pair, then the system view opened.
-const char* const kReadOutThenView =
-    "type #5 \"\"\n"
-    "key return\n"
-    "answer no\n"
-    "menu 10151\n"
-    "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
-    "close\n"
-    "menu 10210\n";
+#define READ_OUT                                                       \
+  "type #5 \"\"\n"                                                       \
+  "key return\n"                                                        \
+  "answer no\n"                                                         \
+  "menu 10151\n"                                                        \
+  "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n" \
+  "close\n"
+const char* const kReadOut = READ_OUT;
+const char* const kReadOutThenView = READ_OUT "menu 10210\n";
 
 // OK in the view, the write-back from the menu, a second read-out, the end.
 const std::string kOkWriteBackReadAgain =
@@ -209,6 +213,24 @@ TEST_F(ProgramScriptTest, SystemViewEditsWrittenBackReadBackEqual) {
   EXPECT_TRUE(recdump::SameRecord(CarriedFields(display->after), CarriedFields(display->last)));
   EXPECT_FALSE(exchange.SessionOpen(0));
   EXPECT_FALSE(exchange.SessionOpen(1));
+}
+
+// The system settings of a read pair: country code, language, and its two companies switched
+// off, which puts the extensions of company 2 into company 1; closed, exactly those fields differ.
+TEST_F(ProgramScriptTest, SystemSettingsEditsOfAReadPairLandInTheRecord) {
+  const int code = Run(std::string(kReadOut) +
+      "menu 10215\n"
+      "type ANL_EINST/LKZ \"0041\"\n"
+      "choose ANL_EINST/LANGUAGE \"Italienisch\"\n"
+      "press ANL_EINST/FIRMEN\n"
+      "close ANL_EINST\n"
+      "idle\n"
+      "close HAUPTMENUE\n");
+  EXPECT_EQ(code, 0) << Log();
+  ASSERT_FALSE(display->after.empty()) << Log();
+  EXPECT_EQ(wintest::ChangedFields(display->before, display->after, false),
+            (std::vector<std::string>{"sys.AnlLanguage", "sys.FirmenEin", "sys.Lkz", "tln[1].Firma", "tln[44].Firma"}))
+      << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
 }
 
 // Edits in the port pages of a read pair: MSN 0 and its rhythm of master port 0, the number and
