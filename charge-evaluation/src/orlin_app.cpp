@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "charge_evaluation/anl_read.h"
+#include "charge_evaluation/data_files.h"
 #include "charge_evaluation/geb_ausw.h"
 #include "charge_evaluation/geb_data.h"
 #include "charge_evaluation/projects.h"
@@ -17,8 +18,6 @@
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
 
-int (*g_OpenDataFile)(std::uint16_t* kind) = nullptr;
-int (*g_SaveDataFileAs)(std::uint16_t kind) = nullptr;
 std::string g_OrlinIniOverride;
 
 namespace {
@@ -45,18 +44,17 @@ int RunTelbDialog(const TelbDialogRequest& request, char* path, std::size_t size
 
 void NotAvailable() { ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_NOT_AVAILABLE)); }
 
-// A read or delete empties the store in memory: unsaved data is offered for saving first,
-// or, while the program cannot save it, dropped only when the user agrees. False: not read.
-bool MayDrop(bool unsaved, std::uint16_t kind, int question) {
+// A read or delete empties the store in memory: unsaved data is offered for saving first; when
+// it stays unsaved (cancelled, or the save failed) it is dropped only when the user agrees.
+// False: not read.
+bool MayDrop(const int& present, const int& unsaved, std::uint16_t kind, int question) {
+  if (!present || !unsaved) return true;
+  SaveDataFileAs(kind);
   if (!unsaved) return true;
-  if (g_SaveDataFileAs) {
-    g_SaveDataFileAs(kind);
-    return true;
-  }
   return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", MsgItem(question)) == MSG_ANSWER_YES;
 }
-bool MayDropCharges() { return MayDrop(g_GebPresent && g_GebUnsaved, FILE_KIND_GEB, MSG_DROP_UNSAVED_GEB); }
-bool MayDropCalls() { return MayDrop(g_AnrPresent && g_AnrUnsaved, FILE_KIND_ANR, MSG_DROP_UNSAVED_ANR); }
+bool MayDropCharges() { return MayDrop(g_GebPresent, g_GebUnsaved, FILE_KIND_GEB, MSG_DROP_UNSAVED_GEB); }
+bool MayDropCalls() { return MayDrop(g_AnrPresent, g_AnrUnsaved, FILE_KIND_ANR, MSG_DROP_UNSAVED_ANR); }
 
 bool AskYes(int msg) { return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", MsgItem(msg)) == MSG_ANSWER_YES; }
 
@@ -74,6 +72,14 @@ void PrintSetup() {
 
 void RunMenuCommand(int value) {
   switch (value) {
+    case 101: {
+      std::uint16_t kind = FILE_KIND_GEB_ANR;
+      OpenDataFile(&kind);
+      break;
+    }
+    case 102:
+      SaveDataFileAs(FILE_KIND_GEB_ANR);
+      break;
     case 104:
       if (!ReadRunning() && MayDropCharges()) new CGebReadDlg();
       break;
@@ -105,7 +111,7 @@ void RunMenuCommand(int value) {
     case 503:
       kit::WinHelp(MainHandle(), "Orlin98.hlp", kit::HELP_FINDER, 0);
       break;
-    case 101: case 102: case 201: case 202: case 301: case 303: case 304: case 305:
+    case 201: case 202: case 301: case 303: case 304: case 305:
     case 404: case 405: case 504:
       NotAvailable();
       break;
@@ -149,10 +155,7 @@ void EndStorage() {
 // saving, then the tables and the connection record go.
 void OfferAtExit() {
   if (g_TelbBook && g_TelbBook->Loaded && g_TelbBook->Modified) SaveTelbAs(RunTelbDialog, ShowTelbNotice);
-  if (g_AnrPresent && g_AnrUnsaved) {
-    if (g_SaveDataFileAs) g_SaveDataFileAs(FILE_KIND_ANR);
-    else ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_SAVE_ANR_AT_EXIT));
-  }
+  if (g_AnrPresent && g_AnrUnsaved) SaveDataFileAs(FILE_KIND_ANR);
 }
 
 }  // namespace

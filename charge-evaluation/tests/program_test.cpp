@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -172,15 +173,41 @@ TEST_F(OrlinProgramTest, ChargeReadOfAPairOverAPty) {
   EXPECT_EQ(requests, 3);
 }
 
-// An unsaved call list is pointed out at exit.
-TEST_F(OrlinProgramTest, UnsavedCallListAtExit) {
-  sim::SimCall c;
-  c.number = "0221";
-  exchange.AddCall(0, c);
+// Charges and calls read from the exchange and saved, the charges by the save command, the
+// call list by the offer at exit; the next start opens both files and saves them again under
+// other names: the same bytes, so the records loaded are the ones read.
+TEST_F(OrlinProgramTest, SavedReadOutsOpenAgainAsRead) {
+  for (int i = 0; i < 12; ++i) exchange.AddCharge(0, ChargeOf(i));
+  for (int i = 0; i < 3; ++i) {
+    sim::SimCall c;
+    c.number = "022" + std::to_string(i);
+    exchange.AddCall(0, c);
+  }
   StartDde();
-  EXPECT_EQ(Run("menu 106\nsleep 3000\nclose GEB_AUSW\n"), 0) << Log();
-  EXPECT_TRUE(Logged("box \"Info\" \"Die gelesene Anrufliste wurde nicht gespeichert; sie geht jetzt verloren.\" -> ok"))
+  const std::string gds = dir + "/januar.GDS", anr = dir + "/januar.ANR";
+  EXPECT_EQ(Run("menu 104\nsleep 3000\nmenu 106\nsleep 3000\nfile \"" + gds + "\"\nmenu 102\nfile \"" + anr +
+                "\"\nclose GEB_AUSW\n"),
+            0)
       << Log();
+  EXPECT_TRUE(Logged("save dialog \"\" -> \"" + anr + "\"")) << Log();
+  const std::string charges = ReadFile(gds), calls = ReadFile(anr);
+  ASSERT_EQ(charges.size(), 22u + 30u * 12u) << Log();
+  ASSERT_EQ(calls.size(), 18u + 22u * 3u) << Log();
+  EXPECT_EQ(charges.compare(0, 18, std::string("Gebuehrend. V3.00", 18)), 0);
+  const std::string asc = ReadFile(dir + "/januar.ASC");
+  EXPECT_EQ(std::count(asc.begin(), asc.end(), '\n'), 12);
+  EXPECT_TRUE(fs::exists(dir + "/januar.ANC"));
+  const std::string ini = ReadFile(dir + "/Orlin98.INI");
+  EXPECT_NE(ini.find("GebFile=" + gds), std::string::npos) << ini;
+
+  const std::string gds2 = dir + "/wieder.GDS", anr2 = dir + "/wieder.ANR";
+  EXPECT_EQ(Run("file \"" + gds + "\"\nmenu 101\nfile \"" + anr + "\"\nmenu 101\nfile \"" + gds2 +
+                "\"\nmenu 102\nfile \"" + anr2 + "\"\nmenu 102\nclose GEB_AUSW\n"),
+            0)
+      << Log();
+  EXPECT_EQ(Log().find("box"), std::string::npos) << Log();
+  EXPECT_EQ(ReadFile(gds2), charges);
+  EXPECT_EQ(ReadFile(anr2), calls);
 }
 
 TEST_F(OrlinProgramTest, MissingStorageFileEndsWith255) {

@@ -77,4 +77,3 @@ inline constexpr int MSG_DROP_UNSAVED_GEB = 900;  // unsaved charges would be dr
 inline constexpr int MSG_DROP_UNSAVED_ANR = 901;
 inline constexpr int MSG_DELETE_REFUSED = 902;    // %c: the exchange
 inline constexpr int MSG_NOT_AVAILABLE = 903;
-inline constexpr int MSG_SAVE_ANR_AT_EXIT = 904;  // the call list was not saved: save it?

@@ -17,11 +17,6 @@ EVENT_TYPE CbMenu(UI_WINDOW_OBJECT* object, const UI_EVENT& event, EVENT_TYPE cc
 void RunMenuCommand(int value);
 void RegisterOrlinUserFunctions();
 
-// The file commands of the data files; null until they are built into the program (then the
-// commands say they are not available, and a read that would drop unsaved data asks first).
-extern int (*g_OpenDataFile)(std::uint16_t* kind);
-extern int (*g_SaveDataFileAs)(std::uint16_t kind);
-
 // Tests put the settings file elsewhere ("" = beside the program).
 extern std::string g_OrlinIniOverride;
 
