@@ -134,7 +134,7 @@ TEST_P(CallRead, RequestsAndResult) {
   ASSERT_TRUE(RunRead(106));
   EXPECT_EQ(Requests(CTI_GET_OFF, OFF_ANRUFLISTE), c.requests);
   EXPECT_EQ(g_AnrImage.Header.Count, c.expectEntries);
-  if (c.expectMsg) EXPECT_EQ(Status(), MsgItem(c.expectMsg));
+  if (c.expectMsg) { EXPECT_EQ(Status(), MsgItem(c.expectMsg)); }
   else EXPECT_EQ(g_AnrPresent, 1);
 }
 

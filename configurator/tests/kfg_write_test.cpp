@@ -193,7 +193,7 @@ TEST_P(RoundTrip, TheRecordReadsBackFieldByField) {
   } else {
     a.SetModel(1, 0);
     ASSERT_TRUE(a.SetModel(0, master));
-    if (slave) ASSERT_TRUE(a.SetModel(1, slave));
+    if (slave) { ASSERT_TRUE(a.SetModel(1, slave)); }
   }
   ASSERT_TRUE(ReadOut(a));
   const std::vector<std::string> first = recdump::DumpRecord(*g_KfgRecord);
@@ -201,7 +201,7 @@ TEST_P(RoundTrip, TheRecordReadsBackFieldByField) {
   sim::Exchange b;
   b.SetModel(1, 0);
   ASSERT_TRUE(b.SetModel(0, master));
-  if (slave) ASSERT_TRUE(b.SetModel(1, slave));
+  if (slave) { ASSERT_TRUE(b.SetModel(1, slave)); }
   b.SetStrictSessions(true);
   Write(b);
   EXPECT_EQ(job.completed, 1);
@@ -214,7 +214,7 @@ TEST_P(RoundTrip, TheRecordReadsBackFieldByField) {
   const std::vector<std::string> second = recdump::DumpRecord(*g_KfgRecord);
   ASSERT_EQ(first.size(), second.size());
   for (std::size_t i = 0; i < first.size(); ++i)
-    if (!NotTransferred(first[i])) EXPECT_EQ(first[i], second[i]);
+    if (!NotTransferred(first[i])) { EXPECT_EQ(first[i], second[i]); }
 }
 
 std::string PairName(const ::testing::TestParamInfo<std::pair<int, int>>& info) {
@@ -363,8 +363,8 @@ TEST_P(PairWrite, NestsTheSlavesSessionAfterTheMastersNumbers) {
     EXPECT_FALSE(r.Type == 0x61 && (r.Item == AUX_TLN_VIRTUELL || r.Item == AUX_PIN_VIRTUELL));
     EXPECT_FALSE(r.Type == 0x21 && r.Item == K_CTI_POR_GRUPPEN_AVA_TLN);
     EXPECT_FALSE(r.Type == 0x51 && r.Item == TLN_CHEF_SEK);
-    if (r.Type == 0x11 && r.Item == ANL_MASTER_SLAVE) EXPECT_EQ(r.Data.at(0), 1);
-    if (r.Type == 0x51 && r.Data.size() >= 2) EXPECT_NE(r.Data[0], 0x11);  // a slave number, not the master's 11
+    if (r.Type == 0x11 && r.Item == ANL_MASTER_SLAVE) { EXPECT_EQ(r.Data.at(0), 1); }
+    if (r.Type == 0x51 && r.Data.size() >= 2) { EXPECT_NE(r.Data[0], 0x11); }  // a slave number, not the master's 11
   }
   // Both sessions ended; the slave's end did not complete the job.
   EXPECT_EQ(Requests(0x10, ANL_KFG_ENDE).size(), 2u);
@@ -699,9 +699,9 @@ TEST_F(WriteBack, OpenCasesSendNothingForWhatHasNoCode) {
   EXPECT_TRUE(Requests(0x41, ORG_FA_MOH).empty());
   for (const auto& r : Requests(0x21)) {
     if (r.Data.size() < 2 || r.Data[0] != POR_GROUP_ISDN || r.Data[1] != 3) continue;
-    if (r.Item == POR_AMT_RNR) EXPECT_EQ(r.Data, Built(sent, [] { CtiSetPorAmtRnr(POR_GROUP_ISDN, 3, 0, 0, "", 0, 0); }));
-    if (r.Item == POR_MSN_AVA_TLN) EXPECT_EQ(r.Data.size(), 4u);
-    if (r.Item == POR_MSN_AVA_SCHALTZEIT) EXPECT_EQ(r.Data[4], 0xFF);
+    if (r.Item == POR_AMT_RNR) { EXPECT_EQ(r.Data, Built(sent, [] { CtiSetPorAmtRnr(POR_GROUP_ISDN, 3, 0, 0, "", 0, 0); })); }
+    if (r.Item == POR_MSN_AVA_TLN) { EXPECT_EQ(r.Data.size(), 4u); }
+    if (r.Item == POR_MSN_AVA_SCHALTZEIT) { EXPECT_EQ(r.Data[4], 0xFF); }
     EXPECT_NE(r.Item, POR_DDI_RNR);
   }
 }
