@@ -88,41 +88,32 @@ std::uint32_t OldDate(const u8* p, bool v10) {
   return d;
 }
 
-CGebRecord ReadGebV300(const u8* p) {
+// The V3.00, V2.07 and V2.0 charge records differ only in the widths of amount and duration
+// (and the amount's unit); the other fields follow them in the same order.
+struct GebLayout {
+  int AmountSize, DurationSize, Scale;
+};
+constexpr GebLayout GEB_V300_RECORD{4, 4, 1};
+constexpr GebLayout GEB_V207_RECORD{4, 2, 1};
+constexpr GebLayout GEB_V20_RECORD{2, 2, 10};  // hundredths
+
+CGebRecord ReadGeb(const u8* p, const GebLayout& l) {
+  auto get = [p](int at, int size) { return size == 4 ? Get32(p + at) : Get16(p + at); };
   CGebRecord r;
-  r.Amount = static_cast<std::int32_t>(Get32(p));
-  r.Duration = static_cast<std::int32_t>(Get32(p + 4));
-  r.Project = Get16(p + 8);
-  r.Tln = p[10];
-  r.Year = p[11], r.Month = p[12], r.Day = p[13], r.Hour = p[14], r.Minute = p[15];
-  r.Port = p[16];
-  r.Msn = p[17];
-  std::memcpy(r.Number, p + 18, 12);
+  r.Amount = static_cast<std::int32_t>(get(0, l.AmountSize)) * l.Scale;  // u16 * 10 fits
+  r.Duration = static_cast<std::int32_t>(get(l.AmountSize, l.DurationSize));
+  const u8* f = p + l.AmountSize + l.DurationSize;
+  r.Project = Get16(f);
+  r.Tln = f[2];
+  r.Year = f[3], r.Month = f[4], r.Day = f[5], r.Hour = f[6], r.Minute = f[7];
+  r.Port = f[8];
+  r.Msn = f[9];
+  std::memcpy(r.Number, f + 10, 12);
   return r;
 }
-CGebRecord ReadGebV207(const u8* p) {
-  CGebRecord r;
-  r.Amount = static_cast<std::int32_t>(Get32(p));
-  r.Duration = Get16(p + 4);
-  r.Project = Get16(p + 6);
-  r.Tln = p[8];
-  r.Year = p[9], r.Month = p[10], r.Day = p[11], r.Hour = p[12], r.Minute = p[13];
-  r.Port = p[14];
-  r.Msn = p[15];
-  std::memcpy(r.Number, p + 16, 12);
-  return r;
-}
-CGebRecord ReadGebV20(const u8* p) {
-  CGebRecord r;
-  r.Amount = Get16(p) * 10;  // hundredths
-  r.Duration = Get16(p + 2);
-  r.Project = Get16(p + 4);
-  r.Tln = p[6];
-  r.Year = p[7], r.Month = p[8], r.Day = p[9], r.Hour = p[10], r.Minute = p[11];
-  r.Port = p[12];
-  r.Msn = p[13];
-  std::memcpy(r.Number, p + 14, 12);
-  return r;
+// The reader of one layout (the layouts live as long as the program).
+auto GebReader(const GebLayout& l) {
+  return [&l](const u8* p) { return ReadGeb(p, l); };
 }
 CGebRecord ReadGebV1x(const u8* p, bool v10) {
   CGebRecord r;
@@ -190,11 +181,12 @@ int ParseCurrent(const u8* b, std::uint16_t kind, std::uint32_t length, CLoadedD
   if (WantsAnr(kind) && Matches(b, length, ANR_V20))
     return TakeCalls(b, length, ANR_V20, false, out, ReadAnrV20) ? 1 : 2;
   if (WantsGeb(kind) && Matches(b, length, GDS_V300)) {
-    if (!TakeCharges(b, length, GDS_V300, true, out, ReadGebV300)) return 0;
+    if (!TakeCharges(b, length, GDS_V300, true, out, GebReader(GEB_V300_RECORD))) return 0;
     std::memcpy(out.Geb->Header.Reserved, b + 18, 2);
     return 1;
   }
-  if (WantsGeb(kind) && Matches(b, length, GDS_V207)) return TakeCharges(b, length, GDS_V207, true, out, ReadGebV207);
+  if (WantsGeb(kind) && Matches(b, length, GDS_V207))
+    return TakeCharges(b, length, GDS_V207, true, out, GebReader(GEB_V207_RECORD));
   return -1;
 }
 
@@ -204,7 +196,7 @@ int ParseOld(const u8* b, std::uint16_t kind, std::uint32_t length, CLoadedData&
     return TakeCalls(b, length, ANR_V1X, true, out, [v10](const u8* p) { return ReadAnrV1x(p, v10); });
   }
   if (WantsGeb(kind) && Matches(b, length, GDS_V20))
-    return TakeCharges(b, length, GDS_V20, true, out, ReadGebV20) ? 1 : UnknownFormat();
+    return TakeCharges(b, length, GDS_V20, true, out, GebReader(GEB_V20_RECORD)) ? 1 : UnknownFormat();
   if (WantsGeb(kind) && Matches(b, length, GDS_V1X)) {
     const bool v10 = IsV10(b, GDS_V1X);
     return TakeCharges(b, length, GDS_V1X, false, out, [v10](const u8* p) { return ReadGebV1x(p, v10); })

@@ -464,6 +464,20 @@ TEST_F(DataFileTest, FailedSavesLoseNothing) {
   EXPECT_EQ(g_GebUnsaved, 1);
 }
 
+// An export that cannot be written is reported; the data file is saved all the same.
+TEST_F(DataFileTest, FailedExportIsShown) {
+  LoadOk(kF1);
+  g_GebUnsaved = 1;
+  std::filesystem::create_directory(dir + "/mai.ASC");  // nothing can replace a folder
+  display.fileDialogs.QueuePath(dir + "/mai.GDS");
+  EXPECT_EQ(SaveDataFileAs(FILE_KIND_GEB), 1);
+  EXPECT_EQ(ReadFile(dir + "/mai.GDS"), AsString(Hex(kF1)));
+  EXPECT_EQ(g_GebUnsaved, 0);
+  char msg[400];
+  std::snprintf(msg, sizeof msg, MsgItem(MSG_WRITE_FAILED), (dir + "/mai.ASC").c_str());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{msg});
+}
+
 // Opening: the read errors, a refused file keeps what is shown, unsaved data are offered for
 // saving before a file replaces them.
 TEST_F(DataFileTest, OpenCommand) {
