@@ -14,6 +14,7 @@
 #include "configurator/app.h"
 #include "configurator/job_window.h"
 #include "configurator/kfg_file_commands.h"
+#include "configurator/kfg_listing_commands.h"
 #include "configurator/main_window.h"
 #include "configurator/password_window.h"
 #include "configurator/storage_check.h"
@@ -265,6 +266,10 @@ MenuCommandFn MenuCommand(int value) {
       return [] { g_KfgSaveAsFn(15); };
     case 10151:
       return [] { ReadConfiguration(); };
+    case 10172:
+      return [] { PrintKfgCommand(); };
+    case 10510:
+      return [] { PrintSetupCommand(); };
     case 10186: case 10188:
       return [value] {
         int mode = value == 10186 ? JOB_LD_ERASE : JOB_MOH_ERASE;
@@ -315,11 +320,11 @@ MenuCommandFn MenuCommand(int value) {
     // Commands of the configuration file, the print-outs, the memory and firmware jobs, the
     // editing windows, the phone book, the error-log file, the print set-up and the port
     // dialog: their modules wire them here.
-    case 10171: case 10172: case 10175:
+    case 10171: case 10175:
     case 10176: case 10181: case 10182: case 10183: case 10184: case 10185:
     case 10210: case 10215: case 10220: case 10225: case 10226: case 10230: case 10240:
     case 10250: case 10260: case 10270: case 10290: case 10311: case 10312: case 10320:
-    case 10330: case 10440: case 10480: case 10510: case 10530:
+    case 10330: case 10440: case 10480: case 10530:
       return [] { ShowNotAvailable(); };
     default:
       return nullptr;

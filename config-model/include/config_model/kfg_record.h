@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "config_model/anl_unit.h"
 #include "config_model/kfg_types.h"
@@ -209,6 +210,10 @@ class CKfgRecord {
 
   // TlnCount as an index bound: never beyond the 80 usable slots.
   int UsedSlots() const;
+
+  // The listing of this record into a file made anew (config_model/kfg_listing.h); false,
+  // with the reason in error, when it cannot be written.
+  bool WriteListing(const char* path, std::string* error = nullptr);
 
   IPortSetupView* AnlageWindow;
   CListingOutput* ListingFile;

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config_model/kfg_listing.h"
+#include "config_model/kfg_record.h"
+#include "config_model/text_field.h"
+#include "config_model_testing/texts.h"
+#include "platform/files.h"
+#include "platform/scratch_dir.h"
+
+namespace {
+
+// A PRN table whose lines name themselves: "P<n>" and the conversions of the shipped English
+// text, each as " <conv>", so the listing shows which line came with which arguments.
+std::map<int, std::string>& SelfNaming() {
+  static std::map<int, std::string> t;
+  if (!t.empty()) return t;
+  std::string root = CTI_TEST_DATA_DIR;
+  root = root.substr(0, root.rfind("/config-model/"));
+  std::ifstream in(root + "/resources/src/tables.GB.src");
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string src = all.str();
+  const std::string block = src.substr(src.find("strings PRN_TABELLE"));
+  static const std::regex item(R"re(\n  (\d+) "([^"]*)")re");
+  static const std::regex conv(R"(%[-+ #0]*\d*(?:\.\d+)?[hlL]?[diuxXcs])");
+  for (auto it = std::sregex_iterator(block.begin(), block.end(), item); it != std::sregex_iterator(); ++it) {
+    int n = std::stoi((*it)[1]);
+    std::string text = (*it)[2], line = "P" + std::to_string(n);
+    for (auto c = std::sregex_iterator(text.begin(), text.end(), conv); c != std::sregex_iterator(); ++c)
+      line += " <" + c->str() + ">";
+    const bool ends = text.size() >= 2 && text.compare(text.size() - 2, 2, "\\n") == 0;
+    t[n] = "\\n" + line + (ends ? "\\n" : "");
+  }
+  t[0] = "Y";
+  t[1] = "N";
+  t[2] = "P2\\n";
+  t[25] = "A";
+  t[26] = "B";
+  return t;
+}
+
+const char* Lookup(TextTableId table, int n) {
+  if (table != TEXT_PRN) return testtexts::Lookup(table, n);
+  auto it = SelfNaming().find(n);
+  return it != SelfNaming().end() ? it->second.c_str() : nullptr;
+}
+
+struct KfgListingTest : testtexts::Fixture {
+  void SetUp() override {
+    testtexts::Fixture::SetUp();
+    SetTextLookup(&Lookup);
+    g_KfgRecord = &record;
+  }
+  void TearDown() override {
+    g_KfgRecord = nullptr;
+    testtexts::Fixture::TearDown();
+  }
+  // The listing's lines without the blank ones and without the date line.
+  std::vector<std::string> Lines() {
+    std::string error;
+    EXPECT_TRUE(record.WriteListing(path.c_str(), &error)) << error;
+    std::string bytes;
+    EXPECT_TRUE(plat::ReadWholeFile(path, bytes));
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    for (std::string l; std::getline(in, l);)
+      if (!l.empty() && !std::regex_match(l, std::regex(R"(\d+\.\d+\.\d{4} - \d+:\d+  )"))) lines.push_back(l);
+    return lines;
+  }
+  static bool Has(const std::vector<std::string>& lines, const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+  }
+  CKfgRecord record;
+  std::string dir = plat::MakeScratchDir("listing");
+  std::string path = dir + "/druck.txt";
+};
+
+TEST_F(KfgListingTest, ARecordWithoutUnitsListsHeadSettingsListsAndX31ThenTheEnd) {
+  SetText(record.KfgSystemBlock.FreiNrList[1][3], "0301234");
+  SetText(record.KfgSystemBlock.X31Entry[2].Pairs[1].To, "12");
+  SetText(record.KfgSystemBlock.TlnNumbers[5], "25");
+  record.KfgSystemBlock.FirmenEin = 1;
+  const KfgSystemData& d = record.KfgSystemBlock;
+  auto v = [](int n, const std::string& a) { return "P" + std::to_string(n) + " <" + a + ">"; };
+  const std::vector<std::string> want = {
+      "P2", v(3, record.GetAnlagenartText()), v(4, d.Lkz), v(5, d.Okz), v(136, d.PttText),
+      v(138, Lvfv(30 + d.AnlLanguage)), v(6, record.GetMohText()), v(7, d.AnlCode), "P8 <N>",
+      v(9, d.FwzCode), "P10 <N> <" + std::string(d.PttRate) + ">", "P11 <1>", "P12 <Y>",
+      "P13 <1> <>", "P14 <1> <" + std::string(d.FirmaCode) + ">", "P121 <1> <" + std::string(d.HauptRnr) + ">",
+      "P16 <1> <N>", "P13 <2> <>", "P14 <2> <" + std::string(d.Firma2Code) + ">", "P16 <2> <N>",
+      "P19", "0301234", "P21", "P22 <12>", "P23"};
+  const auto lines = Lines();
+  EXPECT_EQ(lines, want);
+}
+
+TEST_F(KfgListingTest, MemberListsProfilesSlotsAndExtensionLines) {
+  record.NewConfiguration("M520", nullptr);
+  KfgSystemData& d = record.KfgSystemBlock;
+  // A call group of 23 members on lines of 11, 11 and 1.
+  SetText(d.Rufgruppe[0].Rnr, "70");
+  for (int s = 0; s < 23; ++s) {
+    SetText(d.TlnNumbers[s], std::to_string(10 + s).c_str());
+    if (!record.TlnEntries[s]) record.TlnEntries[s] = new CTlnEntry();
+    record.TlnEntries[s]->TlnTyp = 1;
+    d.Rufgruppe[0].Members[s] = '1';
+  }
+  CTlnEntry& e = *record.TlnEntries[record.NextTln(-1, 1)];
+  e.FeatureFlags[4] = 1;
+  e.FeatureFlags[5] = 0;
+  const auto lines = Lines();
+  auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("P127 <70> ", 0) == 0; });
+  ASSERT_NE(at, lines.end());
+  std::vector<std::string> rows(at, at + 3);
+  rows[0] = rows[0].substr(std::string("P127 <70>").size());
+  EXPECT_EQ(rows[0], " 10 11 12 13 14 15 16 17 18 19 20");
+  EXPECT_EQ(rows[1].substr(0, 22), std::string(22, ' '));
+  EXPECT_EQ(rows[2].substr(0, 22), std::string(22, ' '));
+  // 11 + 11 + 1 members.
+  auto count = [](const std::string& r) {
+    std::istringstream in(r);
+    int n = 0;
+    for (std::string w; in >> w;) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(rows[0]), 11);
+  EXPECT_EQ(count(rows[1]), 11);
+  EXPECT_EQ(count(rows[2]), 1);
+  EXPECT_TRUE(Has(lines, "P85 <1>"));
+  EXPECT_FALSE(Has(lines, "P86 <0>"));
+}
+
+TEST_F(KfgListingTest, AnMsnWithoutMembersWritesNoSlotsAndAFailedWriteIsReported) {
+  record.NewConfiguration("M520", nullptr);
+  CAnlUnit& u = *record.Units[0];
+  const int port = 0;
+  u.Ports[port] = {1, PORT_KIND_MSN};
+  record.CreateMsnTable(1, port);
+  ASSERT_NE(u.MsnTables[port], nullptr);
+  for (auto& e : u.MsnTables[port]->Entries) e.Msn[0] = '\0';
+  MsnEntry& m = u.MsnTables[port]->Entries[3];
+  SetText(m.Msn, "4711");
+  for (auto& p : m.Ava) std::fill(std::begin(p), std::end(p), '0');
+  SetText(m.Slots[2].TimeA, "07:30");
+  auto lines = Lines();
+  auto at = std::find(lines.begin(), lines.end(), "P31 <3>  4711");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(*(at + 1), "P33 <" + std::to_string(m.Rhythm) + ">");
+  EXPECT_TRUE((at + 2)->rfind("P34", 0) != 0 && (at + 2)->rfind("P36", 0) != 0) << *(at + 2);
+
+  // With a member the slots follow the profile.
+  m.Ava[1][record.NextTln(-1, 1)] = '1';
+  lines = Lines();
+  at = std::find(lines.begin(), lines.end(), "P31 <3>  4711");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ((at + 2)->rfind("P34 <2> ", 0), 0u) << *(at + 2);
+  EXPECT_EQ(*(at + 3), "P36 <2>");
+  EXPECT_EQ(*(at + 4), "P37 <" + std::to_string(m.Slots[2].ProfileA + 1) + ">");
+  EXPECT_EQ(*(at + 5), "P38 <07:30>");
+
+  std::string error;
+  EXPECT_FALSE(record.WriteListing((dir + "/missing/druck.txt").c_str(), &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(KfgListingTest, SpecialTypesListOnlyTheirFieldsAndLongLinesAreCut) {
+  record.NewConfiguration("M520", nullptr);
+  int s = record.NextTln(-1, 1);
+  CTlnEntry& e = *record.TlnEntries[s];
+  e.TlnTyp = 5;
+  e.GebAnrufe = 3;
+  e.GebGespraeche = e.GebVerbindung = e.GebZiel = 0;
+  SetText(e.GebFaktor, "2");
+  SetText(e.UmlBesetztRnr, "22");
+  SetText(record.KfgSystemBlock.FirmaEntry[0].LogoText, std::string(32, 'x').c_str());
+  SelfNaming()[13] = "\\nP13 <%d> <%s>" + std::string(120, '.');
+  const auto lines = Lines();
+  SelfNaming().clear();
+  auto at = std::find(lines.begin(), lines.end(), std::string("P76 <") + record.GetTlnNumber(s) + ">");
+  ASSERT_NE(at, lines.end());
+  std::vector<std::string> block;
+  for (auto it = at; it != lines.end() && (it == at || it->rfind("P76 ", 0) != 0); ++it) block.push_back(*it);
+  EXPECT_EQ(block, (std::vector<std::string>{std::string("P76 <") + record.GetTlnNumber(s) + ">",
+                                             std::string("P77 <") + e.GetTypeText() + ">", "P113 <2>",
+                                             "P117 <3>"}));
+  for (const std::string& l : lines)
+    if (l.rfind("P13 ", 0) == 0) {
+      EXPECT_EQ(l.size(), 126u) << l;
+    }  // 127 with its leading newline
+}
+
+TEST(ListingFile, ReadLineSkipsBlankLinesAndCutsLongOnes) {
+  std::string dir = plat::MakeScratchDir("listing-read");
+  std::string path = dir + "/druck.txt";
+  ASSERT_TRUE(plat::AtomicSave(path, "\n   \nfirst\n  \n" + std::string(200, 'z') + "\nlast"));
+  CListingFile* f = OpenListingForRead(path.c_str());
+  ASSERT_NE(f, nullptr);
+  char buf[129];
+  std::vector<std::string> got;
+  while (f->ReadLine(buf, sizeof buf)) got.push_back(buf);
+  CloseListing(f);
+  // Blanks followed by a newline are a line; an empty line is not.
+  EXPECT_EQ(got, (std::vector<std::string>{"   \n", "first\n", "  \n", std::string(128, 'z'),
+                                           std::string(72, 'z') + "\n", "last"}));
+  EXPECT_EQ(OpenListingForRead((dir + "/none").c_str()), nullptr);
+}
+
+}  // namespace
