@@ -352,13 +352,20 @@ std::vector<Asked> NumbersTheCodeAsksFor() {
 bool Neutral(const std::string& language, const std::string& text) {
   static const std::set<std::string> everywhere = {
       "MSN", "MSN %d:", "DDI", "CTI", "ISDN", "DDE", "R1", "R2", "R3", "R4", "R5", "R6", "X.31", "X.31 B", "X.31 D",
-      "Tarvel98", "OK", "OEM:", "PIN:", "COM1", "COM2", "COM3", "COM4", "Deutsch", "English", "Fran\xE7" "ais",
+      "Tarvel98", "OK", "OEM:", "PIN:", "PIN", "A", "B", "MSN %d", "COM1", "COM2", "COM3", "COM4", "Deutsch", "English", "Fran\xE7" "ais",
       "Italiano", "Nederlands"};
   static const std::set<std::pair<std::string, std::string>> spelt = {
       {"Tarvel97.GB", "Name:"},  {"Tarvel97.GB", "Version:"}, {"Tarvel97.GB", "normal"}, {"Tarvel98.FRA", "normal"},
-      {"Tarvel98.NL", "extern"}, {"Tarvel98.NL", "intern"},   {"Tarvel98.NL", "Land:"},  {"Tarvel98.NL", "Nummer:"}};
-  // A menu item's mnemonic and its "..." do not make it a word.
-  const std::string bare = std::regex_replace(text, std::regex(R"(&|\.\.\.$)"), "");
+      {"Tarvel98.NL", "extern"}, {"Tarvel98.NL", "intern"},   {"Tarvel98.NL", "Land:"},  {"Tarvel98.NL", "Nummer:"},
+      // listing lines
+      {"Tarvel98.NL", "ja"}, {"Tarvel97.GB", "Alarm"}, {"Tarvel98.NL", "Alarm"}, {"Tarvel97.GB", "Hotline"},
+      {"Tarvel98.NL", "Hotline"}, {"Tarvel98.FRA", "Profil %d"}, {"Tarvel98.FRA", "Profil A"},
+      {"Tarvel98.FRA", "Profil B"}, {"Tarvel98.NL", "Klasse"}, {"Tarvel98.NL", "Chef 1"}, {"Tarvel98.NL", "Chef 2"}};
+  // A menu item's mnemonic and its "..." do not make it a word; nor do a listing line's
+  // newlines, indent, value brackets and closing colon.
+  std::string bare = std::regex_replace(text, std::regex(R"(&|\.\.\.$)"), "");
+  if (everywhere.count(bare) || spelt.count({language, bare})) return true;
+  bare = std::regex_replace(bare, std::regex(R"(^[\n ]+|:? *<%[-0-9]*[sd]>$|:$)"), "");
   if (everywhere.count(bare) || spelt.count({language, bare})) return true;
   std::string letters = std::regex_replace(bare, std::regex("%[-0-9]*[sdxX]"), "");
   return std::none_of(letters.begin(), letters.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
