@@ -128,4 +128,51 @@ TEST_F(PrintListTest, TheJobIsNamedByThreeCharactersOfTheWindowTitle) {
   EXPECT_EQ(display.printer.documents.back().name, "Kon");
 }
 
+// A printer whose pages can fail: the print stops at once and the job is aborted, not ended.
+class FailingPrinter : public kit::PrintService {
+ public:
+  struct Job : kit::PrintJob {
+    explicit Job(FailingPrinter& p) : p(p) {}
+    int LinesPerPage() const override { return 60; }
+    int LineHeight() const override { return 10; }
+    int PageHeight() const override { return 600; }
+    bool StartPage() override { return ++p.started != p.failStart; }
+    void TextOut(int, int, const std::string&) override {}
+    bool EndPage() override { return ++p.endedPages != p.failEnd; }
+    bool End() override { p.ended = true; delete this; return true; }
+    void Abort() override { p.aborted = true; delete this; }
+    FailingPrinter& p;
+  };
+  bool PrintDialog(kit::PrintSetup&) override { return true; }
+  bool PrintSetupDialog(kit::PrintSetup&) override { return true; }
+  kit::PrintJob* StartDocument(const kit::PrintSetup&, const std::string&) override {
+    return failDocument ? nullptr : new Job(*this);
+  }
+  int started = 0, endedPages = 0, failStart = -1, failEnd = -1;
+  bool failDocument = false, ended = false, aborted = false;
+};
+
+struct FailingDisplay : kit::HeadlessDisplay {
+  kit::PrintService& Printing() override { return failing; }
+  FailingPrinter failing;
+};
+
+TEST(PrintListFailures, APageFailureStopsAtOnceAndAFailedDocumentPrintsNothing) {
+  struct Case { int failStart, failEnd; bool failDocument; int pagesStarted; };
+  const Case cases[] = {{2, -1, false, 2}, {-1, 1, false, 1}, {-1, -1, true, 0}};
+  for (const Case& c : cases) {
+    FailingDisplay display;
+    kit::Application app(0, nullptr, &display);
+    display.failing.failStart = c.failStart;
+    display.failing.failEnd = c.failEnd;
+    display.failing.failDocument = c.failDocument;
+    g_rowsAsked.clear();
+    g_endAt = g_stopAt = -1;
+    EXPECT_FALSE(PrintList(Line, Head, 950, nullptr, kit::PrintSetup{}));
+    EXPECT_EQ(display.failing.started, c.pagesStarted);
+    EXPECT_FALSE(display.failing.ended);
+    EXPECT_EQ(display.failing.aborted, !c.failDocument);
+  }
+}
+
 }  // namespace
