@@ -461,7 +461,7 @@ TEST_F(KfgFileTest, RefusalsLeaveTheRecordAsItWas) {
   EXPECT_EQ(LoadKfgFile(""), 0);
   EXPECT_TRUE(recdump::SameRecord(before, recdump::DumpRecord(*g_KfgRecord)));
 
-  // Parts flagged for an absent unit announce nothing.
+  // Tables flagged for an absent unit announce nothing.
   delete g_KfgRecord;
   g_KfgRecord = new CKfgRecord();
   std::string bare = Save("bare.cfg");

@@ -269,7 +269,7 @@ int AppMain() {
     wm.Add(g_MainWindow);
     wm.SetOwner(g_MainWindow);
     // The close box asks what 10190 asks: a configuration is not lost unasked.
-    wm.exitQuery = ConfirmExit;
+    wm.exitQuery = ConfirmCloseBox;
     g_AppWindowManager = &wm;
     g_MainWindow->PruneMenu();
     app->Loop();

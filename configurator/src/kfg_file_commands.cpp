@@ -62,11 +62,16 @@ void OpenKfgFileCommand() {
 
 int SaveKfgFileCommand() {
   if (!g_KfgRecord) return KFG_SAVE_CANCELLED;
-  if (g_KfgRecord->KfgFileName[0] == '\0') {
+  const bool unnamed = g_KfgRecord->KfgFileName[0] == '\0';
+  if (unnamed) {
     if (!KfgFileDialog(FILEDLG_CFG, MsgItem(15), g_KfgRecord->KfgFileName)) return KFG_SAVE_CANCELLED;
     // The name chosen here is used as it is, without an overwrite question.
   }
-  if (!SaveKfgFile()) return KFG_SAVE_FAILED;
+  if (!SaveKfgFile()) {
+    // A name that could not be written is not kept: the next save asks again.
+    if (unnamed) g_KfgRecord->KfgFileName[0] = '\0';
+    return KFG_SAVE_FAILED;
+  }
   UpdateTitle();
   return KFG_SAVE_DONE;
 }

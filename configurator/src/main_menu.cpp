@@ -106,8 +106,9 @@ void ReadConfiguration() {
     return;
   }
   if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(2)), FmtArg(MsgItem(5))}))) {
-    // A failed save keeps the configuration it could not write.
-    if (g_KfgSaveAsFn && g_KfgSaveAsFn(3) == KFG_SAVE_FAILED) return;
+    // The user asked to keep this configuration: unless it was saved, it stays and no
+    // read-out starts (a cancelled dialog, a file not to be replaced, a failed save).
+    if (g_KfgSaveAsFn && g_KfgSaveAsFn(3) != KFG_SAVE_DONE) return;
   }
   SetBusy(true);
   delete g_KfgRecord;
@@ -331,6 +332,14 @@ MenuCommandFn MenuCommand(int value) {
   }
 }
 
+// While a job runs or an editing window is open, commands wait (the actor window's send button
+// only for the job).
+bool RefusedNow(int value) {
+  const bool refused = value == 11001 ? g_JobState >= 2 : (g_JobState >= 2 || g_DialogOpen > 0);
+  if (refused) ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(145));
+  return refused;
+}
+
 }  // namespace
 
 void RegisterMenuWindow(int value, MenuWindowOpener open) { MenuWindows()[value] = open; }
@@ -339,11 +348,12 @@ int RunMenuCommand(int value) {
   // A value without a command is the kit's, whatever runs: it is never refused.
   const MenuCommandFn command = MenuCommand(value);
   if (!command) return kit::L_SELECT;
-  bool refused = value == 11001 ? g_JobState >= 2 : (g_JobState >= 2 || g_DialogOpen > 0);
-  if (refused) {
-    ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(145));
-    return 0;
-  }
+  if (RefusedNow(value)) return 0;
   command();
   return 0;
+}
+
+bool ConfirmCloseBox() {
+  // The close box is exit by another way: refused when the menu would refuse 10190.
+  return !RefusedNow(10190) && ConfirmExit();
 }

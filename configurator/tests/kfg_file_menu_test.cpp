@@ -129,6 +129,10 @@ TEST_F(KfgFileMenuTest, SaveAsksForANameOnlyWithoutOne) {
   g_KfgRecord->KfgFileName[0] = '\0';
   EXPECT_EQ(SaveKfgFileCommand(), KFG_SAVE_CANCELLED);
   EXPECT_STREQ(g_KfgRecord->KfgFileName, "");
+  // A chosen name that cannot be written is not kept, so the next save asks again.
+  Files().QueuePath(Path("nirgends/x.cfg"));
+  EXPECT_EQ(SaveKfgFileCommand(), KFG_SAVE_FAILED);
+  EXPECT_STREQ(g_KfgRecord->KfgFileName, "");
 }
 
 TEST_F(KfgFileMenuTest, SaveAsNamesAndKeepsTheOldFileUntilTheNewOneIsThere) {
@@ -184,10 +188,17 @@ TEST_F(KfgFileMenuTest, SaveAsNamesAndKeepsTheOldFileUntilTheNewOneIsThere) {
 }
 
 TEST_F(KfgFileMenuTest, ExitSavesWhenAskedAndStaysWhenTheSaveDoesNotHappen) {
-  app->windows().exitQuery = ConfirmExit;
+  app->windows().exitQuery = ConfirmCloseBox;
   const std::string question = std::string(MsgItem(17)) + "\n" + MsgItem(5);
   SetText(g_KfgRecord->KfgFileName, Path("alt.cfg"));
   kit::UIEvent closeBox(kit::S_CLOSE, g_MainWindow);
+
+  // While a job runs the close box is refused as the menu's exit is: nothing asked, nothing ends.
+  g_JobState = 2;
+  EXPECT_EQ(app->windows().Event(closeBox), 0);
+  EXPECT_EQ(Shown(), std::vector<std::string>{MsgItem(145)});
+  g_JobState = JOB_IDLE;
+  display.messageBoxes.shown.clear();
 
   // Yes, a save that fails, then the dialog cancelled: the program keeps running, with the
   // name it had.

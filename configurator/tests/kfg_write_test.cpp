@@ -683,7 +683,7 @@ TEST_F(Encoders, BossAndSecretaryBytes) {
   EXPECT_EQ(shown, 1);
 }
 
-// The Part's open cases: what has no code is not sent, and the write-back goes on.
+// Values without a code: nothing is sent for them, and the write-back goes on.
 TEST_F(WriteBack, OpenCasesSendNothingForWhatHasNoCode) {
   NewRecord(742, 0);
   CAnlUnit& u = *g_KfgRecord->Units[0];

@@ -206,20 +206,22 @@ TEST_F(ReadMenuTest, SaveAsFirstAndAFailedSaveKeepsTheConfiguration) {
   EXPECT_EQ(saves, std::vector<int>{15});
 }
 
-TEST_F(ReadMenuTest, SavedOrCancelledSaveAsGoesOnToTheReadOut) {
-  for (int result : {KFG_SAVE_CANCELLED, KFG_SAVE_DONE}) {
-    SCOPED_TRACE(result);
-    if (result == KFG_SAVE_DONE) {
-      TearDown();
-      SetUp();
-    }
-    g_KfgSaveAsFn = SaveAs;
-    saveResult = result;
-    Answers({kit::Answer::YES});
-    RunMenuCommand(10151);
-    EXPECT_EQ(saves, std::vector<int>{3});
-    ExpectReadOut();
-  }
+TEST_F(ReadMenuTest, OnlyASavedConfigurationMakesWayForTheReadOut) {
+  g_KfgSaveAsFn = SaveAs;
+  saveResult = KFG_SAVE_CANCELLED;
+  Answers({kit::Answer::YES});
+  RunMenuCommand(10151);
+  EXPECT_EQ(saves, std::vector<int>{3});
+  ExpectNoReadOut();
+
+  TearDown();
+  SetUp();
+  g_KfgSaveAsFn = SaveAs;
+  saveResult = KFG_SAVE_DONE;
+  Answers({kit::Answer::YES});
+  RunMenuCommand(10151);
+  EXPECT_EQ(saves, std::vector<int>{3});
+  ExpectReadOut();
 }
 
 TEST_F(ReadMenuTest, ClosingAnUnfinishedReadOutLeavesAFullDefaultRecord) {

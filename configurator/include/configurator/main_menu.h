@@ -14,6 +14,8 @@ EVENT_TYPE MenuControl(UI_WINDOW_OBJECT* object, const UI_EVENT& event, EVENT_TY
 // The command of a value, as MenuControl runs it for event 1002: 0, or 1002 when the value is
 // not a command.
 int RunMenuCommand(int value);
+// The main window's close box: asks what 10190 asks, and is refused when 10190 would be.
+bool ConfirmCloseBox();
 // The editing windows live in a library above this one: it registers the menu values that
 // open them. A registered value runs its opener (under the refusal rule) instead of the note.
 using MenuWindowOpener = void (*)();
