@@ -61,10 +61,7 @@ int CtiSendFrame(unsigned char* frame, int count) {
     CtiSerialLinkSend(frame, count);
     return 1;
   }
-  if (CtiModeIsCapi(mode)) {
-    CtiCapiLinkSend(frame, count);
-    return 1;
-  }
+  if (CtiModeIsCapi(mode)) return CtiCapiLinkSend(frame, count);
   return CtiDdeSend(frame, count);
 }
 

@@ -197,10 +197,10 @@ TEST(BChannelTransport, AFrameWhileTheChannelIsDownReportsThreeLossesAndIsDroppe
   EXPECT_TRUE(s.lossReported);
   EXPECT_EQ(s.queuedBlocks, 0);
 
-  // A frame whose block would pass 255 bytes is refused whole.
+  // A frame whose block would pass 255 bytes is refused whole, and the sender is told.
   Bytes big = linktest::MakeFrame(2, 0, 1, 0x11, 44, Bytes(140, 0xE5));
   big.resize(CTI_FRAME_SIZE);
-  CtiSendFrame(big.data(), big[0]);
+  EXPECT_EQ(CtiSendFrame(big.data(), big[0]), 0);
   EXPECT_EQ(CtiCapiGetState().refusedFrames, 1);
   EXPECT_EQ(CtiCapiGetState().sender, CtiSendState::Idle);
   CtiCapiClose();

@@ -244,7 +244,8 @@ TEST_F(CapiTransport, HangUpWhileOtherThreadsSend) {
   Pump([] { return false; }, 300);
   const auto start = Clock::now();
   EXPECT_EQ(CtiCapiHangUp(conn.ApplId, conn.Ncci, conn.Plci), 1);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+  // Well below the send thread's confirmation wait: a stop that wait missed would show.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
   run = false;
   for (auto& t : producers) t.join();
   EXPECT_FALSE(CtiCapiGetState().sendThread);

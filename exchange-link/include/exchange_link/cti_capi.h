@@ -51,7 +51,7 @@ void CtiCapiClearRawMode();
 unsigned char CtiReverseBits(unsigned char b);
 
 // The link protocol over the B channel.
-void CtiCapiLinkSend(const unsigned char* frame, int count);
+int CtiCapiLinkSend(const unsigned char* frame, int count);  // 0: too large for a block, refused
 void CtiCapiLinkSendControl(plat::HWND hwnd, unsigned char byte);
 void CtiCapiLinkReceive(plat::HWND hwnd, const unsigned char* bytes, int count);
 // A byte (timerId 0) delivered in a block of n bytes, or the expiry of link timer timerId.

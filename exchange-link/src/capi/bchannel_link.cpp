@@ -81,16 +81,17 @@ void LinkState(CtiCapiState& s) {
 
 }  // namespace cti::capi
 
-void CtiCapiLinkSend(const unsigned char* frame, int) {
+int CtiCapiLinkSend(const unsigned char* frame, int) {
   BLink& l = Link();
   // A frame whose block would pass 255 bytes cannot be carried; it is refused whole, so the
   // job's answer time-out reports it.
   if (cti::LinkEngine::EscapedSize(frame) + 1 > cti::capi::LINK_BLOCK_MAX) {
     ++l.refused;
-    return;
+    return 0;
   }
   std::lock_guard lock(l.m);
   l.engine.HandOver(frame);
+  return 1;
 }
 
 void CtiCapiLinkSendControl(plat::HWND, unsigned char byte) { CtiCapiSendControlBlock(byte); }

@@ -272,6 +272,9 @@ void SendLoop() {
       for (std::uint8_t* m = cap::CCtiSendQueue::FirstMessage(taken); m && left > 0 && c->SendRun;
            m = cap::CCtiSendQueue::NextMessage(taken, m)) {
         t.dataConf.Reset();  // a late confirmation of an earlier message does not count
+        // The stopper's wake-up may have been the one just reset: its run flag, cleared
+        // before, says so (the wait would otherwise sit out its whole time).
+        if (!c->SendRun) break;
         CtiCapiPutMessage(cap::ReadHeader(m).applId, m);
         --left;
         t.dataConf.Wait(CONFIRMATION_WAIT_MS);  // the next follows after a time-out too
