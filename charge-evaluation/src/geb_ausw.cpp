@@ -3,6 +3,7 @@
 #include "charge_evaluation/read_mode.h"
 #include "charge_evaluation/read_windows.h"
 #include "common/language_tables.h"
+#include "exchange_link/cti_capi.h"
 #include "exchange_link/cti_conn.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_requests.h"
@@ -51,6 +52,13 @@ void HangUpCapiLink() {
   g_ReadMode = READ_MODE_NONE;
 }
 
+// Closing alone would leave a dial-out call up (and its registration lost to the later
+// hang-up): that call is released instead.
+void DropLink() {
+  if (DialOut()) HangUpCapiLink();
+  else CtiClose();
+}
+
 void StartReadOut(CReadWindow* readWindow) {
   if (!readWindow || g_ReadMode <= READ_MODE_IDLE) return;
   readWindow->StartRequests();
@@ -70,20 +78,33 @@ void CGebAusw::Login() {
   CtiLogin(CTI_CLIENT_TYPE);
 }
 
+// The link cannot be made: the read window says why and can be closed, rather than wait for
+// an answer that cannot come.
+int CGebAusw::RefuseConnect(int msg) {
+  ShowReadStatus(1, MsgItem(msg));
+  g_ReadMode = READ_MODE_NONE;
+  return 0;
+}
+
 int CGebAusw::Connect(CReadWindow* readWindow) {
   ReadWindow = readWindow;
   if (!g_LinkUp) {
     if (DialOut() || (Listen() && g_CtiConn && g_CtiConn->CapiAllowed)) {
-      if (!ShellCapiLoad(CAPI_BLOCK_SIZE)) return 0;
+      if (!ShellCapiLoad(CAPI_BLOCK_SIZE)) return RefuseConnect(MSG_CANNOT_CONNECT);
     }
     if (!CtiOpen(Handle(), static_cast<unsigned short>(g_ComPort), g_BaudIndex)) {
       CtiSetWindow(Handle(), 0);
-      return 0;
+      return RefuseConnect(Listen() || DialOut() ? CapiFailureMsg() : MSG_CANNOT_CONNECT);
     }
     if (Listen()) {
-      if (ShellCapiListen()) g_LinkUp = 1;
+      if (!ShellCapiListen()) {
+        CtiClose();  // the threads the open started end, the registration goes
+        return RefuseConnect(CapiFailureMsg());
+      }
+      g_LinkUp = 1;
     } else if (DialOut()) {
-      if (ShellCapiDial()) g_LinkUp = 1;
+      if (!ShellCapiDial()) return RefuseConnect(CapiFailureMsg());
+      g_LinkUp = 1;
     } else {
       g_LinkUp = 1;
     }
@@ -128,7 +149,7 @@ void CGebAusw::LinkTimeout() {
     g_ReadMode = READ_MODE_NONE;
     g_LinkUp = 0;
     SessionLinkId = 0;
-    CtiClose();
+    DropLink();
   }
 }
 
@@ -164,6 +185,12 @@ void CGebAusw::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
       SessionLinkId = 0;
     } else if (wParam == CTI_WP_LINK_BACK) {
       Login();
+    } else if (wParam == CTI_WP_LISTEN_FAILED && Listen() && g_LinkUp == 1) {
+      // No call can come: the waiting read ends with the reason.
+      if (LinkTimer) LinkTimer->Stop();
+      g_LinkUp = 0;
+      CtiClose();
+      RefuseConnect(CapiFailureMsg());
     }
     return;
   }

@@ -215,7 +215,7 @@ int AppMain() {
   std::string reason;
   if (IniReadFailure().empty() && !WriteIniSettings(&reason))
     std::fprintf(stderr, "cannot save the settings in %s: %s\n", g_IniFileName.c_str(), reason.c_str());
-  CtiClose();
+  DropLink();
 
   OfferAtExit();
   wm.DestroyAll();

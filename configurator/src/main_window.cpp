@@ -32,21 +32,6 @@ bool IsdnMode(unsigned char m) { return ListenMode(m) || m == CTI_MODE_CAPI_DIAL
 // The B-channel block size of a dial-out job: the large one only for the firmware download.
 int DialOutBlockSize() { return g_JobState == JOB_LD_WRITE ? CAPI_BLOCK_SIZE_LARGE : CAPI_BLOCK_SIZE; }
 
-// The status text of a failed ISDN connect.
-int CapiFailureMsg() {
-  switch (CtiCapiLastFailure()) {
-    case CtiCapiFailure::NotLoaded: return 860;
-    case CtiCapiFailure::NotInstalled: return 861;
-    case CtiCapiFailure::Registration: return 862;
-    case CtiCapiFailure::NoController: return 863;
-    case CtiCapiFailure::Busy: return 864;
-    case CtiCapiFailure::Refused: return 865;
-    case CtiCapiFailure::NoAnswer: return 866;
-    case CtiCapiFailure::None: break;
-  }
-  return 51;
-}
-
 // The ISDN connection cannot be made: the job says so and can be closed, rather than wait
 // for an answer that cannot come.
 int RefuseIsdnJob(CJobWindow* job, int msg) {
@@ -189,7 +174,11 @@ int CHauptmenue::Connect(CJobWindow* job) {
       return 0;
     }
     if (ListenMode(mode)) {
-      if (ShellCapiListen()) g_LinkUp = 1;
+      if (!ShellCapiListen()) {
+        CtiClose();  // the threads the open started end, the registration goes
+        return RefuseIsdnJob(job, CapiFailureMsg());
+      }
+      g_LinkUp = 1;
       return 1;
     }
     if (mode == CTI_MODE_CAPI_DIAL) {
@@ -274,6 +263,13 @@ void CHauptmenue::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
       }
     } else if (wParam == CTI_WP_LINK_BACK) {
       CtiLogin(CTI_CLIENT_TYPE);
+    } else if (wParam == CTI_WP_LISTEN_FAILED && ListenMode(Mode()) && g_LinkUp == 1) {
+      // No call can come: the waiting job ends with the reason.
+      if (LinkTimer) LinkTimer->Stop();
+      g_LinkUp = 0;
+      g_JobState = JOB_NONE;
+      CtiClose();
+      if (JobWindow) RefuseIsdnJob(JobWindow, CapiFailureMsg());
     }
     return;
   }

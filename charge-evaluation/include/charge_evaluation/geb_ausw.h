@@ -24,6 +24,7 @@ class CGebAusw : public UIW_WINDOW {
   // first request may go out at once, 0 when it waits for the login answer or the link could
   // not be opened.
   int Connect(CReadWindow* readWindow);
+  int RefuseConnect(int msg);  // shows why, ends the read's link state; returns 0
   // The read window is closing: ends its read (only the current one's).
   void EndReadOut(CReadWindow* readWindow);
   // Shows text in the running read window (modes 2 to 5), with MSG 17 on its abort button
@@ -53,6 +54,8 @@ extern CGebAusw* g_MainWindow;
 void StartReadOut(CReadWindow* readWindow);
 // In ISDN dial-out mode: hangs up a registered CAPI application; read mode 0.
 void HangUpCapiLink();
+// Gives the link up: a dial-out call is released, another line closed.
+void DropLink();
 
 // How long the login answer may take.
 inline constexpr unsigned long LINK_TIMEOUT_MS = 5000;
@@ -65,6 +68,7 @@ inline constexpr int MSG_LOGIN_REFUSED = 16;
 inline constexpr int MSG_DONE_BUTTON = 17;
 inline constexpr int MSG_ASK_DELETE_GEB = 18;
 inline constexpr int MSG_ASK_DELETE_ANR = 19;
+inline constexpr int MSG_CANNOT_CONNECT = 51;  // the ISDN reasons follow as 860 to 866
 inline constexpr int MSG_READ_PROGRESS = 79;
 inline constexpr int MSG_DELETING_GEB = 80;
 inline constexpr int MSG_GEB_DELETED = 81;

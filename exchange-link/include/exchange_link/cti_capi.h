@@ -70,6 +70,9 @@ enum class CtiCapiFailure {
   NoAnswer,       // no first byte within the dial time-out
 };
 CtiCapiFailure CtiCapiLastFailure();
+// The message number of the text that says so (both programs' tables number them alike);
+// 51, the connection cannot be opened, when no reason is known.
+int CapiFailureMsg();
 
 // The transport's state (tests and diagnostics).
 struct CtiCapiState {

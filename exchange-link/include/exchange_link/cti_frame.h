@@ -89,6 +89,7 @@ const char* CtiOperationName(int op);            // names[16 + (op & 7)]
 inline constexpr plat::UINT WM_CTI_FRAME = plat::WM_USER;
 inline constexpr plat::WPARAM CTI_WP_LINK_LOST = 0;
 inline constexpr plat::WPARAM CTI_WP_LINK_BACK = 1;
+inline constexpr plat::WPARAM CTI_WP_LISTEN_FAILED = 2;  // the ISDN card refused the listen
 inline constexpr plat::WPARAM CTI_WP_RAW_BLOCK = 255;
 
 // Posts WM_CTI_FRAME. A buffer (from plat::LocalAlloc) belongs to the window from here on;

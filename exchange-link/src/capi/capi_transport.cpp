@@ -144,6 +144,11 @@ void Dispatch(const std::uint8_t* msg, int length) {
         c->Controller = static_cast<int>(r.controller);
         TakeInfo(r);
         t.listenConfirmed = r.info == 0;
+        // A refused listen would have the program wait for a call that never comes.
+        if (r.info != 0) {
+          t.failure = r.info == cap::INFO_ILLEGAL_CONTROLLER ? CtiCapiFailure::NoController : CtiCapiFailure::Refused;
+          CtiPostFrame(t.window.load(), CTI_WP_LISTEN_FAILED, nullptr);
+        }
         return;
       case cap::CMD_CONNECT:
         c->Plci = r.id;
@@ -425,7 +430,9 @@ int CtiCapiOpen(plat::HWND hwnd) {
   if (!ListenLine()) return 1;  // dialling registers
   if (!c || c->ApplId != 0) return 0;
   SetRegistration(c, true, g_CtiMode.load() == CTI_MODE_CAPI_WAIT_2K);
-  Register(c);  // a refused registration lets the listen fail
+  // Without a registration nothing could ever be received: the open fails (the failure is
+  // recorded) and no thread starts.
+  if (!Register(c)) return 0;
   if (t.threadsStarted) return 0;
   return StartThreadsLocked();
 }
@@ -580,6 +587,20 @@ void CtiCapiClearRawMode() {
 unsigned char CtiReverseBits(unsigned char b) { return cap::ReverseBits(b); }
 
 CtiCapiFailure CtiCapiLastFailure() { return T().failure.load(); }
+
+int CapiFailureMsg() {
+  switch (CtiCapiLastFailure()) {
+    case CtiCapiFailure::NotLoaded: return 860;
+    case CtiCapiFailure::NotInstalled: return 861;
+    case CtiCapiFailure::Registration: return 862;
+    case CtiCapiFailure::NoController: return 863;
+    case CtiCapiFailure::Busy: return 864;
+    case CtiCapiFailure::Refused: return 865;
+    case CtiCapiFailure::NoAnswer: return 866;
+    case CtiCapiFailure::None: break;
+  }
+  return 51;
+}
 
 CtiCapiState CtiCapiGetState() {
   Transport& t = T();
