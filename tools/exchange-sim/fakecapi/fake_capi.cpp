@@ -91,11 +91,13 @@ struct Lib {
     failed = false;
     const char* path = std::getenv(w::kSocketEnv);
     if (!path || !*path) return false;
+    sockaddr_un a{};
+    // A name that does not fit would reach another socket: refused, as the face refuses it.
+    if (std::strlen(path) >= sizeof a.sun_path) return false;
     int s = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (s < 0) return false;
-    sockaddr_un a{};
     a.sun_family = AF_UNIX;
-    std::strncpy(a.sun_path, path, sizeof a.sun_path - 1);
+    std::memcpy(a.sun_path, path, std::strlen(path));
     if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
       close(s);
       return false;
@@ -198,13 +200,26 @@ __attribute__((visibility("default"))) unsigned capi20_put_message(unsigned appl
   return r.empty() ? kOsError : Info(r);
 }
 
+static bool Fits(const std::vector<std::uint8_t>& p) {
+  if (p.size() < 8) return false;
+  const std::size_t len = U16(p.data());
+  if (len < 8 || len > p.size()) return false;
+  const bool dataInd = p[4] == 0x86 && p[5] == 0x82;
+  return !dataInd || (len >= 18 && len + U16(p.data() + 16) <= p.size());
+}
+
 __attribute__((visibility("default"))) unsigned capi20_get_message(unsigned, unsigned char** buf) {
   Lib& l = L();
   std::lock_guard lock(l.m);
   if (l.failed) return kIllegalAppl;
-  if (l.messages.empty()) return kQueueEmpty;
-  l.taken = std::move(l.messages.front());
-  l.messages.pop_front();
+  // A packet whose message, or a DATA_B3_IND's data behind it, claims more than it holds is
+  // dropped: the program reads as far as those lengths say.
+  for (;;) {
+    if (l.messages.empty()) return kQueueEmpty;
+    l.taken = std::move(l.messages.front());
+    l.messages.pop_front();
+    if (Fits(l.taken)) break;
+  }
   unsigned char* m = l.taken.data();
   // A DATA_B3_IND's data lies behind the message; its pointer fields say where.
   const std::uint16_t len = U16(m);
