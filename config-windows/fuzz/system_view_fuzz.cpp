@@ -4,17 +4,18 @@
 // combos, its buttons pressed, the type question answered, OK, closed. After every action the
 // queued events are delivered as the loop would; the port pages' fields typed into. Then the
 // system settings and the actor window are opened on what the view left and driven the same
-// way. Nothing may be read or written outside the record, and a closed window leaves nothing
-// behind.
+// way, and the extension window on some extensions the input numbers. Nothing may be read or
+// written outside the record, and a closed window leaves nothing behind.
 //
 // Input: byte 0 the type, bytes 1-2 the models of units 0 and 1 (a 0 for unit 1: none), then
 // per unit 4 port-kind bytes, 2 service and 2 speed bytes, 1 actor-text byte; the extension
 // count, the companies byte, the operator digit, the language byte; then actions, each a byte
-// and its operand.
+// and its operand; before the extension window's actions 8 pairs of slot and value bytes.
 #include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@
 #include "config_windows/anl_einst.h"
 #include "config_windows/editing_window.h"
 #include "config_windows/port_pages.h"
+#include "config_windows/tln_dlg.h"
+#include "config_windows/tln_pages.h"
 #include "config_windows/win_aktor.h"
 #include "config_windows/win_anlage.h"
 #include "configurator/app.h"
@@ -169,18 +172,92 @@ void Act(UIW_WINDOW* w, std::uint8_t action, std::uint8_t operand) {
 }
 
 // Drives an open window until it closes or the input ends; then closes it.
-template <class Alive>
-void Drive(Input& in, Alive window) {
+template <class Alive, class Action>
+void DriveWith(Input& in, Alive window, Action act) {
   Drain();
   for (int step = 0; step < 64 && !in.Empty() && window(); ++step) {
     const std::uint8_t action = in.Byte();
     const std::uint8_t operand = in.Byte();
     if (action == 0xFF) break;  // on to the next window
-    Act(window(), action, operand);
+    act(window(), action, operand);
     Drain();
   }
   if (UIW_WINDOW* w = window()) g_App->windows().Close(w);
   Drain();
+}
+template <class Alive>
+void Drive(Input& in, Alive window) {
+  DriveWith(in, window, Act);
+}
+
+// The extension window: its bar, its notebooks' pages, the combos, fields and buttons of the
+// pages and tables.
+const int kTlnBar[] = {30001, 30002, 30004, 30005, 30006, 30007, 30008, 30009, 30010, 30011, 30012, 30013};
+const char* const kTlnCombos[] = {"TLNTYP", "TLNRECHTE", "KLASSE", "SONSTIGES", "OUTMSN", "MSNMODE", "GEBIMPULS"};
+const char* const kTlnFields[] = {"HOTLINE", "UML_SOFORT", "UML_BESETZT", "UML_ZEIT", "UML_TFE", "TLNGEB",
+                                  "GEBLIMIT", "HOTLINE_ZEIT", "UML_DELAY", "ZEIT1", "ZEIT2"};
+const char* const kTlnBoxes[] = {"ANRUF", "GEBRESET", "GEBINFO", "SetMon", "GEBANRUFE", "GEBZIEL"};
+
+kit::Button* PageButton(kit::Object* o) {
+  if (auto* b = dynamic_cast<kit::Button*>(o); b && b->Value() <= kit::S_PAGE_BASE && b->Value() > kit::S_FILL_ROW)
+    return b;
+  if (auto* c = dynamic_cast<kit::Container*>(o))
+    for (kit::Object* k : c->Children())
+      if (kit::Button* f = PageButton(k)) return f;
+  return nullptr;
+}
+
+void ActTln(UIW_WINDOW* w, std::uint8_t action, std::uint8_t operand) {
+  switch (action % 7) {
+    case 0:
+      if (kit::Button* b = Valued(w, kTlnBar[operand % 12])) b->Press();
+      break;
+    case 1:
+      if (auto* book = dynamic_cast<kit::Notebook*>(Named(w, TLN_NOTEBOOK_NAME)); book && book->PageCount() > 0)
+        book->ShowPage(operand % book->PageCount());
+      break;
+    case 2:
+      if (auto* combo = dynamic_cast<kit::ComboBox*>(Named(w, kTlnCombos[operand % 7]))) {
+        if (operand & 0x80) combo->TypeText(kTexts[operand % 7]);
+        else if (combo->ItemCount() > 0) combo->ChooseItem(operand % combo->ItemCount());
+        combo->Event(UI_EVENT(kit::S_NON_CURRENT));
+      }
+      break;
+    case 3:
+      if (auto* f = dynamic_cast<kit::String*>(Named(w, kTlnFields[operand % 11]))) {
+        f->SetText(kTexts[(operand / 11) % 7]);
+        f->Event(UI_EVENT(kit::S_NON_CURRENT));
+      }
+      break;
+    case 4:
+      if (kit::Object* o = Named(w, kTlnBoxes[operand % 6])) {
+        if (auto* c = dynamic_cast<kit::Container*>(o); c && c->Count() > 0) o = c->Child((operand / 6) % c->Count());
+        if (auto* b = dynamic_cast<kit::Button*>(o)) b->Press();
+      }
+      break;
+    case 5:
+      if (kit::Button* b = operand & 1 ? Valued(w, operand & 2 ? TLN_SET_ALL : TLN_SWAP_GROUPS) : PageButton(w)) b->Press();
+      break;
+    default:
+      if (operand < 16) g_App->events().Put(UI_EVENT(kit::S_CLOSE, w));
+      break;
+  }
+}
+
+// Numbers, types and counters of some extension slots from the input.
+void FillExtensions(Input& in) {
+  if (!g_KfgRecord) return;
+  for (int i = 0; i < 8; ++i) {
+    const std::uint8_t slot = in.Byte() % 80, b = in.Byte();
+    char* number = g_KfgRecord->KfgSystemBlock.TlnNumbers[slot];
+    if (b & 0x80) number[0] = '\0';
+    else std::snprintf(number, 3, "%02d", 10 + b % 90);
+    CTlnEntry* e = g_KfgRecord->TlnEntries[slot];
+    e->TlnTyp = b % 8;
+    e->GebCounter = b & 0x40 ? -static_cast<int>(b) : static_cast<int>(b) * 997 * b;
+    e->GebZiel = b % 5;
+    e->Firma = b & 0x20 ? 1 : 0;
+  }
 }
 
 }  // namespace
@@ -197,9 +274,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Drive(in, [] { return FindOpenWindow(ANL_EINST_NAME); });
     OpenWinAktor();
     Drive(in, [] { return static_cast<UIW_WINDOW*>(g_WinAktor); });
+    FillExtensions(in);
+    OpenTlnDlg();
+    DriveWith(in, [] { return static_cast<UIW_WINDOW*>(g_TlnDlg); }, ActTln);
   }
   g_Display->messageBoxes.answers.clear();
   g_Display->messageBoxes.shown.clear();
-  if (g_DialogOpen != 0 || (g_KfgRecord && g_KfgRecord->AnlageWindow)) abort();
+  if (g_DialogOpen != 0 || (g_KfgRecord && g_KfgRecord->AnlageWindow) || g_TlnDlg) abort();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "common/object_lookup.h"
 #include "config_windows/anl_einst.h"
+#include "config_windows/tln_dlg.h"
 #include "config_windows/win_aktor.h"
 #include "config_windows/win_anlage.h"
 #include "configurator/help.h"
@@ -65,4 +66,5 @@ void RegisterConfigWindows() {
   RegisterMenuWindow(10210, OpenWinAnlage);
   RegisterMenuWindow(10215, OpenAnlEinst);
   RegisterMenuWindow(10312, OpenWinAktor);
+  RegisterMenuWindow(10230, OpenTlnDlg);
 }

@@ -22,6 +22,7 @@
 #include "configurator/job_state.h"
 #include "configurator/job_window.h"
 #include "configurator/main_window.h"
+#include "exchange_link/cti_requests.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
 #include "exchange_sim/dde_face.h"
@@ -258,6 +259,68 @@ TEST_F(ProgramScriptTest, PortPageEditsWrittenBackReadBackEqual) {
                                       "unit[0].MsnTables[0].Entries[0].Msn",
                                       "unit[0].MsnTables[0].Entries[0].Rhythm"}))
       << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
+  const auto after = CarriedFields(display->after);
+  const auto last = CarriedFields(display->last);
+  EXPECT_TRUE(recdump::SameRecord(after, last)) << testing::PrintToString(recdump::DiffDumps(after, last));
+}
+
+// The extension window on the read pair: in the page view the type, rights class, forwarding
+// target and delay and a feature of the master's first extension and its charge factor and
+// limit; in the table view the same of the slave's first one. Closed, exactly those fields
+// differ, and the delays of the slave's other extensions, which the forwarding table showed:
+// the exchange reports 0 for an unset delay, and a delay field keeps its value within 1-120.
+// Written back into the exchange in its factory state they are in its item store and read
+// back equal.
+TEST_F(ProgramScriptTest, ExtensionWindowEditsWrittenBackReadBackEqual) {
+  afterView = [this] {
+    exchange.Reset(exchange.Model(0), exchange.Model(1));
+    exchange.SetStrictSessions(true);
+  };
+  const std::string writeBack = kOkWriteBackReadAgain.substr(kOkWriteBackReadAgain.find("menu 10161"));
+  const int code = Run(std::string(kReadOut) +
+      "menu 10230\n"
+      "choose VERT_DLG/TLNTYP \"Fax\"\n"
+      "choose VERT_DLG/TLNRECHTE \"R3\"\n"
+      "type VERT_DLG/UML_SOFORT \"0301234\"\n"
+      "type VERT_DLG/UML_DELAY \"30\"\n"
+      "press VERT_DLG/ANRUF\n"
+      "press VERT_DLG/30012\n"  // charges
+      "type VERT_DLG/TLNGEB \"25\"\n"
+      "type VERT_DLG/GEBLIMIT \"300\"\n"
+      "press VERT_DLG/30025\n"  // the slave's analogue block
+      "press VERT_DLG/30032\n"  // tables
+      "type VERT_DLG/TLNGEB \"5\"\n"
+      "type VERT_DLG/GEBLIMIT \"200\"\n"
+      "press VERT_DLG/30011\n"  // settings
+      "choose VERT_DLG/TLNTYP \"Modem\"\n"
+      "choose VERT_DLG/TLNRECHTE \"R2\"\n"
+      "page VERT_DLG/TLNNOTEBOOK 2\n"
+      "type VERT_DLG/UML_SOFORT \"0555\"\n"
+      "type VERT_DLG/UML_DELAY \"45\"\n"
+      "page VERT_DLG/TLNNOTEBOOK 1\n"
+      "close VERT_DLG\n"
+      "idle\n"
+      + writeBack);
+  EXPECT_EQ(code, 0) << Log();
+  ASSERT_FALSE(display->after.empty()) << Log();
+  ASSERT_FALSE(display->last.empty()) << Log();
+  EXPECT_EQ(wintest::ChangedFields(display->before, display->after, false),
+            (std::vector<std::string>{"tln[0].FeatureFlags[1]", "tln[0].GebFaktor", "tln[0].GebLimit",
+                                      "tln[0].RechteKlasse", "tln[0].TlnTyp", "tln[0].UmlDelay",
+                                      "tln[0].UmlSofortRnr", "tln[40].GebFaktor", "tln[40].GebLimit",
+                                      "tln[40].RechteKlasse", "tln[40].TlnTyp", "tln[40].UmlDelay",
+                                      "tln[40].UmlSofortRnr", "tln[41].UmlDelay", "tln[42].UmlDelay",
+                                      "tln[43].UmlDelay", "tln[44].UmlDelay", "tln[45].UmlDelay",
+                                      "tln[46].UmlDelay", "tln[47].UmlDelay"}))
+      << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
+  // The charge settings as the exchange stores them: factor and limit, 16 bits each, high byte first.
+  auto charges = [this](std::uint8_t unit, const char* number) {
+    std::vector<std::uint8_t> data;
+    EXPECT_TRUE(exchange.Lookup({unit, 3, GEB_TLN_INFO, sim::PackNumber(number)}, data)) << number;
+    return data.size() >= 6 ? std::vector<std::uint8_t>(data.begin() + 2, data.begin() + 6) : data;
+  };
+  EXPECT_EQ(charges(0, "11"), (std::vector<std::uint8_t>{0, 25, 1, 44}));
+  EXPECT_EQ(charges(1, "51"), (std::vector<std::uint8_t>{0, 5, 0, 200}));
   const auto after = CarriedFields(display->after);
   const auto last = CarriedFields(display->last);
   EXPECT_TRUE(recdump::SameRecord(after, last)) << testing::PrintToString(recdump::DiffDumps(after, last));

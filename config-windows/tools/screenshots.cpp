@@ -12,12 +12,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/language_tables.h"
 #include "common/object_lookup.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "config_windows/anl_einst.h"
+#include "config_windows/tln_dlg.h"
 #include "config_windows/win_aktor.h"
 #include "config_windows/win_anlage.h"
 #include "configurator/app.h"
@@ -91,6 +93,27 @@ int main(int argc, char** argv) {
     OpenWinAnlage();
     return g_WinAnlage;
   };
+  // A button of the window by its value, pressed as the user does.
+  static const std::function<kit::Button*(kit::Object*, int)> byValue = [](kit::Object* o, int value) -> kit::Button* {
+    if (auto* b = dynamic_cast<kit::Button*>(o); b && b->Value() == value) return b;
+    if (auto* c = dynamic_cast<kit::Container*>(o))
+      for (kit::Object* k : c->Children())
+        if (kit::Button* f = byValue(k, value)) return f;
+    return nullptr;
+  };
+  static const auto press = [](UIW_WINDOW& w, int value) {
+    if (kit::Button* b = byValue(&w, value)) b->Press();
+  };
+  auto tln = [](std::vector<int> buttons) {
+    return [buttons]() -> UIW_WINDOW* {
+      std::snprintf(g_KfgRecord->KfgSystemBlock.TlnNumbers[8], 3, "%s", "19");
+      std::snprintf(g_KfgRecord->KfgSystemBlock.TlnNumbers[9], 3, "%s", "20");
+      OpenTlnDlg();
+      for (int b : buttons)
+        if (g_TlnDlg) press(*g_TlnDlg, b);
+      return g_TlnDlg;
+    };
+  };
   struct Shot {
     const char* name;
     int model0, model1;
@@ -126,6 +149,19 @@ int main(int argc, char** argv) {
          return g_WinAktor;
        },
        nullptr},
+      // The extension window of a single 520 with both door intercoms numbered.
+      {"extension-settings-features", 14, 0, tln({}), nullptr},
+      {"extension-settings-time-plan", 14, 0, tln({}),
+       [](UIW_WINDOW& w) { press(w, 10100); }},
+      {"extension-door-intercom-page", 14, 0, tln({}),
+       [](UIW_WINDOW&) { g_TlnDlg->ViewNotebook->ShowPage(8); }},
+      {"extension-charges-page", 14, 0, tln({TLN_BUTTON_CHARGES}), nullptr},
+      {"extension-rights-table", 14, 0, tln({TLN_BUTTON_TABLES}), nullptr},
+      {"extension-feature-table", 14, 0, tln({TLN_BUTTON_TABLES}),
+       [](UIW_WINDOW&) { g_TlnDlg->ViewNotebook->ShowPage(1); }},
+      {"extension-forwarding-table", 14, 0, tln({TLN_BUTTON_TABLES}),
+       [](UIW_WINDOW&) { g_TlnDlg->ViewNotebook->ShowPage(2); }},
+      {"extension-charges-table", 14, 0, tln({TLN_BUTTON_TABLES, TLN_BUTTON_CHARGES}), nullptr},
   };
   bool ok = true;
   for (const Shot& s : shots) {

@@ -183,7 +183,7 @@ TEST(Resources, MenTextsFitTheirFieldsAndStayDistinctInTheirLists) {
   struct Limit { int from, to; size_t max; };
   // MEN 100 is also the not-set text of a five-character time field.
   const Limit limits[] = {{100, 100, 5}, {181, 181, 10}, {145, 145, 10}, {230, 230, 10}, {204, 205, 9},
-                          {258, 258, 24}, {300, 302, 29}, {5, 5, 39}, {8, 11, 39}, {306, 308, 19}};
+                          {258, 258, 24}, {270, 270, 5}, {300, 302, 29}, {5, 5, 39}, {8, 11, 39}, {306, 308, 19}};
   const std::vector<std::vector<int>> lists = {
       {0, 1, 2, 3, 4}, {5, 8, 9, 10, 11}, {5, 6, 7}, {153, 154, 155, 156, 157, 158, 159}, {300, 301, 302},
       {306, 307, 308}, {190, 191, 192, 193, 194, 195, 196}, {198, 199, 200, 201, 15, 202}, {181, 145, 230},
@@ -353,14 +353,18 @@ bool Neutral(const std::string& language, const std::string& text) {
   static const std::set<std::string> everywhere = {
       "MSN", "MSN %d:", "DDI", "CTI", "ISDN", "DDE", "R1", "R2", "R3", "R4", "R5", "R6", "X.31", "X.31 B", "X.31 D",
       "Tarvel98", "OK", "OEM:", "PIN:", "PIN", "A", "B", "MSN %d", "COM1", "COM2", "COM3", "COM4", "Deutsch", "English", "Fran\xE7" "ais",
-      "Italiano", "Nederlands"};
+      "Italiano", "Nederlands", "kHz"};
   static const std::set<std::pair<std::string, std::string>> spelt = {
       {"Tarvel97.GB", "Name:"},  {"Tarvel97.GB", "Version:"}, {"Tarvel97.GB", "normal"}, {"Tarvel98.FRA", "normal"},
       {"Tarvel98.NL", "extern"}, {"Tarvel98.NL", "intern"},   {"Tarvel98.NL", "Land:"},  {"Tarvel98.NL", "Nummer:"},
       // listing lines
       {"Tarvel98.NL", "ja"}, {"Tarvel97.GB", "Alarm"}, {"Tarvel98.NL", "Alarm"}, {"Tarvel97.GB", "Hotline"},
       {"Tarvel98.NL", "Hotline"}, {"Tarvel98.FRA", "Profil %d"}, {"Tarvel98.FRA", "Profil A"},
-      {"Tarvel98.FRA", "Profil B"}, {"Tarvel98.NL", "Klasse"}, {"Tarvel98.NL", "Chef 1"}, {"Tarvel98.NL", "Chef 2"}};
+      {"Tarvel98.FRA", "Profil B"}, {"Tarvel98.NL", "Klasse"}, {"Tarvel98.NL", "Chef 1"}, {"Tarvel98.NL", "Chef 2"},
+      // weekday abbreviations
+      {"Tarvel97.GB", "Mo"}, {"Tarvel97.GB", "Fr"}, {"Tarvel97.GB", "Sa"}, {"Tarvel98.FRA", "Sa"},
+      {"Tarvel98.FRA", "Di"}, {"Tarvel98.ITA", "Sa"}, {"Tarvel98.ITA", "Do"}, {"Tarvel98.NL", "Di"},
+      {"Tarvel98.NL", "Do"}};
   // A menu item's mnemonic and its "..." do not make it a word; nor do a listing line's
   // newlines, indent, value brackets and closing colon.
   std::string bare = std::regex_replace(text, std::regex(R"(&|\.\.\.$)"), "");
