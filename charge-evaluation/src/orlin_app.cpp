@@ -4,14 +4,18 @@
 #include <cstring>
 
 #include "charge_evaluation/anl_read.h"
+#include "charge_evaluation/base_settings.h"
 #include "charge_evaluation/data_files.h"
 #include "charge_evaluation/geb_ausw.h"
 #include "charge_evaluation/geb_data.h"
+#include "charge_evaluation/grp_abt.h"
+#include "charge_evaluation/project_dlg.h"
 #include "charge_evaluation/projects.h"
 #include "charge_evaluation/read_mode.h"
 #include "common/format.h"
 #include "common/language_tables.h"
 #include "common/message.h"
+#include "common/object_lookup.h"
 #include "common/settings.h"
 #include "common/telb_book.h"
 #include "exchange_link/cti_conn.h"
@@ -60,6 +64,16 @@ bool AskYes(int msg) { return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", 
 
 plat::HWND MainHandle() { return g_MainWindow ? g_MainWindow->WindowHandle : 0; }
 
+// The windows that open once: a second command brings nothing new while one is open.
+bool IsOpen(const char* name) {
+  kit::Application* app = kit::App();
+  return app && FindObjectByName(name, &app->windows()) != nullptr;
+}
+void Open(kit::Window* w) {
+  kit::App()->windows().Center(w);
+  kit::App()->windows().Add(w);
+}
+
 void PrintSetup() {
   kit::Application* app = kit::App();
   if (!app) return;
@@ -96,8 +110,17 @@ void RunMenuCommand(int value) {
       // The book counts as saved only when it was.
       if (g_TelbBook && g_TelbBook->Loaded && SaveTelbAs(RunTelbDialog, ShowTelbNotice) == 1) g_TelbBook->Modified = 0;
       break;
+    case 304:
+      if (!IsOpen("PROJECT_DLG")) OpenProjectDlg(g_MainWindow);
+      break;
+    case 305:
+      if (!IsOpen("GRP_ABT_DLG")) new CGrpAbtDlg(MainHandle());
+      break;
     case 402:
       PrintSetup();
+      break;
+    case 404:
+      if (!IsOpen("GRUNDEINSTELL")) Open(new CGrundeinstell(MainHandle()));
       break;
     case 406:
       new CAnlReadDlg();  // not refused while another read runs
@@ -111,8 +134,10 @@ void RunMenuCommand(int value) {
     case 503:
       kit::WinHelp(MainHandle(), "Orlin98.hlp", kit::HELP_FINDER, 0);
       break;
-    case 201: case 202: case 301: case 303: case 304: case 305:
-    case 404: case 405: case 504:
+    case 504:
+      if (!IsOpen("INFO_UEBER_GEB")) Open(new CInfoUeberGeb(MainHandle()));
+      break;
+    case 201: case 202: case 301: case 303: case 405:
       NotAvailable();
       break;
     default:
@@ -128,6 +153,8 @@ EVENT_TYPE CbMenu(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TYPE ccode) {
 void RegisterOrlinUserFunctions() {
   static const kit::UserFunctionEntry entries[] = {
       {"CbMenu", CbMenu},
+      {"CbGruppenDlg", CbGruppenDlg},
+      {"CbProjekteDlg", CbProjekteDlg},
       {nullptr, nullptr},
   };
   kit::RegisterUserFunctions(entries);
@@ -209,7 +236,7 @@ int AppMain() {
   instance.Listen(RaiseMainWindow);
 
   LoadTelbAtStart(ShowTelbNotice);
-  LoadProjectsAtStart();
+  LoadProjectsAtStart(g_MainWindow);
   app->Loop();
 
   std::string reason;
