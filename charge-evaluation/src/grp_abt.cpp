@@ -17,6 +17,7 @@ std::uint16_t g_GrpAbtCurrent = GRP_NONE;
 
 namespace {
 
+const char kTable[] = "GRP_ABT_TABLE";  // for scripts
 const char kName[] = "NAME";
 const char kNumber[] = "RNR";
 const char kGroup[] = "GRUPPE";
@@ -84,6 +85,7 @@ CGrpAbtDlg::CGrpAbtDlg(plat::HWND parent) : UIW_WINDOW("GRP_ABT_DLG"), Parent(pa
   g_GrpAbtDlg = this;
   g_GrpAbtCurrent = GRP_NONE;
   Table = new UIW_TABLE(2, 6, 35, 5, TLN_INI_COUNT);
+  Table->SetStringId(kTable);
   auto* header = new UIW_TABLE_HEADER(35, 1);
   header->Add(new UIW_PROMPT(2, 0, MsgItem(MSG_HEAD_NAME)));
   header->Add(new UIW_PROMPT(13, 0, MsgItem(MSG_HEAD_TLN_NUMBER)));

@@ -20,6 +20,7 @@ std::uint8_t g_PrjSortPending = PRJ_SORT_NONE;
 
 namespace {
 
+const char kTable[] = "PROJECT_TABLE";  // for scripts
 const char kFieldNumber[] = "NR";
 const char kFieldName[] = "NAME";
 
@@ -86,6 +87,7 @@ CProjectDlg::CProjectDlg(kit::Object*) : UIW_WINDOW("PROJECT_DLG") {
   InitList();
   BuildProjectIndex();
   Table = new UIW_TABLE(2, 3, 30, 5, PRJ_COUNT);
+  Table->SetStringId(kTable);
   auto* header = new UIW_TABLE_HEADER(30, 1);
   auto* byNumber = new UIW_BUTTON(0, 0, 80, MsgItem(MSG_HEAD_PRJ_NUMBER), 0, kit::OF_MINICELL, CbProjekteDlg, PRJ_SORT_BY_NUMBER);
   auto* byName = new UIW_BUTTON(80, 0, 210, MsgItem(MSG_HEAD_NAME), 0, kit::OF_MINICELL, CbProjekteDlg, PRJ_SORT_BY_NAME);
