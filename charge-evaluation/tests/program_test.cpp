@@ -228,4 +228,36 @@ TEST_F(OrlinProgramTest, SecondStartEndsWithZero) {
   EXPECT_EQ(Wait(first), 0) << Log();
 }
 
+// The "Teilnehmer" section of a settings file, its lines in order.
+std::vector<std::string> TlnSection(const std::string& ini) {
+  std::vector<std::string> out;
+  std::istringstream in(ini);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') inside = line == "[Teilnehmer]";
+    else if (inside && !line.empty()) out.push_back(line);
+  }
+  return out;
+}
+
+// The system-data read fills the extension table; the groups window gives its first
+// extension another factor and department; the settings file keeps that at exit and the next
+// start shows the same entry and writes the same table.
+TEST_F(OrlinProgramTest, GroupsWindowChangesAnExtensionThatTheNextStartKeeps) {
+  StartDde();
+  EXPECT_EQ(Run("menu 406\nsleep 3000\nmenu 305\nrow GRP_ABT_TABLE 0\ntype #16 \"250\"\npress #30\npress #36\n"
+                "close GRP_ABT_DLG\nclose GEB_AUSW\n"),
+            0)
+      << Log();
+  const std::vector<std::string> first = TlnSection(ReadFile(dir + "/Orlin98.INI"));
+  ASSERT_FALSE(first.empty()) << Log();
+  EXPECT_EQ(first[0], "Ab Tln 11=17,3,250");
+  EXPECT_EQ(Run("menu 305\nrow GRP_ABT_TABLE 0\ndump\nclose GRP_ABT_DLG\nclose GEB_AUSW\n"), 0) << Log();
+  EXPECT_EQ(TlnSection(ReadFile(dir + "/Orlin98.INI")), first);
+  const std::string log = Log();
+  EXPECT_NE(log.find("UIW_INTEGER #16 text=\"250\""), std::string::npos) << log;
+  EXPECT_NE(log.find("#30 text=\"Gruppe 3\" [x]"), std::string::npos) << log;
+}
+
 }  // namespace
