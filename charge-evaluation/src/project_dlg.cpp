@@ -30,14 +30,15 @@ void SetField(kit::Object* record, const char* name, const char* text) {
   if (kit::Object* f = FindObjectByName(name, record)) f->SetText(text);
 }
 
-// The open dialog on "PrjFile" alone: the phone book keeps its own path. A name that does not
-// exist yet may be chosen; the projects are written there when the window closes.
-int ChooseProjectFile() {
+// The file dialog on "PrjFile" alone: the phone book keeps its own path. Opening, a name that
+// does not exist yet may be chosen; the projects are written there when the window closes.
+int ChooseProjectFile(bool save) {
   kit::Application* app = kit::App();
   if (!app) return 0;
-  const TelbDialogRequest request = TelbDialogFor(1, 1);
+  const TelbDialogRequest request = TelbDialogFor(save ? 0 : 1, 1);
   kit::FileDialogRequest r;
-  r.title = MsgItem(MSG_PRJ_TITLE_OPEN);
+  r.save = save;
+  r.title = MsgItem(save ? MSG_PRJ_TITLE_SAVE : MSG_PRJ_TITLE_OPEN);
   for (const auto& [text, pattern] : request.Filters) r.filter += (r.filter.empty() ? "" : "|") + text + "|" + pattern;
   r.defaultExt = request.DefaultExt;
   r.initialPath = g_PrjFile;
@@ -119,8 +120,9 @@ CProjectDlg::~CProjectDlg() {
       g_PrjFile[0] = '\0';
       ClearProjects();
     } else if (yes) {
-      // A failed write keeps the changed table and its flag: the next closing offers again.
-      if (WriteProjectFile(this)) g_PrjChanged = 0;
+      // A file that could not be read left no name to write to: one is asked for. A failed
+      // write keeps the changed table and its flag, so the next closing offers again.
+      if ((g_PrjFile[0] || ChooseProjectFile(true)) && WriteProjectFile(this)) g_PrjChanged = 0;
     } else {
       ClearProjects();
       LoadProjectsAtStart(this);
@@ -279,7 +281,7 @@ void OpenProjectDlg(kit::Object* parent) {
   kit::Application* app = kit::App();
   if (!app) return;
   if (!g_PrjLoaded) {
-    if (!ChooseProjectFile()) return;
+    if (!ChooseProjectFile(false)) return;
     if (plat::FileExists(g_PrjFile)) ReadProjectFile(parent);
   }
   auto* dlg = new CProjectDlg(parent);

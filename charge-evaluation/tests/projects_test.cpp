@@ -341,6 +341,32 @@ TEST_F(Projects, FileDialogChoosesANewProjectFile) {
   EXPECT_EQ(g_PrjLoaded, 1);
 }
 
+// A chosen file that is no project file is forgotten: the projects added then are saved under
+// a name asked for at closing; cancelled, they stay for the next closing.
+TEST_F(Projects, UnreadFileAsksForANameWhenSaving) {
+  const std::string other = Put("telefon.tlb", "[Telefonbuch]\nA;;;1;0;\n");
+  display.fileDialogs.QueuePath(other);
+  OpenProjectDlg(g_MainWindow);
+  ASSERT_NE(g_ProjectDlg, nullptr);
+  EXPECT_STREQ(g_PrjFile, "");
+  Enter("Kantine", 7);
+  Press(PRJ_BUTTON_ADD);
+  display.fileDialogs.QueueCancel();
+  Close(kit::Answer::YES);
+  EXPECT_EQ(g_PrjChanged, 1);
+  EXPECT_EQ(Listed(), std::vector<std::string>{"7 Kantine"});
+  const std::string path = dir + "/neu.prj";
+  display.fileDialogs.QueuePath(path);
+  OpenProjectDlg(g_MainWindow);
+  Close(kit::Answer::YES);
+  ASSERT_EQ(display.fileDialogs.asked.size(), 3u);
+  EXPECT_TRUE(display.fileDialogs.asked[2].save);
+  EXPECT_EQ(display.fileDialogs.asked[2].title, Msg(MSG_PRJ_TITLE_SAVE));
+  EXPECT_EQ(ReadFile(path), "[Projekte V2.0]\n007;Kantine;\n[Ende]\n");
+  EXPECT_EQ(ReadFile(other), "[Telefonbuch]\nA;;;1;0;\n");
+  EXPECT_EQ(g_PrjChanged, 0);
+}
+
 TEST_F(Projects, LoadedAtStartWhenTheFileIsThere) {
   UseFile(dir + "/nicht-da.prj");
   LoadProjectsAtStart(g_MainWindow);
