@@ -24,6 +24,8 @@ int g_TlnNextPage[10] = {};
 namespace {
 
 constexpr unsigned BAR_BUTTON_FLAGS = kit::OF_JUSTIFY_CENTER;
+// The feature table's rows reach line 16 and a half.
+constexpr int FEATURE_PAGE_LINES = 19;
 
 CRadioButton* BarButton(const char* name, int value, const char* text, int left, int top, int width, bool selected) {
   return new CRadioButton(selected ? 1 : 0, name, left, top, width, text, kit::BF_RADIO_BUTTON, BAR_BUTTON_FLAGS,
@@ -164,13 +166,14 @@ EVENT_TYPE TlnDlgControl(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TYPE c
 
 UIW_WINDOW* BuildTlnView(int type, int block, int pageView) {
   if (block < 0 || block >= TLN_BLOCKS) block = 0;
-  auto* view = new UIW_WINDOW(0, 40, 830, 134, kit::OF_MINICELL);
-  // The view window already sits below the bar: its notebook fills it from the top.
+  // The view sits below the bar and its notebook fills it from the top, three lines taller than
+  // thirteen, so that a settings page's lines and buttons show below the tabs unscrolled.
+  auto* view = new UIW_WINDOW(0, 40, 830, 164, kit::OF_MINICELL);
   if (pageView == 1) {
-    view->Add(new CTlnNotebook(type, block + 1, 0, 0, 82, 13));
+    view->Add(new CTlnNotebook(type, block + 1, 0, 0, 82, 16));
     g_TlnDlgView = 1;
   } else {
-    view->Add(new CTlnTableNotebook(type, block + 1, 0, 0, 82, 13));
+    view->Add(new CTlnTableNotebook(type, block + 1, 0, 0, 82, 16));
     g_TlnDlgView = 0;
   }
   return view;
@@ -196,7 +199,8 @@ CTlnNotebook::CTlnNotebook(int type, int blockNumber, int left, int top, int wid
     const bool tfeSlot = IsAnalogBlock(block) && slot >= d + TLN_TFE_OFFSET;
     const std::string label = tfeSlot ? FormatChecked("Tfe%s", {FmtArg(number)}) : std::string(number);
     if (type == 1) {
-      Add(new CTlnPage(1, 1, width - 2, height - 2, slot - d + 1, label.c_str(), unitSel, slot, static_cast<int>(k)));
+      // Below the tabs a page has a line less than the notebook's frame.
+      Add(new CTlnPage(1, 1, width - 2, height - 3, slot - d + 1, label.c_str(), unitSel, slot, static_cast<int>(k)));
     } else {
       const int h = IsAnalogBlock(block) && slot < analogEnd ? height - 3 : height - 2;
       Add(new CTlnGebPage(1, 1, width - 2, h, slot - d + 1, label.c_str(), unitSel, slot));
@@ -215,7 +219,8 @@ EVENT_TYPE CTlnNotebook::Event(const UI_EVENT& event) {
 CTlnPage::CTlnPage(int left, int, int width, int height, int position, const char* label, int unitSel, int slot,
                    int pageIndex)
     : UIW_WINDOW(left, 0, width, height + 1), UnitSel(unitSel), Slot(slot), Position(position),
-      ContentLeft(left), ContentTop(0), ContentWidth(width), ContentHeight(height + 1) {
+      // The content a cell narrower and a line lower than the page, so the page need not scroll.
+      ContentLeft(0), ContentTop(0), ContentWidth(width - 1), ContentHeight(height) {
   Add(new UIW_TITLE(label));
   if (pageIndex == 0) {
     Content = BuildContent();
@@ -256,7 +261,9 @@ CTlnTableNotebook::CTlnTableNotebook(int type, int blockNumber, int left, int to
   if (type == 1) {
     static const int titles[3] = {188, 207, 244};
     for (int kind = 0; kind < 3; ++kind) {
-      auto* page = new CTlnTablePage(kind, blockNumber, 1, 1, width, height);
+      // Inside the notebook's frame and below its tabs, as the pages of the page view; the
+      // feature page is as tall as its rows and scrolls.
+      auto* page = new CTlnTablePage(kind, blockNumber, 1, 1, width - 2, kind == 1 ? FEATURE_PAGE_LINES : height - 2);
       page->Add(new UIW_TITLE(MenItem(titles[kind])));
       if (kind == 0) AddRightsLabels(page);
       if (kind == 1) {
@@ -269,10 +276,10 @@ CTlnTableNotebook::CTlnTableNotebook(int type, int blockNumber, int left, int to
     }
     return;
   }
-  auto* page = new UIW_WINDOW(1, 0, width - 2, height);
+  auto* page = new UIW_WINDOW(1, 0, width - 2, height - 2);
   page->Add(new UIW_TITLE(MenItem(179)));
   AddGebLabels(page, blockNumber - 1);
-  page->Add(new CTlnGebTable(210, 0, (width - 22) * 10, 120, blockNumber - 1));
+  page->Add(new CTlnGebTable(210, 0, (width - 24) * 10, 120, blockNumber - 1));  // ends on its page
   Add(page);
 }
 
@@ -288,7 +295,7 @@ void CTlnTablePage::BuildTable() {
   const int block = BlockNumber - 1;
   switch (Kind) {
     case 0: Table = new CTlnRightsTable(21, 0, Width - 22, 12, block); break;
-    case 1: Table = new CTlnFeatureTable(25, 0, Width - 22, 17, block); break;
+    case 1: Table = new CTlnFeatureTable(25, 0, Width - 26, FEATURE_PAGE_LINES - 1, block); break;  // ends on the page
     default: Table = new CTlnUmlTable(21, 0, Width - 22, 12, block); break;
   }
   Add(Table);

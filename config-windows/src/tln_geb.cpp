@@ -32,7 +32,7 @@ CCheckBox* Box(const char* name, int left, int top, int width, const char* capti
 }  // namespace
 
 CTlnGebPage::CTlnGebPage(int left, int top, int width, int height, int, const char* label, int, int slot)
-    : UIW_WINDOW(left, top, width, height) {
+    : CHelpContextWindow(left, top, width, height, 0, HELP_TLN_GEB_PAGE) {
   Add(new UIW_TITLE(label));
   CTlnEntry* entry = TlnEntryOf(slot);
   if (!entry || std::strcmp(label ? label : "", MsgItem(74)) == 0) return;
@@ -71,23 +71,13 @@ CTlnGebPage::CTlnGebPage(int left, int top, int width, int height, int, const ch
   Add(info);
 }
 
-CTlnGebPage::~CTlnGebPage() = default;
-
-EVENT_TYPE CTlnGebPage::Event(const UI_EVENT& event) {
-  EVENT_TYPE r = UIW_WINDOW::Event(event);
-  if (IsHelpRequest(event)) HandleHelpEvent(event, nullptr, HELP_TLN_GEB_PAGE);
-  return r;
-}
-
 CTlnGebTable::CTlnGebTable(int left, int top, int width, int height, int block)
-    : UIW_WINDOW(left, top, width, height, MINI) {
-  Add(new UIW_BORDER());
-  Add(new UIW_SCROLL_BAR(kit::ScrollBar::HORIZONTAL));
-  int x = 10;
-  for (int slot : NumberedBlockSlots(block, true)) {
-    CTlnEntry* entry = TlnEntryOf(slot);
-    if (!entry) continue;
-    CTlnEntry& e = *entry;
+    : CHelpContextWindow(left, top, width, height, MINI, HELP_TLN_GEB_TABLE) {
+  AddTableFrame(this);
+  for (const TlnColumn& c : TlnColumns(block, true)) {
+    CTlnEntry& e = c.entry;
+    const int slot = c.slot;
+    const int x = 10 + 100 * c.index;
     Add(new UIW_PROMPT(x, 0, g_KfgRecord->KfgSystemBlock.TlnNumbers[slot], MINI));
     Add(new CTlnGebField(x, 11, 60, slot, MINI | kit::OF_BORDER));
     Add(new CMaskField("GEBLIMIT", x, 22, 60, e.GebLimit, LIMIT_MASK, MINI | kit::OF_BORDER));
@@ -100,15 +90,12 @@ CTlnGebTable::CTlnGebTable(int left, int top, int width, int height, int block)
     for (int top : {7, 14, 21})
       target->Add(new CRadioButton(0, nullptr, 15, top, 20, "", kit::BF_RADIO_BUTTON, MINI, nullptr, 0));
     Add(target);
-    x += 100;
   }
 }
 
-CTlnGebTable::~CTlnGebTable() = default;
-
-EVENT_TYPE CTlnGebTable::Event(const UI_EVENT& event) {
+EVENT_TYPE CHelpContextWindow::Event(const UI_EVENT& event) {
   EVENT_TYPE r = UIW_WINDOW::Event(event);
-  if (IsHelpRequest(event)) HandleHelpEvent(event, nullptr, HELP_TLN_GEB_TABLE);
+  if (IsHelpRequest(event)) HandleHelpEvent(event, nullptr, HelpContext);
   return r;
 }
 

@@ -60,6 +60,13 @@ std::vector<int> NumberedBlockSlots(int block, bool withTfe) {
   return slots;
 }
 
+std::vector<TlnColumn> TlnColumns(int block, bool withTfe) {
+  std::vector<TlnColumn> columns;
+  for (int slot : NumberedBlockSlots(block, withTfe))
+    if (CTlnEntry* e = TlnEntryOf(slot)) columns.push_back({*e, slot, static_cast<int>(columns.size())});
+  return columns;
+}
+
 int BlockHasNumber(int block) {
   if (block < 0 || block >= TLN_BLOCKS) return 0;
   for (int s = 10 * block; s < 10 * block + 10; ++s)

@@ -13,6 +13,8 @@ namespace {
 
 constexpr unsigned MINI = kit::OF_MINICELL;
 constexpr unsigned LIST = kit::OF_VIEW_ONLY;  // a drop-down list: choose only
+// The buttons' line (tenths): a push button is taller than a line, and ends on the page.
+constexpr int BUTTON_LINE = 110;  // the next button left of its place, so its text fits
 const char* const WEEKDAY_NAMES[7] = {"SetMon", "SetDien", "SetMitt", "SetDonn", "SetFrei", "SetSam", "SetSonn"};
 
 // The feature boxes of the settings page: index, column, line (tenths) and label.
@@ -28,7 +30,7 @@ constexpr FeatureBox FEATURE_BOXES[] = {
 
 UIW_BUTTON* NextButton(int position, int left, int top) {
   const int page = position >= 1 && position <= 10 ? g_TlnNextPage[position - 1] : 0;
-  return new UIW_BUTTON(left, top, 80, MenItem(334), kit::BF_SEND_MESSAGE, MINI, nullptr, kit::S_PAGE_BASE - page);
+  return new UIW_BUTTON(left, top, 100, MenItem(334), kit::BF_SEND_MESSAGE, MINI, nullptr, kit::S_PAGE_BASE - page);
 }
 
 UIW_GROUP* GeneralGroup(CTlnEntry& e, int slot, int unitSel, int position, int h) {
@@ -92,7 +94,8 @@ UIW_GROUP* FeatureGroupOf(CTlnEntry& e, int slot, int unitSel, int h) {
 }
 
 UIW_GROUP* MsnGroup(CTlnEntry& e, int slot, int h) {
-  auto* g = new UIW_GROUP((h + 1) * 10, 80, h * 10, 20, MenItem(255), MINI);
+  // As wide as the groups above it, so it ends on the page.
+  auto* g = new UIW_GROUP((h + 1) * 10, 80, (h - 2) * 10, 20, MenItem(255), MINI);
   g->Add(NewOutMsnCombo(e, 1, 1, 20, 6, 0));
   auto* mode = Named("MSNMODE", new CTlnAttrCombo(2, slot, 24, 1, 14, 6, 0, LIST));
   for (int men : {256, 257}) mode->AddItem(new UIW_STRING(0, 0, 14, MenItem(men)));
@@ -145,7 +148,7 @@ CTlnSettingsPage::CTlnSettingsPage(int left, int top, int width, int height, int
       type->AddItem(new UIW_STRING(0, 0, 10, MenItem(194)));
       Add(type);
     }
-    Add(NextButton(position, (h + 27) * 10, 115));
+    Add(NextButton(position, (h + 24) * 10, BUTTON_LINE));
     return;
   }
   Add(GeneralGroup(e, slot, unitSel, position, h));
@@ -154,8 +157,8 @@ CTlnSettingsPage::CTlnSettingsPage(int left, int top, int width, int height, int
   Add(FeatureGroup);
   Add(MsnGroup(e, slot, h));
   TimeGroup = TimeGroupOf(e, h);
-  Add(new UIW_BUTTON((h + 5) * 10, 115, 200, MenItem(232), 0, MINI, TlnSettingsControl, TLN_SWAP_GROUPS));
-  Add(NextButton(position, (h + 27) * 10, 115));
+  Add(new UIW_BUTTON((h + 5) * 10, BUTTON_LINE, 180, MenItem(232), 0, MINI, TlnSettingsControl, TLN_SWAP_GROUPS));
+  Add(NextButton(position, (h + 24) * 10, BUTTON_LINE));
 }
 
 CTlnSettingsPage::~CTlnSettingsPage() {

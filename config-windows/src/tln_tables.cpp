@@ -5,8 +5,6 @@
 #include "config_windows/tln_pages.h"
 #include "config_windows/tln_rules.h"
 #include "config_windows/tln_widgets.h"
-#include "config_windows/editing_window.h"
-#include "configurator/help.h"
 
 namespace {
 
@@ -69,59 +67,34 @@ void AddRightsColumn(UIW_WINDOW* table, CTlnEntry& e, int slot, int unitSel, int
 }  // namespace
 
 CTlnRightsTable::CTlnRightsTable(int left, int top, int width, int height, int block)
-    : UIW_WINDOW(10 * left, 10 * top, 10 * width, 10 * height, MINI) {
-  Add(new UIW_BORDER());
-  Add(new UIW_SCROLL_BAR(kit::ScrollBar::HORIZONTAL));
-  int j = 0;
-  for (int slot : NumberedBlockSlots(block, false))
-    if (CTlnEntry* e = TlnEntryOf(slot)) AddRightsColumn(this, *e, slot, BlockUnitSel(block), 1 + 20 * j++);
-}
-
-CTlnRightsTable::~CTlnRightsTable() = default;
-
-EVENT_TYPE CTlnRightsTable::Event(const UI_EVENT& event) {
-  EVENT_TYPE r = UIW_WINDOW::Event(event);
-  if (IsHelpRequest(event)) HandleHelpEvent(event, nullptr, HELP_TLN_RIGHTS);
-  return r;
+    : CHelpContextWindow(10 * left, 10 * top, 10 * width, 10 * height, MINI, HELP_TLN_RIGHTS) {
+  AddTableFrame(this);
+  for (const TlnColumn& c : TlnColumns(block, false)) AddRightsColumn(this, c.entry, c.slot, BlockUnitSel(block), 1 + 20 * c.index);
 }
 
 CTlnFeatureTable::CTlnFeatureTable(int left, int top, int width, int height, int block)
-    : UIW_WINDOW(left, top, width, height) {
+    : CHelpContextWindow(left, top, width, height, 0, HELP_TLN_FEATURES) {
   Add(new UIW_BORDER());
   const int unitSel = BlockUnitSel(block);
-  int j = 0;
-  for (int slot : NumberedBlockSlots(block, false)) {
-    CTlnEntry* entry = TlnEntryOf(slot);
-    if (!entry) continue;
-    CTlnEntry& e = *entry;
-    Add(new UIW_PROMPT(1 + 5 * j, 0, NumberOf(slot)));
-    const int column = 10 + 50 * j++;
+  for (const TlnColumn& c : TlnColumns(block, false)) {
+    CTlnEntry& e = c.entry;
+    Add(new UIW_PROMPT(1 + 5 * c.index, 0, NumberOf(c.slot)));
+    const int column = 10 + 50 * c.index;
     if (IsTfeEntry(&e)) continue;
     for (int index = 0; index < 15; ++index)
-      if (FEATURE_LINES[index] && TlnFeatureShown(index, slot, unitSel))
+      if (FEATURE_LINES[index] && TlnFeatureShown(index, c.slot, unitSel))
         Add(Box(column, FEATURE_LINES[index], 40, &e.FeatureFlags[index], ToggleCheckBox));
     for (int g : TlnOrgGroups(e, nullptr)) Add(Box(column, GROUP_LINE + GROUP_STEP * g, 40, &e.OrgGroupFlags[g], ToggleCheckBox));
   }
 }
 
-CTlnFeatureTable::~CTlnFeatureTable() = default;
-
-EVENT_TYPE CTlnFeatureTable::Event(const UI_EVENT& event) {
-  EVENT_TYPE r = UIW_WINDOW::Event(event);
-  if (IsHelpRequest(event)) HandleHelpEvent(event, nullptr, HELP_TLN_FEATURES);
-  return r;
-}
-
 CTlnUmlTable::CTlnUmlTable(int left, int top, int width, int height, int block)
-    : UIW_WINDOW(10 * left, 10 * top, 10 * width, 10 * height, MINI) {
-  Add(new UIW_BORDER());
-  Add(new UIW_SCROLL_BAR(kit::ScrollBar::HORIZONTAL));
-  int x = 10;
-  for (int slot : NumberedBlockSlots(block, true)) {
-    CTlnEntry* entry = TlnEntryOf(slot);
-    if (!entry) continue;
-    CTlnEntry& e = *entry;
-    Add(new UIW_PROMPT(x, 0, NumberOf(slot), MINI));
+    : CHelpContextWindow(10 * left, 10 * top, 10 * width, 10 * height, MINI, HELP_TLN_UML) {
+  AddTableFrame(this);
+  for (const TlnColumn& c : TlnColumns(block, true)) {
+    CTlnEntry& e = c.entry;
+    const int x = 10 + 130 * c.index;
+    Add(new UIW_PROMPT(x, 0, NumberOf(c.slot), MINI));
     if (IsTfeEntry(&e)) {
       Add(new CMaskField("UML_TFE", x, 29, 118, e.UmlSofortRnr, TLN_NUMBER_MASK, MINI | kit::OF_BORDER));
     } else {
@@ -133,16 +106,7 @@ CTlnUmlTable::CTlnUmlTable(int left, int top, int width, int height, int block)
       Add(DelaySpin("UML_DELAY", e.UmlDelay, x, 88, 70, MINI));
       Add(new CMaskField("UML_ZEIT", x, 100, 118, e.UmlZeitRnr, TLN_NUMBER_MASK, MINI | kit::OF_BORDER));
     }
-    x += 130;
   }
-}
-
-CTlnUmlTable::~CTlnUmlTable() = default;
-
-EVENT_TYPE CTlnUmlTable::Event(const UI_EVENT& event) {
-  EVENT_TYPE r = UIW_WINDOW::Event(event);
-  if (IsHelpRequest(event)) HandleHelpEvent(event, nullptr, HELP_TLN_UML);
-  return r;
 }
 
 void AddRightsLabels(UIW_WINDOW* page) {

@@ -25,6 +25,11 @@ CStringCombo* NewOutMsnCombo(CTlnEntry& entry, int left, int top, int width, int
   return combo;
 }
 
+void AddTableFrame(UIW_WINDOW* table) {
+  table->Add(new UIW_BORDER());
+  table->Add(new UIW_SCROLL_BAR(kit::ScrollBar::HORIZONTAL));
+}
+
 std::string FeatureLabel(int index) {
   static const int MEN[15] = {209, 211, 224, 210, 352, 219, 221, 213, 0, 217, 217, 218, 214, 215, 0};
   if (index == 14) return "CLIP";

@@ -14,6 +14,16 @@ inline constexpr unsigned long HELP_TLN_UML = 100234;
 inline constexpr unsigned long HELP_TLN_GEB_TABLE = 100235;
 inline constexpr unsigned long HELP_TLN_GEB_PAGE = 100236;
 
+// A window that gives its help context after the kit's handling, so an inner one wins.
+class CHelpContextWindow : public UIW_WINDOW {
+ public:
+  CHelpContextWindow(int left, int top, int width, int height, unsigned flags, unsigned long helpContext)
+      : UIW_WINDOW(left, top, width, height, flags), HelpContext(helpContext) {}
+  EVENT_TYPE Event(const UI_EVENT& event) override;
+
+  unsigned long HelpContext;
+};
+
 class CTlnSettingsPage : public UIW_WINDOW {
  public:
   CTlnSettingsPage(int left, int top, int width, int height, int unitSel, int slot, int position);
@@ -33,40 +43,30 @@ CTlnAttrCombo* NewRightsCombo(int slot, int left, int top, int width, int itemWi
 // The type items MEN 190, 191, 192, 193, 195 (types 1, 2, 3, 4, 7).
 void AddTypeItems(CTlnAttrCombo* combo, int itemWidth);
 
-class CTlnGebPage : public UIW_WINDOW {
+class CTlnGebPage : public CHelpContextWindow {
  public:
   CTlnGebPage(int left, int top, int width, int height, int position, const char* label, int unitSel, int slot);
-  ~CTlnGebPage() override;
-  EVENT_TYPE Event(const UI_EVENT& event) override;
 };
 
 // The tables; each is built for block 0-7 and shows only what its block's unit has.
-class CTlnGebTable : public UIW_WINDOW {
+class CTlnGebTable : public CHelpContextWindow {
  public:
   CTlnGebTable(int left, int top, int width, int height, int block);
-  ~CTlnGebTable() override;
-  EVENT_TYPE Event(const UI_EVENT& event) override;
 };
 
-class CTlnRightsTable : public UIW_WINDOW {
+class CTlnRightsTable : public CHelpContextWindow {
  public:
   CTlnRightsTable(int left, int top, int width, int height, int block);
-  ~CTlnRightsTable() override;
-  EVENT_TYPE Event(const UI_EVENT& event) override;
 };
 
-class CTlnFeatureTable : public UIW_WINDOW {
+class CTlnFeatureTable : public CHelpContextWindow {
  public:
   CTlnFeatureTable(int left, int top, int width, int height, int block);
-  ~CTlnFeatureTable() override;
-  EVENT_TYPE Event(const UI_EVENT& event) override;
 };
 
-class CTlnUmlTable : public UIW_WINDOW {
+class CTlnUmlTable : public CHelpContextWindow {
  public:
   CTlnUmlTable(int left, int top, int width, int height, int block);
-  ~CTlnUmlTable() override;
-  EVENT_TYPE Event(const UI_EVENT& event) override;
 };
 
 // The row labels of each table's page (tenths).

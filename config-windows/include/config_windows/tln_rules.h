@@ -31,6 +31,14 @@ int BlockTfeCount(int block);
 // analogue slots, then, withTfe, its door-intercom slots; the ten slots of a port block.
 std::vector<int> NumberedBlockSlots(int block, bool withTfe);
 
+// The entries of those slots, with their slots and their 0-based column in a table.
+struct TlnColumn {
+  CTlnEntry& entry;
+  int slot;
+  int index;
+};
+std::vector<TlnColumn> TlnColumns(int block, bool withTfe);
+
 // 1 when a slot of the block has a number.
 int BlockHasNumber(int block);
 // 1 when one of the slots 10 x block to 10 x block + T + 7 of an analogue block has a number.

@@ -23,5 +23,7 @@ T* Named(const char* name, T* object) {
 }
 // The outgoing-MSN drop-down list of an entry.
 CStringCombo* NewOutMsnCombo(CTlnEntry& entry, int left, int top, int width, int listHeight, unsigned flags);
+// A table's border and its horizontal scroll bar.
+void AddTableFrame(UIW_WINDOW* table);
 // The label of FeatureFlags[index] (MEN 217 with the actor's number for 9 and 10, "CLIP" for 14).
 std::string FeatureLabel(int index);
