@@ -2,6 +2,7 @@
 
 #include "common/object_lookup.h"
 #include "config_windows/anl_einst.h"
+#include "config_windows/call_distribution.h"
 #include "config_windows/tln_dlg.h"
 #include "config_windows/win_aktor.h"
 #include "config_windows/win_anlage.h"
@@ -47,6 +48,12 @@ EVENT_TYPE CNotebookPage::Event(const UI_EVENT& event) {
   return r;
 }
 
+void CNotebookPage::BuildContentNow() {
+  if (content_) return;
+  content_ = BuildContent();
+  if (content_) Add(content_);
+}
+
 void ShowEditWindow(UIW_WINDOW* window) {
   kit::Application* app = kit::App();
   if (!app || !window) return;
@@ -65,6 +72,7 @@ UIW_WINDOW* FindOpenWindow(const char* name) {
 void RegisterConfigWindows() {
   RegisterMenuWindow(10210, OpenWinAnlage);
   RegisterMenuWindow(10215, OpenAnlEinst);
+  RegisterMenuWindow(10220, OpenVertDlg);
   RegisterMenuWindow(10312, OpenWinAktor);
   RegisterMenuWindow(10230, OpenTlnDlg);
 }

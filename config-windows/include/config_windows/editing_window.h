@@ -40,6 +40,8 @@ class CNotebookPage : public UIW_GROUP {
   CNotebookPage(int left, int top, int width, int height, const char* title);
   EVENT_TYPE Event(const UI_EVENT& event) override;
   UI_WINDOW_OBJECT* Content() const { return content_; }
+  // Builds the content now when the page has none (the page shown first).
+  void BuildContentNow();
 
  protected:
   virtual UI_WINDOW_OBJECT* BuildContent() = 0;
