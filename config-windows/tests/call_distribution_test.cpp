@@ -75,7 +75,11 @@ struct VertTest : WindowTest {
 TEST_F(VertTest, GridTargetsAndTheirPositions) {
   NewRecord(10, 14);  // a pair: 80 slots
   CKfgRecord& rec = *g_KfgRecord;
-  for (int s = 0; s < 80; ++s) std::snprintf(Sys().TlnNumbers[s], 3, "%02d", 10 + s);
+  for (int s = 0; s < 80; ++s) {
+    Sys().TlnNumbers[s][0] = static_cast<char>('1' + s / 10);
+    Sys().TlnNumbers[s][1] = static_cast<char>('0' + s % 10);
+    Sys().TlnNumbers[s][2] = 0;
+  }
   const char* groups[] = {"91", "92", "93", "94"};
   for (int g = 0; g < 4; ++g) std::strcpy(Sys().Rufgruppe[g].Rnr, groups[g]);
   std::strcpy(Sys().VirtTln.Rnr, "95");
@@ -126,9 +130,11 @@ TEST_F(VertTest, RowButtonSetsEveryTargetThenClearsTheRowAndWritesOnlyItsOwnFlag
   // The grid shows the row: its row-3 boxes are all on.
   CMsnVertGrid* grid = static_cast<CMsnVertPage*>(g_VertDlg->Notebook->Page(0))->Grid();
   ASSERT_NE(grid, nullptr);
-  for (kit::Object* o : grid->Children())
-    if (auto* box = dynamic_cast<CCheckBox*>(o); box && box->CharValue >= e[0].Ava[2] && box->CharValue < e[0].Ava[3])
+  for (kit::Object* o : grid->Children()) {
+    if (auto* box = dynamic_cast<CCheckBox*>(o); box && box->CharValue >= e[0].Ava[2] && box->CharValue < e[0].Ava[3]) {
       EXPECT_TRUE(box->IsSelected());
+    }
+  }
   PressValue(10003);
   EXPECT_EQ(Row(e[0].Ava[2]), std::string(AVA_FLAG_COUNT, '0'));
   EXPECT_STREQ(row3->Text(), MenItem(284));
