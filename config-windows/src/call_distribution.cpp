@@ -33,6 +33,12 @@ CAnlUnit* UnitOfIndex(CKfgRecord& record, int portIndex, int& unitSel, int& port
   return record.Units[unit0 ? 0 : 1];
 }
 
+// The tool-bar buttons carry their values as number ids, for scripts.
+void NumberByValue(UIW_GROUP& group) {
+  for (kit::Object* o : group.Children())
+    if (dynamic_cast<UIW_BUTTON*>(o)) o->SetNumberId(o->Value());
+}
+
 std::string TabText(std::string_view number) {
   if (number.size() <= 9) return std::string(number);
   return ".." + std::string(number.substr(number.size() - 7));
@@ -98,6 +104,8 @@ CVertDlg::CVertDlg(const char* name) : CEditWindow(name, 100227) {
     ports->Add(new UIW_PROMPT(26, 1, FormatChecked("%s %s", {FmtArg(MenItem(182)), FmtArg(u1->GetModelText())}).c_str()));
     AddPortButtons(*ports, 1);
   }
+  NumberByValue(*views);
+  NumberByValue(*ports);
   toolBar->Add(ports);
   toolBar->Add(new UIW_GROUP(68, 0, 14, 4, nullptr));
   Add(toolBar);
@@ -198,8 +206,11 @@ CMsnVertPage::CMsnVertPage(const VertPage& page)
   static const int promptLines[] = {37, 52, 67, 82, 97};
   static const int buttonLines[] = {46, 61, 76, 91, 106};
   for (int k = 0; k < AVA_PROFILE_COUNT; ++k) Add(new UIW_PROMPT(30, promptLines[k], rows[k], MINI));
-  for (int k = 0; k < AVA_PROFILE_COUNT; ++k)
-    Add(new UIW_BUTTON(670, buttonLines[k], 90, MenItem(284), 0, MINI, MsnVertRowControl, VALUE_ROW_FIRST + k));
+  for (int k = 0; k < AVA_PROFILE_COUNT; ++k) {
+    auto* row = new UIW_BUTTON(670, buttonLines[k], 90, MenItem(284), 0, MINI, MsnVertRowControl, VALUE_ROW_FIRST + k);
+    row->SetNumberId(VALUE_ROW_FIRST + k);  // scripts press "#10001"
+    Add(row);
+  }
 }
 
 AvaFlags* CMsnVertPage::Variants() const {

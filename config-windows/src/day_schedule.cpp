@@ -21,10 +21,18 @@ void GiveHelp(const UI_EVENT& event, unsigned long context) {
   if (IsHelpRequest(event)) HandleHelpEvent(event, nullptr, context);
 }
 
-CRadioGroup* ProfileGroup(int men, int* value, int left, int top, int width, int height, unsigned flags) {
-  auto* group = new CRadioGroup(nullptr, value, 5, left, top, width, height, MenItem(men), 0, flags);
+// The groups, buttons and fields carry names and numbers for scripts: "PROFILB/#3" is
+// variant 3 of profile B.
+CRadioGroup* ProfileGroup(const char* name, int men, int* value, int left, int top, int width, int height,
+                          unsigned flags) {
+  auto* group = new CRadioGroup(name, value, 5, left, top, width, height, MenItem(men), 0, flags);
   AddProfileButtons(*group);
+  for (int k = 0; k < group->Count(); ++k) group->Child(k)->SetNumberId(k + 1);
   return group;
+}
+UIW_SPIN_CONTROL* Spin(const char* name, int left, int top, UIW_STRING* field) {
+  field->SetStringId(name);
+  return new UIW_SPIN_CONTROL(left, top, 100, field, 1, MINI);
 }
 }  // namespace
 
@@ -114,18 +122,18 @@ void CRufzuDayGroup::Build() {
   SchaltzeitSlot& s = slots[Day];
   if (Day == 0) Snapshot = s;
   const char* notSet = MenItem(100);
-  Add(ProfileGroup(163, &s.ProfileA, 10, 10, 260, 20, MINI));
+  Add(ProfileGroup("PROFILA", 163, &s.ProfileA, 10, 10, 260, 20, MINI));
   Add(new UIW_PROMPT(290, 10, MenItem(167), MINI));
-  Add(TimeASpin = new UIW_SPIN_CONTROL(290, 20, 100, new CTimeField(s.TimeA), 1, MINI));
-  Add(ProfileGroup(164, &s.ProfileB, 10, 30, 260, 20, MINI));
+  Add(TimeASpin = Spin("TIMEA", 290, 20, new CTimeField(s.TimeA)));
+  Add(ProfileGroup("PROFILB", 164, &s.ProfileB, 10, 30, 260, 20, MINI));
   Add(new UIW_PROMPT(290, 30, MenItem(168), MINI));
-  Add(TimeBSpin = new UIW_SPIN_CONTROL(290, 40, 100, new CTimeField(s.TimeB), 1, MINI));
+  Add(TimeBSpin = Spin("TIMEB", 290, 40, new CTimeField(s.TimeB)));
   Add(new UIW_PROMPT(290, 55, MenItem(169), MINI));
-  Add(RwsTimeASpin = new UIW_SPIN_CONTROL(290, 65, 100, new CNumberField(s.RwsTimeA, notSet, nullptr, 0, 120), 1, MINI));
+  Add(RwsTimeASpin = Spin("RWSTIMEA", 290, 65, new CNumberField(s.RwsTimeA, notSet, nullptr, 0, 120)));
   Add(new UIW_PROMPT(290, 75, MenItem(169), MINI));
-  Add(RwsTimeBSpin = new UIW_SPIN_CONTROL(290, 85, 100, new CNumberField(s.RwsTimeB, notSet, nullptr, 0, 120), 1, MINI));
-  Add(ProfileGroup(165, &s.RwsProfileA, 10, 55, 260, 20, MINI));
-  Add(ProfileGroup(166, &s.RwsProfileB, 10, 75, 260, 20, MINI));
+  Add(RwsTimeBSpin = Spin("RWSTIMEB", 290, 85, new CNumberField(s.RwsTimeB, notSet, nullptr, 0, 120)));
+  Add(ProfileGroup("RWSPROFILA", 165, &s.RwsProfileA, 10, 55, 260, 20, MINI));
+  Add(ProfileGroup("RWSPROFILB", 166, &s.RwsProfileB, 10, 75, 260, 20, MINI));
 }
 
 EVENT_TYPE CRufzuDayGroup::Event(const UI_EVENT& event) {

@@ -354,3 +354,78 @@ TEST(ProgramRun, TheMenuOpensTheSystemView) {
 }
 
 }  // namespace
+
+namespace {
+
+// The call distribution of a read pair: a box and a row button in the grid of port 0's first
+// MSN, then in its call assignment the all-days profile A, times B and the RWS times, and
+// Wednesday's profile B; closed, only MSN 0's rows and slots differ, and every weekday holds
+// the all-days values but Wednesday's own profile B. Written back into the exchange in its
+// factory state, the exchange holds the row's members, and the weekdays read back equal (the
+// all-days slot is the read-out's own when the weekdays differ).
+TEST_F(ProgramScriptTest, CallDistributionEditsWrittenBackReadBackEqual) {
+  afterView = [this] {
+    exchange.Reset(exchange.Model(0), exchange.Model(1));
+    exchange.SetStrictSessions(true);
+  };
+  const int code = Run(std::string(kReadOut) +
+      "menu 10220\n"
+      "press VERT_DLG/FIRSTB\n"
+      "press VERT_DLG/#10002\n"
+      "press VERT_DLG/#30102\n"
+      "press VERT_DLG/PROFILA/#4\n"
+      "type VERT_DLG/TIMEB \"19:30\"\n"
+      "type VERT_DLG/RWSTIMEA \"45\"\n"
+      "type VERT_DLG/RWSTIMEB \"20\"\n"
+      "choose VERT_DLG/MSNTAGESWAHL \"Mittwoch\"\n"
+      "press VERT_DLG/PROFILB/#5\n"
+      "close VERT_DLG\n"
+      "idle\n" + kOkWriteBackReadAgain.substr(kOkWriteBackReadAgain.find("menu 10161")));
+  EXPECT_EQ(code, 0) << Log();
+  ASSERT_FALSE(display->after.empty()) << Log();
+  ASSERT_FALSE(display->last.empty()) << Log();
+  const std::string e = "unit[0].MsnTables[0].Entries[0]";
+  auto value = [](const std::vector<std::string>& dump, const std::string& path) {
+    for (const std::string& l : dump)
+      if (l.rfind(path + "=", 0) == 0) return l.substr(path.size() + 1);
+    return std::string("<none>");
+  };
+  const std::vector<std::string> changed = wintest::ChangedFields(display->before, display->after, false);
+  for (const std::string& p : changed) EXPECT_EQ(p.rfind(e + ".", 0), 0u) << p;
+  for (const char* f : {".Ava[0]", ".Ava[1]", ".Slots[0].ProfileA", ".Slots[0].TimeB", ".Slots[0].RwsTimeA",
+                        ".Slots[0].RwsTimeB", ".Slots[3].ProfileB"})
+    EXPECT_NE(std::find(changed.begin(), changed.end(), e + f), changed.end()) << f;
+  const std::string slot0 = e + ".Slots[0]";
+  EXPECT_EQ(value(display->after, slot0 + ".ProfileA"), "3");
+  EXPECT_NE(value(display->after, slot0 + ".TimeB").find("19:30"), std::string::npos);
+  EXPECT_NE(value(display->after, slot0 + ".RwsTimeA").find("45"), std::string::npos);
+  for (int d = 1; d < KFG_SLOT_DAYS; ++d)
+    for (const char* f : {".ProfileA", ".ProfileB", ".RwsProfileA", ".RwsProfileB", ".TimeA", ".TimeB", ".RwsTimeA", ".RwsTimeB"}) {
+      const std::string path = e + ".Slots[" + std::to_string(d) + "]" + f;
+      const std::string want = d == 3 && std::string(f) == ".ProfileB" ? "4" : value(display->after, slot0 + f);
+      EXPECT_EQ(value(display->after, path), want) << path;
+    }
+
+  // Row 2 of MSN 0 holds every ring target: the exchange stored each one's number.
+  std::vector<std::uint8_t> members;
+  for (const auto& [key, data] : exchange.Items())
+    if (std::get<0>(key) == 0 && std::get<2>(key) == POR_MSN_AVA_TLN &&
+        std::get<3>(key) == std::vector<std::uint8_t>{POR_GROUP_ISDN, 0, 0, 1})
+      members = data;
+  ASSERT_FALSE(members.empty());
+  for (const char* number : {"11", "12", "90", "91", "77"}) {
+    const std::vector<std::uint8_t> packed = sim::PackNumber(number);
+    EXPECT_NE(std::search(members.begin(), members.end(), packed.begin(), packed.end()), members.end()) << number;
+  }
+  auto carried = [&](const std::vector<std::string>& dump) {
+    std::vector<std::string> kept;
+    for (const std::string& l : CarriedFields(dump))
+      if (l.rfind(slot0 + ".", 0) != 0) kept.push_back(l);
+    return kept;
+  };
+  const auto after = carried(display->after);
+  const auto last = carried(display->last);
+  EXPECT_TRUE(recdump::SameRecord(after, last)) << testing::PrintToString(recdump::DiffDumps(after, last));
+}
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "config_windows/anl_einst.h"
+#include "config_windows/call_distribution.h"
 #include "config_windows/tln_dlg.h"
 #include "config_windows/win_aktor.h"
 #include "config_windows/win_anlage.h"
@@ -114,6 +115,19 @@ int main(int argc, char** argv) {
       return g_TlnDlg;
     };
   };
+  auto callDistribution = []() -> UIW_WINDOW* {
+    CKfgRecord& r = *g_KfgRecord;
+    std::strcpy(r.KfgSystemBlock.Rufgruppe[0].Rnr, "60");
+    std::strcpy(r.KfgSystemBlock.VirtTln.Rnr, "70");
+    r.Units[0]->Ports[0] = {1, PORT_KIND_MSN};
+    r.CreateMsnTable(1, 0);
+    MsnEntry* e = r.Units[0]->MsnTables[0]->Entries;
+    std::strcpy(e[0].Msn, "0711123456");
+    std::strcpy(e[1].Msn, "4711");
+    std::memset(e[0].Ava[0], '1', AVA_FLAG_COUNT);
+    OpenVertDlg();
+    return g_VertDlg;
+  };
   struct Shot {
     const char* name;
     int model0, model1;
@@ -162,6 +176,10 @@ int main(int argc, char** argv) {
       {"extension-forwarding-table", 14, 0, tln({TLN_BUTTON_TABLES}),
        [](UIW_WINDOW&) { g_TlnDlg->ViewNotebook->ShowPage(2); }},
       {"extension-charges-table", 14, 0, tln({TLN_BUTTON_TABLES, TLN_BUTTON_CHARGES}), nullptr},
+      // The call distribution of a pair: the grid of port 0's first MSN, wider than its window,
+      // and the call assignment of the same MSN with a summary that wraps.
+      {"call-distribution-grids", 10, 14, callDistribution, nullptr},
+      {"call-distribution-schedule", 10, 14, callDistribution, [](UIW_WINDOW& w) { press(w, 30102); }},
   };
   bool ok = true;
   for (const Shot& s : shots) {
