@@ -10,7 +10,8 @@
 // Input: byte 0 the type, bytes 1-2 the models of units 0 and 1 (a 0 for unit 1: none), then
 // per unit 4 port-kind bytes, 2 service and 2 speed bytes, 1 actor-text byte; the extension
 // count, the companies byte, the operator digit, the language byte; then actions, each a byte
-// and its operand; before the extension window's actions 8 pairs of slot and value bytes.
+// and its operand; before the extension window's actions 8 pairs of slot and value bytes;
+// before the call distribution's actions the tables of its ports and 6 MSN and schedule bytes.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -25,6 +26,7 @@
 #include "config_model/lvfv.h"
 #include "config_model/text_field.h"
 #include "config_windows/anl_einst.h"
+#include "config_windows/call_distribution.h"
 #include "config_windows/editing_window.h"
 #include "config_windows/port_pages.h"
 #include "config_windows/tln_dlg.h"
@@ -260,6 +262,86 @@ void FillExtensions(Input& in) {
   }
 }
 
+// The call distribution: tables made for some ports (others stay missing), MSN texts of any
+// length, variant rows and schedule slots of any bytes (texts without a terminator, profiles
+// out of range).
+void FillCallTables(Input& in) {
+  if (!g_KfgRecord) return;
+  const std::uint8_t make = in.Byte();
+  for (int u = 0; u < 2; ++u)
+    for (int p = 0; p < KFG_PORT_COUNT; ++p) {
+      if (!(make & (1 << (u * 4 + p))) || !g_KfgRecord->Units[u]) continue;
+      if (make & 0x80) g_KfgRecord->CreateDdiPort(u == 0 ? 1 : 0, p);
+      else g_KfgRecord->CreateMsnTable(u == 0 ? 1 : 0, p);
+    }
+  for (int i = 0; i < 6; ++i) {
+    const std::uint8_t where = in.Byte(), b = in.Byte();
+    CAnlUnit* u = g_KfgRecord->Units[where >> 7];
+    if (!u) continue;
+    const int port = (where >> 4) & 3, msn = where % 10;
+    SchaltzeitSlot* slots = nullptr;
+    AvaFlags* ava = nullptr;
+    if (CMsnTable* t = u->MsnTables[port]) {
+      MsnEntry& e = t->Entries[msn];
+      std::memset(e.Msn, '1' + b % 9, 1 + b % (sizeof e.Msn - 1));
+      e.Msn[1 + b % (sizeof e.Msn - 1)] = '\0';
+      slots = e.Slots;
+      ava = e.Ava;
+    } else if (CDdiPort* d = u->DdiPorts[port]) {
+      slots = d->Slots;
+      ava = d->Ava;
+    }
+    if (!slots) continue;
+    std::memset(ava[b % AVA_PROFILE_COUNT], b & 1 ? '1' : b, AVA_FLAG_COUNT);
+    SchaltzeitSlot& s = slots[b % KFG_SLOT_DAYS];
+    s.ProfileA = static_cast<std::int8_t>(b);
+    if (b & 0x40) std::memset(s.TimeA, '9', sizeof s.TimeA);  // no NUL
+    if (b & 0x20) std::memset(s.RwsTimeB, '7', sizeof s.RwsTimeB);
+  }
+}
+
+const int kVertButtons[] = {30101, 30102, 30104, 30105, 30106, 30107, 30108, 30109, 30110, 30111,
+                            10001, 10002, 10003, 10004, 10005};
+const char* const kVertNamed[] = {"FIRSTB", "LASTB", "ON_BUSY", "ON_CW", "PROFILA", "PROFILB", "RWSPROFILA", "RWSPROFILB"};
+const char* const kVertFields[] = {"TIMEA", "TIMEB", "RWSTIMEA", "RWSTIMEB"};
+const char* const kTimes[] = {"", "7:5", "24:00", "23:59", "121", "45", "--:--", "abc", "99999999999"};
+
+void ActVert(UIW_WINDOW* w, std::uint8_t action, std::uint8_t operand) {
+  switch (action % 7) {
+    case 0:
+      if (kit::Button* b = Valued(w, kVertButtons[operand % 15])) b->Press();
+      break;
+    case 1:
+      if (g_VertDlg && g_VertDlg->Notebook && g_VertDlg->Notebook->PageCount() > 0)
+        g_VertDlg->Notebook->ShowPage(operand % g_VertDlg->Notebook->PageCount());
+      break;
+    case 2:
+      if (kit::Object* o = Named(w, kVertNamed[operand % 8])) {
+        if (auto* c = dynamic_cast<kit::Container*>(o); c && c->Count() > 0) o = c->Child((operand / 8) % c->Count());
+        if (auto* b = dynamic_cast<kit::Button*>(o)) b->Press();
+      }
+      break;
+    case 3:
+      if (auto* combo = dynamic_cast<kit::ComboBox*>(Named(w, "MSNTAGESWAHL")); combo && combo->ItemCount() > 0)
+        combo->ChooseItem(operand % combo->ItemCount());
+      break;
+    case 4:
+      if (auto* f = dynamic_cast<kit::String*>(Named(w, kVertFields[operand % 4]))) {
+        f->SetText(kTimes[(operand / 4) % 9]);
+        f->Event(UI_EVENT(kit::S_NON_CURRENT));
+        if (auto* spin = dynamic_cast<kit::SpinControl*>(f->Parent())) operand & 0x80 ? spin->Up() : spin->Down();
+      }
+      break;
+    case 5:
+      if (auto* page = g_VertDlg && g_VertDlg->Notebook ? g_VertDlg->Notebook->Child(g_VertDlg->Notebook->CurrentPage()) : nullptr)
+        page->Event(UI_EVENT(operand & 1 ? kit::S_NON_CURRENT : kit::S_CURRENT));
+      break;
+    default:
+      if (operand < 16) g_App->events().Put(UI_EVENT(kit::S_CLOSE, w));
+      break;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -277,9 +359,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FillExtensions(in);
     OpenTlnDlg();
     DriveWith(in, [] { return static_cast<UIW_WINDOW*>(g_TlnDlg); }, ActTln);
+    FillCallTables(in);
+    OpenVertDlg();
+    DriveWith(in, [] { return static_cast<UIW_WINDOW*>(g_VertDlg); }, ActVert);
   }
   g_Display->messageBoxes.answers.clear();
   g_Display->messageBoxes.shown.clear();
-  if (g_DialogOpen != 0 || (g_KfgRecord && g_KfgRecord->AnlageWindow) || g_TlnDlg) abort();
+  if (g_DialogOpen != 0 || (g_KfgRecord && g_KfgRecord->AnlageWindow) || g_TlnDlg || g_VertDlg) abort();
   return 0;
 }
