@@ -13,12 +13,13 @@ inline constexpr int EVT_MSN_DAY_CHANGED = 15020;
 // The text of the day last chosen in a call-assignment day list, until its event is handled.
 extern std::string g_MsnDayText;
 
-// Slot 0 of the eight slots spread over slots 1-7 when same(slot 0, snapshot) is false; true when it copied.
+// Slot 0 of the eight days spread over days 1-7 when same(day 0, snapshot) is false; true
+// when it copied.
 // The snapshot stays as it was taken, so every later call copies again while slot 0 differs.
 template <class Slot, class Same, class Copy>
-bool SpreadAllDays(Slot* slots, const Slot& snapshot, Same same, Copy copy) {
-  if (same(slots[0], snapshot)) return false;
-  for (int d = 1; d < KFG_SLOT_DAYS; ++d) copy(slots[d], slots[0]);
+bool SpreadAllDays(Slot* days, const Slot& snapshot, Same same, Copy copy) {
+  if (same(days[0], snapshot)) return false;
+  for (int d = 1; d < KFG_SLOT_DAYS; ++d) copy(days[d], days[0]);
   return true;
 }
 // The eight values of an MSN or DDI switching-time slot.
