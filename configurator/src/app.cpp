@@ -22,6 +22,7 @@
 #include "configurator/main_window.h"
 #include "configurator/password_window.h"
 #include "configurator/storage_check.h"
+#include "configurator/telb_commands.h"
 #include "exchange_link/cti_transport.h"
 #include "kit/kit.h"
 
@@ -201,6 +202,7 @@ int AppMain() {
   RegisterShellUserFunctions();
   RegisterKfgReadJob();
   RegisterKfgWriteJob();
+  RegisterTelbCommands();
   ResetJobState();
   g_PasswordOk = 1;
   g_KfgRecord = nullptr;

@@ -9,6 +9,7 @@
 #include "common/object_lookup.h"
 #include "common/settings.h"
 #include "common/telb_book.h"
+#include "common/telb_dlg.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "configurator/app.h"
@@ -121,6 +122,7 @@ void ReadConfiguration() {
 
 void Exit() {
   if (!ConfirmExit()) return;
+  OfferTelbSave();  // a speed-dial read changes the book too
   if (kit::App()) {
     // Answered: the closes that end the program do not ask again.
     if (kit::WindowManager* wm = Wm()) wm->exitQuery = nullptr;
@@ -355,5 +357,7 @@ int RunMenuCommand(int value) {
 
 bool ConfirmCloseBox() {
   // The close box is exit by another way: refused when the menu would refuse 10190.
-  return !RefusedNow(10190) && ConfirmExit();
+  if (RefusedNow(10190) || !ConfirmExit()) return false;
+  OfferTelbSave();
+  return true;
 }

@@ -329,4 +329,100 @@ TEST_F(ProgramTest, AFailedScriptEndsTheProgramWithTwoAndNamesTheLine) {
   EXPECT_TRUE(exchange.ReceivedFrames().empty());
 }
 
+// The port dialog with a serial link up (a speed-dial read leaves it up): closing it logs off
+// and closes the link; switched to the CTI server, the next read-out runs over its socket.
+TEST_F(ProgramTest, ThePortDialogDropsTheSerialLinkAndSwitchesToTheCtiServer) {
+  StartDde();
+  StartSerial();
+  std::ofstream(dir + "/buch.tlb", std::ios::binary) << "[Telefonbuch]\nMeier;;89;1234;0;\n[Ende Telefonbuch]\n";
+  std::string script =
+      "press #3\n"
+      "file \"" + dir + "/buch.tlb\"\n"
+      "menu 10320\n"
+      "close TELB_DLG\n"
+      "menu 10152\n"
+      "wait \"Die Kurzwahlen wurden aus der Anlage gelesen.\" 60000\n"
+      "close\n"
+      "menu 10530\n"
+      "close COM_DLG\n"
+      "menu 10530\n"
+      "press #20\n"
+      "close COM_DLG\n"
+      "answer no\n"
+      "menu 10151\n"
+      "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
+      "close\n"
+      "close HAUPTMENUE\n";
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_EQ(Log().find("error:"), std::string::npos) << Log();
+  EXPECT_EQ(Received(CtiType(K_CTI_ANL, K_CTI_DEL), ANL_LINK_ID), 1) << Log();  // the logoff
+  EXPECT_EQ(Received(0x10, ANL_KFG_START), 2);
+  EXPECT_GT(serial->Stats().bytesIn, 0u);
+  EXPECT_GT(dde->Stats().conversations, 0);
+  const std::string ini = ReadFile(dir + "/Tarvel98.INI");
+  EXPECT_NE(ini.find("DdeEin=0"), std::string::npos) << ini;
+  const std::string win = ReadFile(dir + "/win.ini");
+  EXPECT_NE(win.find("PORT=1"), std::string::npos) << win;
+  EXPECT_NE(win.find("SPEED=9600"), std::string::npos) << win;
+}
+
+// The phone book from the menu: open a file, delete, change, add, print, close with saving.
+TEST_F(ProgramTest, ThePhoneBookDialogEditsAndSavesTheFile) {
+  StartDde();
+  std::ofstream(dir + "/buch.tlb", std::ios::binary) << "[Telefonbuch]\nMeier;;89;1234;0;\nSchulz;;89;5555;110;\n"
+                                                        "[Ende Telefonbuch]\n";
+  EXPECT_EQ(Run("press #3\n"
+                "file \"" + dir + "/buch.tlb\"\n"
+                "menu 10320\n"
+                "press #15\n"
+                "type #7 \"Schulz-Neu\"\n"
+                "press #14\n"
+                "type #7 \"Wagner\"\n"
+                "type #33 \"777\"\n"
+                "type #35 \"43\"\n"
+                "type #36 \"21\"\n"
+                "type #23 \"120\"\n"
+                "press #38\n"
+                "print yes\n"
+                "press #6\n"
+                "answer yes\n"
+                "close TELB_DLG\n"
+                "close HAUPTMENUE\n"),
+            0);
+  EXPECT_EQ(Log().find("error:"), std::string::npos) << Log();
+  EXPECT_EQ(ReadFile(dir + "/buch.tlb"),
+            "[Telefonbuch]\nSchulz-Neu;;89;5555;110;\nWagner;043;21;777;120;\n[Ende Telefonbuch]\n")
+      << Log();
+  EXPECT_NE(Log().find("     Schulz-Neu                 | " ), std::string::npos) << Log();
+  EXPECT_NE(Log().find("     Wagner                     | 0043 | 021    | 777          | 120"), std::string::npos) << Log();
+}
+
+// The speed dials written from the book into a fresh exchange and read back.
+TEST_F(ProgramTest, SpeedDialsGoIntoTheExchangeAndComeBack) {
+  StartDde();
+  std::ofstream(dir + "/buch.tlb", std::ios::binary)
+      << "[Telefonbuch]\nMeier;;89;1234;105;\nSchulz;;89;5555;0;\nPizza;;;0301234;299;\n[Ende Telefonbuch]\n";
+  const std::string written = "Die Kurzwahlen wurden in die Anlage geschrieben.";
+  const std::string read = "Die Kurzwahlen wurden aus der Anlage gelesen.";
+  EXPECT_EQ(Run("press #3\n"
+                "file \"" + dir + "/buch.tlb\"\n"
+                "menu 10320\n"
+                "close TELB_DLG\n"
+                "menu 10162\n"
+                "wait \"" + written + "\" 60000\n"
+                "close\n"
+                "menu 10152\n"
+                "wait \"" + read + "\" 60000\n"
+                "close\n"
+                "close HAUPTMENUE\n"),
+            0);
+  EXPECT_EQ(Log().find("error:"), std::string::npos) << Log();
+  EXPECT_EQ(Received(CtiType(K_CTI_ORG, K_CTI_DEL), ORG_RNR_FA), 1);
+  EXPECT_EQ(Received(CtiType(K_CTI_ORG, K_CTI_SET), ORG_RNR_FA), 2);
+  EXPECT_EQ(Received(CtiType(K_CTI_ORG, K_CTI_GET), ORG_RNR_FA), 20);
+  EXPECT_FALSE(exchange.SessionOpen(0));
+  // Known numbers keep their names and indexes: nothing changed, nothing to save at the end.
+  EXPECT_EQ(Log().find("Sollen die \xC4nderungen gespeichert werden?"), std::string::npos) << Log();
+}
+
 }  // namespace

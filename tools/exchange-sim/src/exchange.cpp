@@ -189,7 +189,8 @@ std::vector<Frame> Exchange::AnswerSession(const Frame& req) {
 // The company speed-dial table (list 3) and the number lists (0 to 2), 200 entries each, kept
 // per entry: [k][k packed bytes]. A SET writes its entries from the first index on; the
 // speed-dial table takes one number per SET (its requests carry a single entry padded with
-// empty ones). DEL list 104 clears the speed-dial table.
+// empty ones). DEL list 104 clears the speed-dial table: an assumption, since the program's delete
+// names list 104 and no other list has that number.
 std::vector<Frame> Exchange::AnswerOrgRnrFa(const Frame& req, const std::vector<std::uint8_t>& data) {
   const std::uint8_t unit = req[4], op = Op(req);
   if (data.size() < 4) return {ErrorReply(req)};

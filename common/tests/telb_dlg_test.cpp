@@ -1,0 +1,237 @@
+#include <fstream>
+#include <sstream>
+
+#include "common/object_lookup.h"
+#include "dialog_fixture.h"
+
+namespace {
+
+struct TelbDlgTest : DialogFixture {
+  void SetUp() override {
+    DialogFixture::SetUp();
+    Load(CtiProgram::Tarvel98);
+    std::snprintf(g_EigeneLkz, sizeof g_EigeneLkz, "0043");
+    std::snprintf(g_EigeneOkz, sizeof g_EigeneOkz, "01");
+    g_TelbDlgProgram.FileDialog = [this](const TelbDialogRequest&, char* path, std::size_t size) {
+      if (chosen.empty()) return path[0] = '\0', 0;
+      std::snprintf(path, size, "%s", chosen.c_str());
+      return 1;
+    };
+  }
+  void TearDown() override {
+    dlg.reset();
+    DialogFixture::TearDown();
+  }
+  // A dialog on a book of these entries (name, country, area, number, speed dial).
+  void Open(std::vector<TelbEntry> entries) {
+    TelbBook& book = CreateTelbBook();
+    for (const TelbEntry& e : entries) TelbAppend(book, e);
+    book.Loaded = 1;
+    dlg = std::make_unique<CTelbDlg>(nullptr, 1);
+  }
+  void Fill(const char* name, const char* number, const char* lkz, const char* okz, int kwz) {
+    FindObjectById(7, dlg.get())->SetText(name);
+    FindObjectById(33, dlg.get())->SetText(number);
+    FindObjectById(35, dlg.get())->SetText(lkz);
+    FindObjectById(36, dlg.get())->SetText(okz);
+    dynamic_cast<UIW_INTEGER*>(FindObjectById(23, dlg.get()))->Set(kwz);
+  }
+  static UIW_BUTTON* ButtonOf(kit::Object* o, int value) {
+    if (auto* b = dynamic_cast<UIW_BUTTON*>(o); b && b->Value() == value) return b;
+    if (auto* c = dynamic_cast<kit::Container*>(o))
+      for (kit::Object* child : c->Children())
+        if (UIW_BUTTON* b = ButtonOf(child, value)) return b;
+    return nullptr;
+  }
+  void Press(int value) {
+    UIW_BUTTON* b = ButtonOf(dlg.get(), value);
+    ASSERT_NE(b, nullptr) << value;
+    b->Press();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < TelbCount(*g_TelbBook); ++i) names.push_back(g_TelbBook->Order[i]->Name);
+    return names;
+  }
+  std::string Shown(int id) { return FindObjectById(id, dlg.get())->Text(); }
+  std::string Error(int msg) { return "Fehler: " + Msg(msg) + "\n" + Msg(80); }
+
+  std::unique_ptr<CTelbDlg> dlg;
+  std::string chosen;
+};
+
+TelbEntry E(const char* name, const char* lkz, const char* okz, const char* rnr, int kwz) {
+  TelbEntry e{};
+  std::snprintf(e.Name, sizeof e.Name, "%s", name);
+  std::snprintf(e.Lkz, sizeof e.Lkz, "%s", lkz);
+  std::snprintf(e.Okz, sizeof e.Okz, "%s", okz);
+  std::snprintf(e.Rnr, sizeof e.Rnr, "%s", rnr);
+  e.Kwz = kwz;
+  return e;
+}
+
+TEST_F(TelbDlgTest, ReadEntryFieldsChecksAndNormalises) {
+  struct Case {
+    const char *name, *number, *lkz, *okz;
+    int kwz;
+    int ok;
+    const char *storedLkz, *storedOkz, *storedRnr;
+    int storedKwz;
+    int box;  // the message shown, 0 for none
+  };
+  const Case cases[] = {
+      {"Meier", "1234", "49", "30", 150, 1, "0049", "030", "1234", 150, 0},
+      {"Meier", "1234", "049", "030", 0, 1, "0049", "030", "1234", 0, 0},
+      {"Meier", "1234", "43", "89", 0, 1, "", "089", "1234", 0, 0},  // the own country code
+      {"Meier", "1234", "00", "89", 300, 1, "", "089", "1234", 0, 0},
+      {"Meier", "1234", "4", "89", 99, 1, "4", "089", "1234", 0, 0},
+      {"Meier", "1234", "49", "", 0, 1, "0049", "01", "1234", 0, 0},  // no area: the own one
+      {"Meier", "01234", "49", "", 0, 1, "0049", "", "01234", 0, 0},
+      {"Meier", "1234", "", "", 0, 1, "", "", "1234", 0, 0},
+      {"  Meier ;x", " 12 34 ", "", "", 0, 1, "", "", "1234", 0, 0},
+      {"Meier", "12a4", "49", "30", 0, 1, "0049", "030", "", 0, 91},  // kept without number
+      {"Meier", "1234567890123456789", "49", "89", 0, 1, "", "", "1234567890123456789", 0, 96},
+      {"", "1234", "", "", 0, 0, "", "", "", 0, 87},
+      {" ;x", "1234", "", "", 0, 0, "", "", "", 0, 90},
+      {"Meier", "", "", "", 0, 0, "", "", "", 0, 91},
+      {"Meier", "1234", "4x", "", 0, 0, "", "", "", 0, 91},
+      {"Meier", "1234", "", "3a", 0, 0, "", "", "", 0, 81},
+      {"Meier", "1234", "", "1234567", 0, 0, "", "", "", 0, 81},
+  };
+  Open({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << "/" << c.number << "/" << c.lkz << "/" << c.okz);
+    display.messageBoxes.shown.clear();
+    Fill(c.name, c.number, c.lkz, c.okz, c.kwz);
+    TelbEntry e{};
+    EXPECT_EQ(dlg->ReadEntryFields(e), c.ok);
+    if (c.box == 96) EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: " + Msg(96)});
+    else if (c.box) EXPECT_EQ(Boxes(), std::vector<std::string>{Error(c.box)});
+    else EXPECT_TRUE(Boxes().empty());
+    if (!c.ok) continue;
+    EXPECT_STREQ(e.Name, "Meier");
+    EXPECT_STREQ(e.Lkz, c.storedLkz);
+    EXPECT_STREQ(e.Okz, c.storedOkz);
+    EXPECT_STREQ(e.Rnr, c.storedRnr);
+    EXPECT_EQ(e.Kwz, c.storedKwz);
+  }
+}
+
+TEST_F(TelbDlgTest, SpeedDialsAndEntriesAreNotDoubled) {
+  Open({E("Meier", "", "089", "1234", 150), E("Schulz", "", "089", "5555", 0)});
+  Fill("Neu", "777", "", "", 150);
+  Press(38);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: " + Msg(97)});
+  Fill("Schulz", "5555", "", "089", 0);
+  Press(38);
+  EXPECT_EQ(Boxes().back(), "Fehler: " + Msg(98));
+  EXPECT_EQ(TelbCount(*g_TelbBook), 2);
+  EXPECT_EQ(g_TelbBook->Modified, 0);
+  // A change may keep its own speed dial.
+  ASSERT_EQ(g_TelbCurrentRow, 0);
+  Fill("Meier-Neu", "1234", "", "089", 150);
+  Press(14);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Meier-Neu", "Schulz"}));
+  EXPECT_EQ(g_TelbBook->Modified, 1);
+  Fill("Neu", "777", "", "", 151);
+  Press(38);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Meier-Neu", "Schulz", "Neu"}));
+  EXPECT_EQ(g_TelbCurrentRow, 2);
+  EXPECT_EQ(g_TelbTable->RowCount(), 3);
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+}
+
+TEST_F(TelbDlgTest, DeletingTheLastEntryLeavesNoCurrentRow) {
+  Open({E("Meier", "", "089", "1234", 0)});
+  ASSERT_EQ(g_TelbCurrentRow, 0);
+  Press(15);
+  EXPECT_EQ(TelbCount(*g_TelbBook), 0);
+  EXPECT_EQ(g_TelbCurrentRow, -1);
+  EXPECT_EQ(Shown(7), "");
+  EXPECT_EQ(g_TelbTable->RowCount(), 0);
+  Press(14);
+  Press(15);
+  const std::string info = "Info: " + Msg(83) + "\n";
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{info + Msg(85), info + Msg(86)}));
+  // A freed slot is taken again by the next add.
+  Fill("Neu", "1", "", "", 0);
+  Press(38);
+  EXPECT_EQ(Names(), std::vector<std::string>{"Neu"});
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+}
+
+TEST_F(TelbDlgTest, EachSortOfAColumnFlipsItsDirectionAndTheSelectionFollows) {
+  Open({E("Berta", "", "", "2", 120), E("anton", "", "", "3", 110), E("Carl", "", "", "1", 130)});
+  ASSERT_EQ(Shown(7), "Berta");
+  Press(5110);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Carl", "Berta", "anton"}));
+  EXPECT_EQ(g_TelbCurrentRow, 1);  // still Berta
+  Press(5110);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"anton", "Berta", "Carl"}));
+  Press(5114);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Carl", "Berta", "anton"}));
+  EXPECT_EQ(g_TelbSortColumn, TELB_SORT_NONE);
+  // A change after the sort changes the entry the fields show.
+  Fill("Berta", "22", "", "", 120);
+  Press(14);
+  EXPECT_STREQ(g_TelbBook->Order[1]->Rnr, "22");
+  EXPECT_STREQ(g_TelbBook->Order[0]->Rnr, "1");
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+}
+
+TEST_F(TelbDlgTest, SearchFindsTheFirstNameBeginningWithTheTextIgnoringCase) {
+  Open({E("Zahn", "", "", "1", 0), E("\xC4rzte Nord", "", "", "2", 0), E("\xE4rzte S\xFC" "d", "", "", "3", 0)});
+  kit::Object* search = FindObjectByName("TELB_EDIT_NAME", dlg.get());
+  ASSERT_NE(search, nullptr);
+  search->SetText("\xE4RZ");
+  search->CallUserFunction(UI_EVENT(kit::L_SELECT, search), kit::L_SELECT);
+  EXPECT_EQ(g_TelbCurrentRow, 1);
+  EXPECT_EQ(Shown(7), "\xC4rzte Nord");
+  search->SetText("zAH");
+  search->CallUserFunction(UI_EVENT(kit::L_SELECT, search), kit::L_SELECT);
+  EXPECT_EQ(g_TelbCurrentRow, 0);
+}
+
+TEST_F(TelbDlgTest, AFailedSaveKeepsTheChangesOnOffer) {
+  std::snprintf(g_TelbookPath, sizeof g_TelbookPath, "%s", (dir + "/no/such/folder/book.tlb").c_str());
+  Open({E("Meier", "", "089", "1234", 0)});
+  Press(15);
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // save: fails
+  display.messageBoxes.QueueAnswer(kit::Answer::OK);
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // asked again: save as, cancelled
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);   // asked again: no
+  dlg.reset();
+  EXPECT_EQ(g_TelbBook->Modified, 1);
+  const std::string question = "Info: " + Msg(82) + "\n" + Msg(100);
+  int asked = 0;
+  for (const std::string& b : Boxes()) asked += b == question;
+  EXPECT_EQ(asked, 3) << testing::PrintToString(Boxes());
+}
+
+TEST_F(TelbDlgTest, RowsShowTheirEntryAndPositionsPastTheBookShowNothing) {
+  Open({E("Meier", "0049", "0", "1234", 105), E("Wien", "4", "01", "98765", 0)});
+  EXPECT_EQ(g_TelbTable->FillRow(0), (std::vector<std::string>{"Meier", "0049", "", "1234", "105"}));
+  EXPECT_EQ(g_TelbTable->FillRow(1), (std::vector<std::string>{"Wien", "", "01", "98765", ""}));
+  kit::TableRecord* record = g_TelbTable->Record();
+  for (kit::Object* f : record->Children()) f->SetText("x");
+  for (int position : {950, 951, 2, -1}) {
+    UI_EVENT fill(kit::S_FILL_ROW, nullptr, record);
+    fill.data = position;
+    TelbRowCallback(record, fill, kit::S_FILL_ROW);
+    EXPECT_STREQ(record->Child(0)->Text(), "x") << position;
+  }
+  char line[PRINT_LINE_SIZE];
+  TelbPrintLine(line, 0);
+  EXPECT_STREQ(line, "     Meier                      | 0049 | 0      | 1234         | 105");
+  TelbPrintLine(line, 2);
+  EXPECT_STREQ(line, "");
+  EXPECT_EQ(TelbPrintHeader(nullptr, 0), 4);
+}
+
+TEST_F(TelbDlgTest, TheTitleNamesTheFileAfterItsLastSeparator) {
+  EXPECT_STREQ(TelbFileTitle("/home/a/buch.tlb"), "buch.tlb");
+  EXPECT_STREQ(TelbFileTitle("C:\\tel\\buch.tlb"), "buch.tlb");
+  EXPECT_STREQ(TelbFileTitle("buch.tlb"), "buch.tlb");
+}
+
+}  // namespace
