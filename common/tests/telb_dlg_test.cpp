@@ -1,6 +1,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/format.h"
 #include "common/object_lookup.h"
 #include "dialog_fixture.h"
 
@@ -232,6 +233,30 @@ TEST_F(TelbDlgTest, TheTitleNamesTheFileAfterItsLastSeparator) {
   EXPECT_STREQ(TelbFileTitle("/home/a/buch.tlb"), "buch.tlb");
   EXPECT_STREQ(TelbFileTitle("C:\\tel\\buch.tlb"), "buch.tlb");
   EXPECT_STREQ(TelbFileTitle("buch.tlb"), "buch.tlb");
+}
+
+}  // namespace
+
+namespace {
+
+// The charge program's form: its own message numbers and help context on its storage file.
+struct OrlinTelbDlgTest : DialogFixture {};
+
+TEST_F(OrlinTelbDlgTest, UsesTheChargeProgramsTextsAndHelp) {
+  Load(CtiProgram::Orlin98);
+  CreateTelbBook().Loaded = 1;
+  std::snprintf(g_TelbookPath, sizeof g_TelbookPath, "/daten/buch.tlb");
+  CTelbDlg dlg(nullptr, 1);
+  EXPECT_EQ(std::string(dlg.Text()), FormatChecked(MsgItem(62), {FmtArg("buch.tlb")}));
+  auto* remove = dynamic_cast<UIW_BUTTON*>(FindObjectById(15, &dlg));
+  ASSERT_NE(remove, nullptr);
+  remove->Press();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Info: " + Msg(64) + "\n" + Msg(67)});
+  EXPECT_EQ(std::string(g_TelbTable->Header()->Child(3)->Text()), Msg(1));
+  dlg.Event(UI_EVENT(kit::L_HELP, &dlg));
+  ASSERT_FALSE(display.help.shown.empty());
+  EXPECT_EQ(display.help.shown.back().file, "Orlin98.hlp");
+  EXPECT_EQ(display.help.shown.back().context, 200127u);
 }
 
 }  // namespace

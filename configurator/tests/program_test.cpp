@@ -421,8 +421,63 @@ TEST_F(ProgramTest, SpeedDialsGoIntoTheExchangeAndComeBack) {
   EXPECT_EQ(Received(CtiType(K_CTI_ORG, K_CTI_SET), ORG_RNR_FA), 2);
   EXPECT_EQ(Received(CtiType(K_CTI_ORG, K_CTI_GET), ORG_RNR_FA), 20);
   EXPECT_FALSE(exchange.SessionOpen(0));
+  // The own country's number goes with its area code and the area code's '0'.
+  std::vector<std::uint8_t> stored;
+  EXPECT_TRUE(exchange.Lookup({0, K_CTI_ORG, ORG_RNR_FA, {3, 0, 0, 5}}, stored));
+  EXPECT_EQ(stored, (std::vector<std::uint8_t>{4, 0x08, 0x91, 0x23, 0x4F}));
   // Known numbers keep their names and indexes: nothing changed, nothing to save at the end.
   EXPECT_EQ(Log().find("Sollen die \xC4nderungen gespeichert werden?"), std::string::npos) << Log();
+}
+
+// A read of the speed dials: 20 requests, an index becomes Kwz index + 100, a known number keeps
+// its name, and the entry whose index the exchange gave to another one loses it.
+TEST_F(ProgramTest, ASpeedDialReadFillsTheBookAndClearsASharedIndex) {
+  StartDde();
+  exchange.Store({0, K_CTI_ORG, ORG_RNR_FA, {3, 0, 0, 5}}, {4, 0x08, 0x91, 0x23, 0x4F});  // 0891234
+  exchange.Store({0, K_CTI_ORG, ORG_RNR_FA, {3, 0, 0, 197}}, {2, 0x55, 0x51});
+  std::ofstream(dir + "/buch.tlb", std::ios::binary)
+      << "[Telefonbuch]\nMeier;;89;1234;0;\nSchulz;;89;5555;105;\n[Ende Telefonbuch]\n";
+  EXPECT_EQ(Run("press #3\n"
+                "file \"" + dir + "/buch.tlb\"\n"
+                "menu 10320\n"
+                "close TELB_DLG\n"
+                "menu 10152\n"
+                "wait \"Doppelt vergebene Kurzwahlen wurden entfernt.\" 60000\n"
+                "close\n"
+                "answer no\n"
+                "answer yes\n"
+                "close HAUPTMENUE\n"),
+            0);
+  EXPECT_EQ(Log().find("error:"), std::string::npos) << Log();
+  EXPECT_EQ(Received(CtiType(K_CTI_ORG, K_CTI_GET), ORG_RNR_FA), 20);
+  EXPECT_EQ(Received(0x10, ANL_KFG_ENDE), 1);
+  EXPECT_EQ(ReadFile(dir + "/buch.tlb"),
+            "[Telefonbuch]\nMeier;;89;1234;105;\nSchulz;;89;5555;0;\nKwz297;;;5551;297;\n[Ende Telefonbuch]\n")
+      << Log();
+}
+
+// A write from a book without speed dials sends only the delete; a refused data phase ends the
+// session (the main window logs off) and nothing is deleted or reported as written.
+TEST_F(ProgramTest, ASpeedDialWriteWithoutEntriesDeletesOnlyAndARefusedOneEndsTheSession) {
+  StartDde();
+  std::ofstream(dir + "/buch.tlb", std::ios::binary) << "[Telefonbuch]\nMeier;;89;1234;0;\n[Ende Telefonbuch]\n";
+  const std::string open = "press #3\nfile \"" + dir + "/buch.tlb\"\nmenu 10320\nclose TELB_DLG\nmenu 10162\n";
+  EXPECT_EQ(Run(open + "wait \"Die Kurzwahlen wurden in die Anlage geschrieben.\" 60000\nclose\nclose HAUPTMENUE\n"), 0);
+  EXPECT_EQ(Received(CtiType(K_CTI_ORG, K_CTI_DEL), ORG_RNR_FA), 1);
+  EXPECT_EQ(Received(CtiType(K_CTI_ORG, K_CTI_SET), ORG_RNR_FA), 0);
+  EXPECT_EQ(Received(0x10, ANL_KFG_DATA_ENDE), 1);
+  EXPECT_EQ(Received(0x10, ANL_KFG_ENDE), 1);
+  EXPECT_FALSE(exchange.SessionOpen(0));
+
+  exchange.ClearTrace();
+  sim::Faults f;
+  f.errorRequests.insert({0, 0x10, ANL_KFG_DATA_START, {}});
+  exchange.SetFaults(f);
+  EXPECT_EQ(Run(open + "wait \"Die Anlage lehnt die Daten\xC3\xBC" "bertragung ab.\" 60000\nclose\nclose HAUPTMENUE\n"), 0) << Log();
+  EXPECT_EQ(Received(CtiType(K_CTI_ORG, K_CTI_DEL), ORG_RNR_FA), 0);
+  EXPECT_EQ(Received(CtiType(K_CTI_ANL, K_CTI_DEL), ANL_LINK_ID), 1);
+  EXPECT_FALSE(exchange.SessionOpen(0));
+  EXPECT_EQ(Log().find("in die Anlage geschrieben"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -63,7 +63,6 @@ int main(int argc, char** argv) {
   app.searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
   kit::Storage data("TarvData.Dat");
   if (!data.Ok()) return 1;
-  kit::Storage::defaultStorage = &data;
   g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
   if (!g_MainWindow) return 1;
 
