@@ -126,6 +126,16 @@ int TelbCount(const TelbBook& book) {
   return n;
 }
 
+TelbEntry MakeTelbEntry(const char* name, const char* lkz, const char* okz, const char* rnr, int kwz) {
+  TelbEntry e{};
+  std::snprintf(e.Name, sizeof e.Name, "%s", name);
+  std::snprintf(e.Lkz, sizeof e.Lkz, "%s", lkz);
+  std::snprintf(e.Okz, sizeof e.Okz, "%s", okz);
+  std::snprintf(e.Rnr, sizeof e.Rnr, "%s", rnr);
+  e.Kwz = kwz;
+  return e;
+}
+
 TelbEntry* TelbFreeEntry(TelbBook& book) {
   // Free means "not in Order": a used entry may have an empty name.
   bool used[TELB_MAX_ENTRIES] = {};

@@ -61,15 +61,6 @@ struct TelbDlgTest : DialogFixture {
   std::string chosen;
 };
 
-TelbEntry E(const char* name, const char* lkz, const char* okz, const char* rnr, int kwz) {
-  TelbEntry e{};
-  std::snprintf(e.Name, sizeof e.Name, "%s", name);
-  std::snprintf(e.Lkz, sizeof e.Lkz, "%s", lkz);
-  std::snprintf(e.Okz, sizeof e.Okz, "%s", okz);
-  std::snprintf(e.Rnr, sizeof e.Rnr, "%s", rnr);
-  e.Kwz = kwz;
-  return e;
-}
 
 TEST_F(TelbDlgTest, ReadEntryFieldsChecksAndNormalises) {
   struct Case {
@@ -119,7 +110,7 @@ TEST_F(TelbDlgTest, ReadEntryFieldsChecksAndNormalises) {
 }
 
 TEST_F(TelbDlgTest, SpeedDialsAndEntriesAreNotDoubled) {
-  Open({E("Meier", "", "089", "1234", 150), E("Schulz", "", "089", "5555", 0)});
+  Open({MakeTelbEntry("Meier", "", "089", "1234", 150), MakeTelbEntry("Schulz", "", "089", "5555", 0)});
   Fill("Neu", "777", "", "", 150);
   Press(38);
   EXPECT_EQ(Boxes(), std::vector<std::string>{"Fehler: " + Msg(97)});
@@ -143,7 +134,7 @@ TEST_F(TelbDlgTest, SpeedDialsAndEntriesAreNotDoubled) {
 }
 
 TEST_F(TelbDlgTest, DeletingTheLastEntryLeavesNoCurrentRow) {
-  Open({E("Meier", "", "089", "1234", 0)});
+  Open({MakeTelbEntry("Meier", "", "089", "1234", 0)});
   ASSERT_EQ(g_TelbCurrentRow, 0);
   Press(15);
   EXPECT_EQ(TelbCount(*g_TelbBook), 0);
@@ -162,7 +153,7 @@ TEST_F(TelbDlgTest, DeletingTheLastEntryLeavesNoCurrentRow) {
 }
 
 TEST_F(TelbDlgTest, EachSortOfAColumnFlipsItsDirectionAndTheSelectionFollows) {
-  Open({E("Berta", "", "", "2", 120), E("anton", "", "", "3", 110), E("Carl", "", "", "1", 130)});
+  Open({MakeTelbEntry("Berta", "", "", "2", 120), MakeTelbEntry("anton", "", "", "3", 110), MakeTelbEntry("Carl", "", "", "1", 130)});
   ASSERT_EQ(Shown(7), "Berta");
   Press(5110);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Carl", "Berta", "anton"}));
@@ -181,7 +172,7 @@ TEST_F(TelbDlgTest, EachSortOfAColumnFlipsItsDirectionAndTheSelectionFollows) {
 }
 
 TEST_F(TelbDlgTest, SearchFindsTheFirstNameBeginningWithTheTextIgnoringCase) {
-  Open({E("Zahn", "", "", "1", 0), E("\xC4rzte Nord", "", "", "2", 0), E("\xE4rzte S\xFC" "d", "", "", "3", 0)});
+  Open({MakeTelbEntry("Zahn", "", "", "1", 0), MakeTelbEntry("\xC4rzte Nord", "", "", "2", 0), MakeTelbEntry("\xE4rzte S\xFC" "d", "", "", "3", 0)});
   kit::Object* search = FindObjectByName("TELB_EDIT_NAME", dlg.get());
   ASSERT_NE(search, nullptr);
   search->SetText("\xE4RZ");
@@ -195,7 +186,7 @@ TEST_F(TelbDlgTest, SearchFindsTheFirstNameBeginningWithTheTextIgnoringCase) {
 
 TEST_F(TelbDlgTest, AFailedSaveKeepsTheChangesOnOffer) {
   std::snprintf(g_TelbookPath, sizeof g_TelbookPath, "%s", (dir + "/no/such/folder/book.tlb").c_str());
-  Open({E("Meier", "", "089", "1234", 0)});
+  Open({MakeTelbEntry("Meier", "", "089", "1234", 0)});
   Press(15);
   display.messageBoxes.QueueAnswer(kit::Answer::YES);  // save: fails
   display.messageBoxes.QueueAnswer(kit::Answer::OK);
@@ -210,7 +201,7 @@ TEST_F(TelbDlgTest, AFailedSaveKeepsTheChangesOnOffer) {
 }
 
 TEST_F(TelbDlgTest, RowsShowTheirEntryAndPositionsPastTheBookShowNothing) {
-  Open({E("Meier", "0049", "0", "1234", 105), E("Wien", "4", "01", "98765", 0)});
+  Open({MakeTelbEntry("Meier", "0049", "0", "1234", 105), MakeTelbEntry("Wien", "4", "01", "98765", 0)});
   EXPECT_EQ(g_TelbTable->FillRow(0), (std::vector<std::string>{"Meier", "0049", "", "1234", "105"}));
   EXPECT_EQ(g_TelbTable->FillRow(1), (std::vector<std::string>{"Wien", "", "01", "98765", ""}));
   kit::TableRecord* record = g_TelbTable->Record();

@@ -13,15 +13,6 @@
 
 namespace {
 
-TelbEntry E(const char* name, const char* lkz, const char* okz, const char* rnr, int kwz) {
-  TelbEntry e{};
-  std::snprintf(e.Name, sizeof e.Name, "%s", name);
-  std::snprintf(e.Lkz, sizeof e.Lkz, "%s", lkz);
-  std::snprintf(e.Okz, sizeof e.Okz, "%s", okz);
-  std::snprintf(e.Rnr, sizeof e.Rnr, "%s", rnr);
-  e.Kwz = kwz;
-  return e;
-}
 
 struct KwzTest : ::testing::Test {
   void SetUp() override {
@@ -77,7 +68,7 @@ TEST_F(KwzTest, DecodeReadsOnlyWithinTheAnswerAndAtMost24DigitsANumber) {
 
 TEST_F(KwzTest, AKnownNumberKeepsItsNameAndANewOneTakesAFreeSlot) {
   // Slot 0 is free again after a removal; the loaded entry with an empty name is no free slot.
-  Add({E("weg", "", "", "1", 0), E("", "", "", "2", 0), E("Meier", "", "089", "1234", 0)});
+  Add({MakeTelbEntry("weg", "", "", "1", 0), MakeTelbEntry("", "", "", "2", 0), MakeTelbEntry("Meier", "", "089", "1234", 0)});
   TelbRemove(*g_TelbBook, 0);
   g_TelbBook->Modified = 0;
   AddKwzToTelb("0891234", 105);
@@ -91,8 +82,8 @@ TEST_F(KwzTest, AKnownNumberKeepsItsNameAndANewOneTakesAFreeSlot) {
 }
 
 TEST_F(KwzTest, ASharedIndexStaysWithTheEntryTheReadGaveItTo) {
-  Add({E("Alt", "", "", "5555", 105), E("Meier", "", "089", "1234", 0), E("A", "", "", "1", 120),
-       E("B", "", "", "2", 120)});
+  Add({MakeTelbEntry("Alt", "", "", "5555", 105), MakeTelbEntry("Meier", "", "089", "1234", 0), MakeTelbEntry("A", "", "", "1", 120),
+       MakeTelbEntry("B", "", "", "2", 120)});
   const unsigned char answer[] = {0x04, 0x08, 0x91, 0x23, 0x4F};  // index 5: Meier's number
   DecodeOrgRnrFa(nullptr, 5, answer, sizeof answer);
   RemoveDuplicateKwz(nullptr);
@@ -102,8 +93,8 @@ TEST_F(KwzTest, ASharedIndexStaysWithTheEntryTheReadGaveItTo) {
 TEST_F(KwzTest, NextKwzToSendSkipsIndexesTheExchangeDoesNotHave) {
   g_KfgRecord = new CKfgRecord();
   std::snprintf(g_KfgRecord->KfgSystemBlock.Lkz, sizeof g_KfgRecord->KfgSystemBlock.Lkz, "49");
-  Add({E("kein", "", "089", "1", 0), E("falsch", "", "089", "2", 99), E("eigen", "0049", "089", "1234", 105),
-       E("Wien", "0043", "01", "98765", 299), E("ohne", "", "", "0301234", 150), E("hoch", "", "", "5", 300)});
+  Add({MakeTelbEntry("kein", "", "089", "1", 0), MakeTelbEntry("falsch", "", "089", "2", 99), MakeTelbEntry("eigen", "0049", "089", "1234", 105),
+       MakeTelbEntry("Wien", "0043", "01", "98765", 299), MakeTelbEntry("ohne", "", "", "0301234", 150), MakeTelbEntry("hoch", "", "", "5", 300)});
   int position = -1;
   char dial[64];
   std::vector<std::string> sent;

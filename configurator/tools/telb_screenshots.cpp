@@ -31,15 +31,6 @@ void Pump(kit::Application& app, kit::qt::QtDisplay& display) {
   display.Settle();
 }
 
-TelbEntry Entry(const char* name, const char* lkz, const char* okz, const char* rnr, int kwz) {
-  TelbEntry e{};
-  std::snprintf(e.Name, sizeof e.Name, "%s", name);
-  std::snprintf(e.Lkz, sizeof e.Lkz, "%s", lkz);
-  std::snprintf(e.Okz, sizeof e.Okz, "%s", okz);
-  std::snprintf(e.Rnr, sizeof e.Rnr, "%s", rnr);
-  e.Kwz = kwz;
-  return e;
-}
 
 }  // namespace
 
@@ -72,8 +63,8 @@ int main(int argc, char** argv) {
   std::snprintf(g_CapiRnr, sizeof g_CapiRnr, "08912345");
   TelbBook& book = CreateTelbBook();
   ClearTelb(book);
-  for (const TelbEntry& e : {Entry("Meier", "", "089", "1234567", 105), Entry("Schulz", "", "030", "555666", 0),
-                             Entry("Wien B\xFCro", "0043", "01", "98765", 299), Entry("Zentrale", "", "089", "12**", 0)})
+  for (const TelbEntry& e : {MakeTelbEntry("Meier", "", "089", "1234567", 105), MakeTelbEntry("Schulz", "", "030", "555666", 0),
+                             MakeTelbEntry("Wien B\xFCro", "0043", "01", "98765", 299), MakeTelbEntry("Zentrale", "", "089", "12**", 0)})
     TelbAppend(book, e);
   book.Loaded = 1;
   std::snprintf(g_TelbookPath, sizeof g_TelbookPath, "/home/anwender/telefon.tlb");

@@ -67,6 +67,8 @@ void ClearTelb(TelbBook& book);
 int TelbCount(const TelbBook& book);
 // An entry that Order does not hold, or null when all 950 are used.
 TelbEntry* TelbFreeEntry(TelbBook& book);
+// An entry of these fields (each cut to its width).
+TelbEntry MakeTelbEntry(const char* name, const char* lkz, const char* okz, const char* rnr, int kwz);
 // Stores a copy in a free entry and appends it to Order: its position, or -1 when full.
 int TelbAppend(TelbBook& book, const TelbEntry& entry);
 // Takes the entry at that position out of Order (the following ones move up) and frees it.
