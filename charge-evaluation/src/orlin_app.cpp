@@ -12,12 +12,14 @@
 #include "charge_evaluation/project_dlg.h"
 #include "charge_evaluation/projects.h"
 #include "charge_evaluation/read_mode.h"
+#include "common/com_dlg.h"
 #include "common/format.h"
 #include "common/language_tables.h"
 #include "common/message.h"
 #include "common/object_lookup.h"
 #include "common/settings.h"
 #include "common/telb_book.h"
+#include "common/telb_dlg.h"
 #include "exchange_link/cti_conn.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
@@ -72,6 +74,17 @@ bool IsOpen(const char* name) {
 void Open(kit::Window* w) {
   kit::App()->windows().Center(w);
   kit::App()->windows().Add(w);
+}
+
+// The port dialog and the phone-book dialog in this program's form.
+void SetUpCommonDialogs() {
+  g_ComDlgProgram = ComDlgProgram{};
+  g_ComDlgProgram.Tarvel = false;
+  g_ComDlgProgram.ModeChanged = [] { g_ReadMode = READ_MODE_NONE; };
+  g_TelbDlgProgram.FileDialog = RunTelbDialog;
+  g_TelbDlgProgram.Print = &g_PrintDlg;
+  g_TelbDlgProgram.KeepPrintSetup = true;
+  RegisterTelbDlgFunctions();
 }
 
 void PrintSetup() {
@@ -137,7 +150,18 @@ void RunMenuCommand(int value) {
     case 504:
       if (!IsOpen("INFO_UEBER_GEB")) Open(new CInfoUeberGeb(MainHandle()));
       break;
-    case 201: case 202: case 301: case 303: case 405:
+    case 301:
+      // Another book: a changed one is offered for saving first, a cancelled choice keeps it.
+      OfferTelbSave();
+      if (!IsOpen("TELB_DLG") && TelbOpenOther()) Open(new CTelbDlg(g_MainWindow, 0));
+      break;
+    case 303:
+      if (!IsOpen("TELB_DLG")) Open(new CTelbDlg(g_MainWindow, 1));
+      break;
+    case 405:
+      if (!IsOpen("COM_DLG")) Open(new CComDlg());
+      break;
+    case 201: case 202:
       NotAvailable();
       break;
     default:
@@ -158,6 +182,7 @@ void RegisterOrlinUserFunctions() {
       {nullptr, nullptr},
   };
   kit::RegisterUserFunctions(entries);
+  SetUpCommonDialogs();
 }
 
 void SetDefaultFonts() {}

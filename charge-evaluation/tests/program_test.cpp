@@ -260,4 +260,18 @@ TEST_F(OrlinProgramTest, GroupsWindowChangesAnExtensionThatTheNextStartKeeps) {
   EXPECT_NE(log.find("#30 text=\"Gruppe 3\" [x]"), std::string::npos) << log;
 }
 
+// The port dialog and the phone book from this program's menu: the mode chosen is kept at exit,
+// the entry added (with the area code the fields still show) is saved when the dialog closes.
+TEST_F(OrlinProgramTest, PortDialogAndPhoneBookFromTheMenu) {
+  StartDde();
+  std::ofstream(dir + "/buch.tlb", std::ios::binary) << "[Telefonbuch]\nMeier;;89;1234;0;\n[Ende Telefonbuch]\n";
+  EXPECT_EQ(Run("menu 405\npress #21\nclose COM_DLG\n"
+                "file \"" + dir + "/buch.tlb\"\nmenu 303\n"
+                "type #7 \"Neu\"\ntype #33 \"123\"\npress #38\nanswer yes\nclose TELB_DLG\nclose GEB_AUSW\n"),
+            0)
+      << Log();
+  EXPECT_EQ(ReadFile(dir + "/buch.tlb"), "[Telefonbuch]\nMeier;;89;1234;0;\nNeu;;89;123;0;\n[Ende Telefonbuch]\n") << Log();
+  EXPECT_NE(ReadFile(dir + "/Orlin98.INI").find("DdeEin=1"), std::string::npos) << ReadFile(dir + "/Orlin98.INI");
+}
+
 }  // namespace
