@@ -251,3 +251,45 @@ TEST_F(OrlinTelbDlgTest, UsesTheChargeProgramsTextsAndHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another book (menu 10330, 301): a cancelled choice keeps the book the user had, a name that
+// does not exist starts a new one, a file that gives no entry leaves the book with its own file.
+struct TelbOpenOtherTest : DialogFixture {
+  void SetUp() override {
+    DialogFixture::SetUp();
+    Load(CtiProgram::Tarvel98);
+    g_TelbDlgProgram.FileDialog = [this](const TelbDialogRequest&, char* path, std::size_t size) {
+      if (chosen.empty()) return path[0] = '\0', 0;
+      std::snprintf(path, size, "%s", chosen.c_str());
+      return 1;
+    };
+    TelbAppend(CreateTelbBook(), MakeTelbEntry("Meier", "", "089", "1234", 0));
+    g_TelbBook->Loaded = 1;
+    g_TelbBook->Modified = 1;
+    std::snprintf(g_TelbookPath, sizeof g_TelbookPath, "%s", (dir + "/alt.tlb").c_str());
+  }
+  std::string chosen;
+};
+
+TEST_F(TelbOpenOtherTest, ACancelOrAnUnreadableFileKeepsTheBook) {
+  EXPECT_EQ(TelbOpenOther(), 0);
+  EXPECT_EQ(TelbCount(*g_TelbBook), 1);
+  EXPECT_EQ(g_TelbBook->Modified, 1);
+  EXPECT_EQ(std::string(g_TelbookPath), dir + "/alt.tlb");
+
+  std::ofstream(dir + "/leer.tlb") << "kein Telefonbuch\n";
+  chosen = dir + "/leer.tlb";
+  EXPECT_EQ(TelbOpenOther(), 1);
+  EXPECT_EQ(TelbCount(*g_TelbBook), 1);
+  EXPECT_EQ(std::string(g_TelbookPath), dir + "/alt.tlb");
+
+  chosen = dir + "/neu.tlb";
+  EXPECT_EQ(TelbOpenOther(), 1);
+  EXPECT_EQ(TelbCount(*g_TelbBook), 0);
+  EXPECT_EQ(g_TelbBook->Loaded, 1);
+  EXPECT_EQ(std::string(g_TelbookPath), dir + "/neu.tlb");
+}
+
+}  // namespace
