@@ -86,11 +86,12 @@ CVertDlg::CVertDlg(const char* name) : CEditWindow(name, 100227) {
   CAnlUnit* u0 = rec ? rec->Units[0] : nullptr;
   CAnlUnit* u1 = rec ? rec->Units[1] : nullptr;
 
-  auto* toolBar = new UIW_WINDOW(0, 0, 820, 40, MINI);
+  // A little larger than its groups and the pages' rows: the display shows no scroll bars.
+  auto* toolBar = new UIW_WINDOW(0, 0, 830, 50, MINI);
   auto* views = new UIW_GROUP(0, 0, 16, 4, nullptr);
-  views->Add(new CRadioButton(1, MsgItem(70), 1, 1, 14, MenItem(316), kit::BF_RADIO_BUTTON, kit::OF_JUSTIFY_CENTER,
+  views->Add(new CRadioButton(1, MsgItem(70), 1, 1, 15, MenItem(316), kit::BF_RADIO_BUTTON, kit::OF_JUSTIFY_CENTER,
                               VertDlgControl, VALUE_GRIDS));
-  views->Add(new CRadioButton(0, MsgItem(71), 1, 2, 14, MenItem(105), kit::BF_RADIO_BUTTON, kit::OF_JUSTIFY_CENTER,
+  views->Add(new CRadioButton(0, MsgItem(71), 1, 2, 15, MenItem(105), kit::BF_RADIO_BUTTON, kit::OF_JUSTIFY_CENTER,
                               VertDlgControl, VALUE_ASSIGNMENT));
   toolBar->Add(views);
   auto* ports = new UIW_GROUP(16, 0, 52, 4, nullptr);
@@ -110,7 +111,7 @@ CVertDlg::CVertDlg(const char* name) : CEditWindow(name, 100227) {
   toolBar->Add(new UIW_GROUP(68, 0, 14, 4, nullptr));
   Add(toolBar);
 
-  LowerWindow = new UIW_WINDOW(0, 40, 830, 134, MINI);
+  LowerWindow = new UIW_WINDOW(0, 50, 830, 154, MINI);
   Notebook = new CMsnVertNotebook(1);
   LowerWindow->Add(Notebook);
   Add(LowerWindow);
@@ -159,10 +160,10 @@ EVENT_TYPE VertDlgControl(UI_WINDOW_OBJECT* button, const UI_EVENT&, EVENT_TYPE 
 
 // ---- notebooks ----------------------------------------------------------------------------------
 
-CMsnVertNotebook::CMsnVertNotebook(int portIndex) : UIW_NOTEBOOK(0, 0, 82, 13) {
+CMsnVertNotebook::CMsnVertNotebook(int portIndex) : UIW_NOTEBOOK(0, 0, 82, 15) {
   const std::vector<VertPage> pages = g_KfgRecord ? VertPortPages(*g_KfgRecord, portIndex) : std::vector<VertPage>{};
   for (const VertPage& p : pages) Add(new CMsnVertPage(p));
-  if (pages.empty()) Add(new UIW_GROUP(1, 1, 80, 11, MsgItem(19)));
+  if (pages.empty()) Add(new UIW_GROUP(1, 1, 80, 13, MsgItem(19)));
   else static_cast<CMsnVertPage*>(Page(0))->BuildContentNow();
 }
 
@@ -172,7 +173,7 @@ EVENT_TYPE CMsnVertNotebook::Event(const UI_EVENT& event) {
   return r;
 }
 
-CRufzuNotebook::CRufzuNotebook(int portIndex) : UIW_NOTEBOOK(0, 0, 82, 13) {
+CRufzuNotebook::CRufzuNotebook(int portIndex) : UIW_NOTEBOOK(0, 0, 82, 15) {
   const std::vector<VertPage> pages = g_KfgRecord ? VertPortPages(*g_KfgRecord, portIndex) : std::vector<VertPage>{};
   for (const VertPage& p : pages) Add(new CRufzuPage(&p, p.Tab.c_str()));
   if (pages.empty()) Add(new CRufzuPage(nullptr, MsgItem(19)));
@@ -197,7 +198,7 @@ CMsnVertGrid::CMsnVertGrid(int, int, int, AvaFlags* rows)
 }
 
 CMsnVertPage::CMsnVertPage(const VertPage& page)
-    : CNotebookPage(1, 1, 80, 11, page.Tab.c_str()), UnitSel(page.UnitSel), Port(page.Port), MsnIndex(page.MsnIndex) {
+    : CNotebookPage(1, 1, 80, 13, page.Tab.c_str()), UnitSel(page.UnitSel), Port(page.Port), MsnIndex(page.MsnIndex) {
   Add(new UIW_PROMPT(1, 0, MenItem(144)));
   Add(new UIW_PROMPT(16, 0, page.Number.c_str()));
   Add(new UIW_PROMPT(1, 1, MenItem(108)));
@@ -243,7 +244,7 @@ EVENT_TYPE MsnVertRowControl(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TY
 // ---- call-assignment pages -----------------------------------------------------------------------------
 
 CRufzuPage::CRufzuPage(const VertPage* page, const char* title)
-    : CNotebookPage(1, 1, 80, 11, title), Placeholder(page == nullptr) {
+    : CNotebookPage(1, 1, 80, 13, title), Placeholder(page == nullptr) {
   if (!page) return;
   UnitSel = page->UnitSel;
   Port = page->Port;
@@ -252,7 +253,7 @@ CRufzuPage::CRufzuPage(const VertPage* page, const char* title)
 
 UI_WINDOW_OBJECT* CRufzuPage::BuildContent() {
   if (Placeholder) return nullptr;
-  return new CRufzu(1, 0, 80, 11, UnitSel, Port, MsnIndex);
+  return new CRufzu(0, 0, 79, 11, UnitSel, Port, MsnIndex);
 }
 
 void OpenVertDlg() {

@@ -27,10 +27,12 @@ void CEditWindow::PutEvent(EVENT_TYPE code) {
 }
 
 CNotebookPage::CNotebookPage(int left, int top, int width, int height, const char* title)
-    : UIW_GROUP(left, top, width, height, title) {}
+    : UIW_WINDOW(left, top, width, height) {
+  Add(new UIW_TITLE(title));
+}
 
 EVENT_TYPE CNotebookPage::Event(const UI_EVENT& event) {
-  EVENT_TYPE r = UIW_GROUP::Event(event);
+  EVENT_TYPE r = UIW_WINDOW::Event(event);
   if (event.type != kit::E_LOGICAL) return r;
   if (event.code == kit::S_CURRENT && !content_) {
     content_ = BuildContent();

@@ -34,8 +34,9 @@ class CEditWindow : public UIW_WINDOW {
   DialogOpenGuard guard_;
 };
 
-// A notebook page whose content exists only while it is the page shown.
-class CNotebookPage : public UIW_GROUP {
+// A notebook page whose content exists only while it is the page shown; its title object
+// holds the tab text.
+class CNotebookPage : public UIW_WINDOW {
  public:
   CNotebookPage(int left, int top, int width, int height, const char* title);
   EVENT_TYPE Event(const UI_EVENT& event) override;
