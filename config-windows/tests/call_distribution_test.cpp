@@ -9,15 +9,9 @@
 
 namespace {
 
+using wintest::CountOf;
 using wintest::WindowTest;
 
-template <class T>
-int CountOf(kit::Object* o) {
-  int n = dynamic_cast<T*>(o) ? 1 : 0;
-  if (auto* c = dynamic_cast<kit::Container*>(o))
-    for (kit::Object* k : c->Children()) n += CountOf<T>(k);
-  return n;
-}
 template <class T>
 T* First(kit::Object* o) {
   if (auto* t = dynamic_cast<T*>(o)) return t;

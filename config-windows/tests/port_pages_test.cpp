@@ -9,6 +9,7 @@
 
 namespace {
 
+using wintest::CountOf;
 using wintest::WindowTest;
 using Paths = std::vector<std::string>;
 
@@ -17,14 +18,6 @@ void Collect(kit::Object* o, const char* name, std::vector<kit::Object*>& out) {
   if (o->StringId() && std::strcmp(o->StringId(), name) == 0) out.push_back(o);
   if (auto* c = dynamic_cast<kit::Container*>(o))
     for (kit::Object* k : c->Children()) Collect(k, name, out);
-}
-
-template <class T>
-int CountOf(kit::Object* o) {
-  int n = dynamic_cast<T*>(o) ? 1 : 0;
-  if (auto* c = dynamic_cast<kit::Container*>(o))
-    for (kit::Object* k : c->Children()) n += CountOf<T>(k);
-  return n;
 }
 
 struct PortPageTest : WindowTest {

@@ -19,6 +19,15 @@
 
 namespace wintest {
 
+// The objects of class T in the tree below o, o included.
+template <class T>
+int CountOf(kit::Object* o) {
+  int n = dynamic_cast<T*>(o) ? 1 : 0;
+  if (auto* c = dynamic_cast<kit::Container*>(o))
+    for (kit::Object* k : c->Children()) n += CountOf<T>(k);
+  return n;
+}
+
 struct WindowTest : shelltest::ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
