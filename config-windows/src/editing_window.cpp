@@ -4,8 +4,12 @@
 #include "config_windows/anl_einst.h"
 #include "config_windows/call_distribution.h"
 #include "config_windows/tln_dlg.h"
+#include "config_windows/chef_sek.h"
+#include "config_windows/number_windows.h"
 #include "config_windows/win_aktor.h"
+#include "config_windows/win_alarm.h"
 #include "config_windows/win_anlage.h"
+#include "config_windows/x31_dlg.h"
 #include "configurator/help.h"
 #include "configurator/main_menu.h"
 #include "platform/text.h"
@@ -77,4 +81,13 @@ void RegisterConfigWindows() {
   RegisterMenuWindow(10220, OpenVertDlg);
   RegisterMenuWindow(10312, OpenWinAktor);
   RegisterMenuWindow(10230, OpenTlnDlg);
+  RegisterMenuWindow(10226, OpenChefSekDlg);
+  RegisterMenuWindow(10250, OpenFreiNr1);
+  RegisterMenuWindow(10260, OpenFreiNr2);
+  RegisterMenuWindow(10270, OpenFreiNr3);
+  RegisterMenuWindow(10280, OpenX31Dlg);
+  RegisterMenuWindow(10290, OpenWinVirtTln);
+  RegisterMenuWindow(10311, OpenWinAlarm);
+  static const kit::UserFunctionEntry functions[] = {{"ChefSekControl", ChefSekControl}, {nullptr, nullptr}};
+  kit::RegisterUserFunctions(functions);
 }

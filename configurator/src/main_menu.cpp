@@ -57,6 +57,8 @@ void NewConfiguration() {
   if (g_MainWindow) g_MainWindow->UpdateTitle();
 }
 
+}  // namespace
+
 int X31PortPresent() {
   if (!g_KfgRecord || !g_KfgRecord->Units[0]) return 0;
   for (int port = 0; port < 4; ++port) {
@@ -65,6 +67,8 @@ int X31PortPresent() {
   }
   return 0;
 }
+
+namespace {
 
 void ShowHelpFile(const char* file) {
   if (!kit::App()) return;

@@ -26,6 +26,8 @@ void UpdateAktorMenuItem(CHauptmenue* window);
 void ReplaceRecordByDefault();
 // A clear note that the command is not part of this build yet.
 void ShowNotAvailable();
+// 1 when unit 0 has a present internal S0 port (X.31 is set there), else 0.
+int X31PortPresent();
 
 // Save as, as 10151 runs it before a read-out (SaveKfgFileAs; tests put their own here). It
 // asks for a file name in a dialog titled MSG titleMsg, saves the record and updates the title.
