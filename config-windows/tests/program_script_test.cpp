@@ -429,3 +429,101 @@ TEST_F(ProgramScriptTest, CallDistributionEditsWrittenBackReadBackEqual) {
 }
 
 }  // namespace
+
+namespace {
+
+// The windows of the periphery, one script each on the read pair: closed, exactly the edited
+// fields differ.
+struct PeripheryScript {
+  const char* what;
+  const char* edits;
+  std::vector<std::string> changed;
+};
+
+class PeripheryScriptTest : public ProgramScriptTest, public ::testing::WithParamInterface<PeripheryScript> {};
+
+const PeripheryScript kPeripheryScripts[] = {
+    {"boss/secretary",
+     "menu 10226\n"
+     "choose CHEF_SEK_DLG/#58 2\n"  // the secretary of set 2: the second number offered
+     "choose CHEF_SEK_DLG/#36 1\n"  // a boss: the first number offered
+     "choose CHEF_SEK_DLG/#33 \"9\"\n"
+     "press CHEF_SEK_DLG/SEK1_CHEF2_AKTIV\n"
+     "close CHEF_SEK_DLG\n",
+     {"sys.ChefSekEntry[0].Chef1Nr", "sys.ChefSekEntry[0].Chef2Aktiv", "sys.ChefSekEntry[0].Chef2Rnr",
+      "sys.ChefSekEntry[1].SekRnr"}},
+    {"number list",
+     "menu 10250\n"
+     "type WIN_FREI_NR/NR1 \"0301234\"\n"
+     "type WIN_FREI_NR/NR2 \"004930555\"\n"
+     "close WIN_FREI_NR\n",
+     {"sys.FreiNrList[0][0]", "sys.FreiNrList[0][10]"}},
+    {"virtual extension",
+     "menu 10290\n"
+     "type WIN_VIRT_TLN/TLNRUF \"\"\n"
+     "type WIN_VIRT_TLN/TLNRUF \"78\"\n"
+     "type WIN_VIRT_TLN/VPIN \"24680\"\n"
+     "close WIN_VIRT_TLN\n",
+     {"sys.VirtTln.Pin", "sys.VirtTln.Rnr"}},
+    {"X.31",
+     "menu 10280\n"
+     "type X31DLG/TEI \"66\"\n"
+     "close X31DLG\n",
+     {"sys.X31Entry[2].Pairs[0].To"}},
+    {"alarm calls",
+     "menu 10311\n"
+     "type WINALARM/ALARM0/RUF3 \"0301234\"\n"
+     "press WINALARM/#10001\n"
+     "type WINALARM/ALARMTAGE/VON \"07:15\"\n"
+     "choose WINALARM/ALARMTAGE/AKTOR1 \"aus\"\n"
+     "close WINALARM\n",
+     {"unit[0].AlarmData.AktorZustand[0]", "unit[0].AlarmData.AlarmRnr[2]", "unit[0].AlarmData.AlarmZeit[0].From"}},
+};
+
+TEST_P(PeripheryScriptTest, EditsOfAReadPairLandInTheRecord) {
+  const PeripheryScript& s = GetParam();
+  const int code = Run(std::string(kReadOut) + s.edits + "idle\nclose HAUPTMENUE\n");
+  EXPECT_EQ(code, 0) << Log();
+  ASSERT_FALSE(display->after.empty()) << Log();
+  EXPECT_EQ(wintest::ChangedFields(display->before, display->after, false), s.changed)
+      << testing::PrintToString(recdump::DiffDumps(display->before, display->after)) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PeripheryScriptTest, ::testing::ValuesIn(kPeripheryScripts),
+                         [](const auto& info) {
+                           std::string n;
+                           for (const char* p = info.param.what; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) n += *p;
+                           return n;
+                         });
+
+// The edits of all five windows written back into the exchange in its factory state: its item
+// store holds them, and a second read-out gives every one of them back.
+TEST_F(ProgramScriptTest, PeripheryEditsWrittenBackReadBackEqual) {
+  afterView = [this] {
+    exchange.Reset(exchange.Model(0), exchange.Model(1));
+    exchange.SetStrictSessions(true);
+  };
+  std::string script = kReadOut;
+  for (const PeripheryScript& s : kPeripheryScripts) script += std::string(s.edits) + "idle\n";
+  const int code = Run(script + kOkWriteBackReadAgain.substr(kOkWriteBackReadAgain.find("menu 10161")));
+  EXPECT_EQ(code, 0) << Log();
+  ASSERT_FALSE(display->last.empty()) << Log();
+  std::vector<std::string> expected;
+  for (const PeripheryScript& s : kPeripheryScripts) expected.insert(expected.end(), s.changed.begin(), s.changed.end());
+  std::sort(expected.begin(), expected.end());
+  const auto before = CarriedFields(display->before);
+  const auto last = CarriedFields(display->last);
+  EXPECT_EQ(wintest::ChangedFields(before, last, false), expected)
+      << testing::PrintToString(recdump::DiffDumps(before, last));
+  // The new PIN is in the exchange's store as the write-back sent it: five digits and the NUL.
+  auto stored = [this](const std::string& text) {
+    for (const auto& [key, data] : exchange.Items())
+      if (std::get<0>(key) == 0 && std::search(data.begin(), data.end(), text.begin(), text.end()) != data.end())
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(stored(std::string("24680", 6)));
+}
+
+}  // namespace
