@@ -20,9 +20,13 @@
 #include "config_model/lvfv.h"
 #include "config_windows/anl_einst.h"
 #include "config_windows/call_distribution.h"
+#include "config_windows/chef_sek.h"
+#include "config_windows/number_windows.h"
 #include "config_windows/tln_dlg.h"
 #include "config_windows/win_aktor.h"
+#include "config_windows/win_alarm.h"
 #include "config_windows/win_anlage.h"
+#include "config_windows/x31_dlg.h"
 #include "configurator/app.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
@@ -180,6 +184,49 @@ int main(int argc, char** argv) {
       // and the call assignment of the same MSN with a summary that wraps.
       {"call-distribution-grids", 10, 14, callDistribution, nullptr},
       {"call-distribution-schedule", 10, 14, callDistribution, [](UIW_WINDOW& w) { press(w, 30102); }},
+      // Boss/secretary with a set filled in, the number list with two companies, the virtual
+      // extension, X.31 on two internal ports and the alarm window of a pair with a day group.
+      {"boss-secretary", 10, 0,
+       []() -> UIW_WINDOW* {
+         KfgChefSek& set = g_KfgRecord->KfgSystemBlock.ChefSekEntry[0];
+         std::snprintf(set.SekRnr, 3, "%s", g_KfgRecord->KfgSystemBlock.TlnNumbers[11]);
+         std::snprintf(set.Chef1Rnr, 3, "%s", g_KfgRecord->KfgSystemBlock.TlnNumbers[12]);
+         set.SekAktiv = set.Chef1Aktiv = 1;
+         set.SekNrB = 1;
+         OpenChefSekDlg();
+         return g_ChefSekDlg;
+       },
+       nullptr},
+      {"number-list-two-companies", 10, 0,
+       []() -> UIW_WINDOW* {
+         g_KfgRecord->KfgSystemBlock.FirmenEin = 1;
+         std::snprintf(g_KfgRecord->KfgSystemBlock.FreiNrList[0][0], 25, "%s", "0301234567");
+         std::snprintf(g_KfgRecord->KfgSystemBlock.FreiNrList[0][12], 25, "%s", "004930555");
+         OpenFreiNr1();
+         return FindOpenWindow(FREI_NR_NAME);
+       },
+       nullptr},
+      {"virtual-extension", 10, 0,
+       []() -> UIW_WINDOW* {
+         OpenWinVirtTln();
+         return FindOpenWindow(VIRT_TLN_NAME);
+       },
+       nullptr},
+      {"x31", 10, 0,
+       []() -> UIW_WINDOW* {
+         for (int p : {1, 3}) g_KfgRecord->Units[0]->Ports[p] = {1, PORT_KIND_INTERN};
+         std::snprintf(g_KfgRecord->KfgSystemBlock.X31Entry[1].Pairs[0].From, 3, "%s", "11");
+         std::snprintf(g_KfgRecord->KfgSystemBlock.X31Entry[1].Pairs[0].To, 3, "%s", "21");
+         OpenX31Dlg();
+         return FindOpenWindow(X31_NAME);
+       },
+       nullptr},
+      {"alarm-day-group", 10, 14,
+       []() -> UIW_WINDOW* {
+         OpenWinAlarm();
+         return g_WinAlarm;
+       },
+       [](UIW_WINDOW& w) { press(w, 10001); }},
   };
   bool ok = true;
   for (const Shot& s : shots) {
