@@ -5,6 +5,7 @@
 #include "config_windows/call_distribution.h"
 #include "config_windows/chef_sek.h"
 #include "config_windows/number_windows.h"
+#include "config_windows/rufgruppen_dlg.h"
 #include "config_windows/tln_dlg.h"
 #include "config_windows/win_aktor.h"
 #include "config_windows/win_alarm.h"
@@ -88,6 +89,8 @@ void RegisterConfigWindows() {
   RegisterMenuWindow(10280, OpenX31Dlg);
   RegisterMenuWindow(10290, OpenWinVirtTln);
   RegisterMenuWindow(10311, OpenWinAlarm);
-  static const kit::UserFunctionEntry functions[] = {{"ChefSekControl", ChefSekControl}, {nullptr, nullptr}};
+  RegisterMenuWindow(10225, OpenRufgruppenDlg);
+  static const kit::UserFunctionEntry functions[] = {
+      {"ChefSekControl", ChefSekControl}, {"RufgruppenControl", RufgruppenControl}, {nullptr, nullptr}};
   kit::RegisterUserFunctions(functions);
 }
