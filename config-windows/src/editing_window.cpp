@@ -6,6 +6,7 @@
 #include "config_windows/chef_sek.h"
 #include "config_windows/number_windows.h"
 #include "config_windows/rufgruppen_dlg.h"
+#include "config_windows/tfe_dlg.h"
 #include "config_windows/tln_dlg.h"
 #include "config_windows/win_aktor.h"
 #include "config_windows/win_alarm.h"
@@ -90,6 +91,7 @@ void RegisterConfigWindows() {
   RegisterMenuWindow(10290, OpenWinVirtTln);
   RegisterMenuWindow(10311, OpenWinAlarm);
   RegisterMenuWindow(10225, OpenRufgruppenDlg);
+  RegisterMenuWindow(10240, OpenTfeDlg);
   static const kit::UserFunctionEntry functions[] = {
       {"ChefSekControl", ChefSekControl}, {"RufgruppenControl", RufgruppenControl}, {nullptr, nullptr}};
   kit::RegisterUserFunctions(functions);
