@@ -118,7 +118,7 @@ void CRufgruppenDlg::FillNumberCombo(int g) {
   combo->ClearItems();
   if (CKfgRecord::IsNumberSet(Group(g).Rnr)) AddItem(combo, Group(g).Rnr);
   AddItem(combo, MenItem(100));
-  char text[4];
+  char text[12];
   for (int n = FIRST_NUMBER; n <= LAST_NUMBER; ++n) {
     if (!NumberFree[n - FIRST_NUMBER]) continue;
     std::snprintf(text, sizeof text, "%d", n);

@@ -94,11 +94,15 @@ TEST_F(RufgruppenTest, CombosOfferOnlyFreeNumbersAndEachGroupsOwnFirst) {
       const std::vector<std::string> items = Texts(COMBO[g]);
       const bool own = CKfgRecord::IsNumberSet(Group(g).Rnr);
       EXPECT_EQ(items.at(own ? 1 : 0), MenItem(100)) << g;
-      if (own) EXPECT_EQ(items.at(0), Group(g).Rnr);
+      if (own) {
+        EXPECT_EQ(items.at(0), Group(g).Rnr);
+      }
       EXPECT_EQ(dynamic_cast<kit::ComboBox*>(ById(COMBO[g]))->CurrentIndex(), 0);
       EXPECT_TRUE(dynamic_cast<kit::ComboBox*>(ById(COMBO[g]))->ViewOnly());
-      for (const std::string& h : c.hidden)
-        if (!own || h != Group(g).Rnr) EXPECT_FALSE(Has(std::vector<std::string>(items.begin() + (own ? 1 : 0), items.end()), h)) << g << " " << h;
+      const std::vector<std::string> offered(items.begin() + (own ? 1 : 0), items.end());
+      for (const std::string& h : c.hidden) {
+        EXPECT_FALSE(Has(offered, h)) << g << " " << h;
+      }
     }
     for (const std::string& o : c.offered) EXPECT_TRUE(Has(Texts(COMBO[0]), o)) << o;
     Close();
