@@ -11,7 +11,8 @@
 // per unit 4 port-kind bytes, 2 service and 2 speed bytes, 1 actor-text byte; the extension
 // count, the companies byte, the operator digit, the language byte; then actions, each a byte
 // and its operand; before the extension window's actions 8 pairs of slot and value bytes;
-// before the call distribution's actions the tables of its ports and 6 MSN and schedule bytes.
+// before the call distribution's actions the tables of its ports and 6 MSN and schedule bytes;
+// before the door-intercom window's actions 4 pairs of call-group number and member bytes.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "common/language_tables.h"
+#include "common/object_lookup.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "config_model/text_field.h"
@@ -29,6 +31,8 @@
 #include "config_windows/call_distribution.h"
 #include "config_windows/editing_window.h"
 #include "config_windows/port_pages.h"
+#include "config_windows/rufgruppen_dlg.h"
+#include "config_windows/tfe_dlg.h"
 #include "config_windows/tln_dlg.h"
 #include "config_windows/tln_pages.h"
 #include "config_windows/win_aktor.h"
@@ -342,6 +346,86 @@ void ActVert(UIW_WINDOW* w, std::uint8_t action, std::uint8_t operand) {
   }
 }
 
+// The call groups: numbers (some outside 10-99, some clashing) and members from the input.
+void FillGroups(Input& in) {
+  if (!g_KfgRecord) return;
+  for (KfgRufgruppe& g : g_KfgRecord->KfgSystemBlock.Rufgruppe) {
+    const std::uint8_t number = in.Byte(), members = in.Byte();
+    if (number & 0x80) g.Rnr[0] = '\0';
+    else std::snprintf(g.Rnr, sizeof g.Rnr, "%d", number % 100);
+    for (int s = 0; s < AVA_FLAG_COUNT; ++s) g.Members[s] = (s * 7 + members) % 5 == 0 ? '1' : static_cast<char>(members);
+  }
+}
+
+// The door-intercom window: its views and pages, the grids' boxes and row buttons, the day
+// lists, profiles, times and ring durations of the settings pages.
+const char* const kTfeFields[] = {"TFEZEITA", "TFEZEITB", "TFERUFDAUER"};
+const char* const kTfeTexts[] = {"", "300", "7:30", "25:99", "255", "-1", "abc"};
+
+kit::Button* NthButton(kit::Object* o, int& n) {
+  if (auto* b = dynamic_cast<kit::Button*>(o); b && n-- == 0) return b;
+  if (auto* c = dynamic_cast<kit::Container*>(o))
+    for (kit::Object* k : c->Children())
+      if (kit::Button* f = NthButton(k, n)) return f;
+  return nullptr;
+}
+
+void ActTfe(UIW_WINDOW* w, std::uint8_t action, std::uint8_t operand) {
+  auto* dlg = dynamic_cast<CTfeDlg*>(w);
+  switch (action % 6) {
+    case 0:
+      if (kit::Button* b = Valued(w, operand & 1 ? 30102 : 30101)) b->Press();
+      break;
+    case 1:
+      if (dlg && dlg->Notebook && dlg->Notebook->PageCount() > 0) dlg->Notebook->ShowPage(operand % dlg->Notebook->PageCount());
+      break;
+    case 2: {
+      int n = operand;
+      if (kit::Button* b = operand & 0x80 ? Valued(w, 21 + operand % 5) : NthButton(w, n)) b->Press();
+      break;
+    }
+    case 3:
+      if (auto* f = dynamic_cast<kit::String*>(Named(w, kTfeFields[operand % 3]))) {
+        f->SetText(kTfeTexts[(operand / 3) % 7]);
+        f->Event(UI_EVENT(kit::S_NON_CURRENT));
+      }
+      break;
+    case 4:
+      if (auto* days = dynamic_cast<kit::ComboBox*>(Named(w, "TFETAGESWAHL")); days && days->ItemCount() > 0)
+        days->ChooseItem(operand % days->ItemCount());
+      break;
+    default:
+      if (operand < 16) g_App->events().Put(UI_EVENT(kit::S_CLOSE, w));
+      break;
+  }
+}
+
+// The call groups dialog: numbers chosen and left, extensions picked, added and removed.
+const int kGroupCombos[] = {32, 18, 10, 25};
+const int kGroupLists[] = {34, 31, 20, 17, 12, 9, 27, 24};
+const int kGroupButtons[] = {35, 36, 21, 22, 13, 15, 28, 29};
+
+void ActRufgruppen(UIW_WINDOW* w, std::uint8_t action, std::uint8_t operand) {
+  switch (action % 4) {
+    case 0:
+      if (auto* combo = dynamic_cast<kit::ComboBox*>(FindObjectById(kGroupCombos[operand % 4], w))) {
+        if (combo->ItemCount() > 0) combo->ChooseItem((operand / 4) % combo->ItemCount());
+        combo->Event(UI_EVENT(kit::S_NON_CURRENT));
+      }
+      break;
+    case 1:
+      if (auto* list = dynamic_cast<kit::VtList*>(FindObjectById(kGroupLists[operand % 8], w)); list && list->ItemCount() > 0)
+        list->ChooseItem((operand / 8) % list->ItemCount());
+      break;
+    case 2:
+      if (auto* b = dynamic_cast<kit::Button*>(FindObjectById(kGroupButtons[operand % 8], w))) b->Press();
+      break;
+    default:
+      if (operand < 16) g_App->events().Put(UI_EVENT(kit::S_CLOSE, w));
+      break;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -362,9 +446,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FillCallTables(in);
     OpenVertDlg();
     DriveWith(in, [] { return static_cast<UIW_WINDOW*>(g_VertDlg); }, ActVert);
+    FillGroups(in);
+    OpenTfeDlg();
+    DriveWith(in, [] { return static_cast<UIW_WINDOW*>(g_TfeDlg); }, ActTfe);
+    OpenRufgruppenDlg();
+    DriveWith(in, [] { return static_cast<UIW_WINDOW*>(g_RufgruppenDlg); }, ActRufgruppen);
   }
   g_Display->messageBoxes.answers.clear();
   g_Display->messageBoxes.shown.clear();
-  if (g_DialogOpen != 0 || (g_KfgRecord && g_KfgRecord->AnlageWindow) || g_TlnDlg || g_VertDlg) abort();
+  if (g_DialogOpen != 0 || (g_KfgRecord && g_KfgRecord->AnlageWindow) || g_TlnDlg || g_VertDlg || g_TfeDlg || g_RufgruppenDlg) abort();
   return 0;
 }

@@ -18,10 +18,17 @@ void GiveHelp(const UI_EVENT& event, unsigned long context) {
   if (IsHelpRequest(event)) HandleHelpEvent(event, nullptr, context);
 }
 
-CRadioGroup* ProfileGroup(int men, int* value, int top) {
-  auto* group = new CRadioGroup(nullptr, value, 5, 1, top, 26, 2, MenItem(men), 0, 0);
+// Named, with the buttons numbered 1 to 5, so that a script can choose a variant.
+CRadioGroup* ProfileGroup(const char* name, int men, int* value, int top) {
+  auto* group = new CRadioGroup(name, value, 5, 1, top, 26, 2, MenItem(men), 0, 0);
   AddProfileButtons(*group);
+  for (int k = 0; k < group->Count(); ++k) group->Child(k)->SetNumberId(k + 1);
   return group;
+}
+
+UIW_SPIN_CONTROL* NamedSpin(int left, int top, int width, UIW_STRING* field, const char* name, unsigned flags) {
+  field->SetStringId(name);
+  return new UIW_SPIN_CONTROL(left, top, width, field, 1, flags);
 }
 }  // namespace
 
@@ -56,12 +63,12 @@ CTfezuDayGroup::CTfezuDayGroup(CTfeTable* table, int tfeIndex, int day, const ch
     std::memcpy(TimeA, s.TimeA, sizeof TimeA);
     std::memcpy(TimeB, s.TimeB, sizeof TimeB);
   }
-  Add(ProfileGroup(163, &s.ProfileA, 2));
+  Add(ProfileGroup("TFEPROFILA", 163, &s.ProfileA, 2));
   Add(new UIW_PROMPT(28, 2, MenItem(167)));
-  Add(timeASpin_ = new UIW_SPIN_CONTROL(28, 3, 10, new CTimeField(s.TimeA)));
-  Add(ProfileGroup(164, &s.ProfileB, 4));
+  Add(timeASpin_ = NamedSpin(28, 3, 10, new CTimeField(s.TimeA), "TFEZEITA", 0));
+  Add(ProfileGroup("TFEPROFILB", 164, &s.ProfileB, 4));
   Add(new UIW_PROMPT(28, 4, MenItem(168)));
-  Add(timeBSpin_ = new UIW_SPIN_CONTROL(28, 5, 10, new CTimeField(s.TimeB)));
+  Add(timeBSpin_ = NamedSpin(28, 5, 10, new CTimeField(s.TimeB), "TFEZEITB", 0));
 }
 
 EVENT_TYPE CTfezuDayGroup::Event(const UI_EVENT& event) {
@@ -102,7 +109,7 @@ CTfezu::CTfezu(int left, int top, int width, int height, const char* title, int 
   DayGroup = MakeDayGroup(0, MenItem(152));
   Add(DayGroup);
   Add(new UIW_PROMPT(170, 105, MenItem(170), MINI));
-  Add(new UIW_SPIN_CONTROL(290, 105, 70, new CNumberField(e->RingDuration, nullptr, MenItem(170), 0, 255), 1, MINI));
+  Add(NamedSpin(290, 105, 70, new CNumberField(e->RingDuration, nullptr, MenItem(170), 0, 255), "TFERUFDAUER", MINI));
   Summary = new UIW_GROUP(44, 0, 36, 12, MenItem(285));
   for (int v = 0; v < AVA_PROFILE_COUNT; ++v) AddSummaryRow(unitSel, v, tfeIndex);
   Add(Summary);

@@ -326,6 +326,94 @@ TEST_F(ProgramScriptTest, ExtensionWindowEditsWrittenBackReadBackEqual) {
   EXPECT_TRUE(recdump::SameRecord(after, last)) << testing::PrintToString(recdump::DiffDumps(after, last));
 }
 
+// The door-intercom window on the read pair: in the grids the first and the last box of the
+// master's first door intercom; in the settings its all-days variant from time A, that time and
+// a ring duration beyond 255, which is set to 255 and said so. Closed, exactly those fields
+// differ (the changed all-days values spread over the weekdays, the intercom's number is
+// copied in); written back into the exchange in its factory state they are in its item store
+// and read back equal.
+TEST_F(ProgramScriptTest, DoorIntercomEditsWrittenBackReadBackEqual) {
+  afterView = [this] {
+    exchange.Reset(exchange.Model(0), exchange.Model(1));
+    exchange.SetStrictSessions(true);
+  };
+  const std::string writeBack = kOkWriteBackReadAgain.substr(kOkWriteBackReadAgain.find("menu 10161"));
+  const int code = Run(std::string(kReadOut) +
+      "menu 10240\n"
+      "press VERT_DLG/FIRSTB\n"
+      "press VERT_DLG/LASTB\n"
+      "press VERT_DLG/Rufzuordnung\n"  // the settings view
+      "press VERT_DLG/TFEPROFILA/#4\n"
+      "type VERT_DLG/TFEZEITA \"7:30\"\n"
+      "type VERT_DLG/TFERUFDAUER \"300\"\n"
+      "close VERT_DLG\n"
+      "idle\n"
+      + writeBack);
+  EXPECT_EQ(code, 0) << Log();
+  ASSERT_FALSE(display->after.empty()) << Log();
+  ASSERT_FALSE(display->last.empty()) << Log();
+  std::vector<std::string> expected = {"unit[0].TfeTable.Entries[0].Ava[0]", "unit[0].TfeTable.Entries[0].Ava[4]",
+                                       "unit[0].TfeTable.Entries[0].RingDuration"};
+  for (int d = 0; d < 8; ++d) {
+    expected.push_back("unit[0].TfeTable.Entries[0].Slots[" + std::to_string(d) + "].ProfileA");
+    expected.push_back("unit[0].TfeTable.Entries[0].Slots[" + std::to_string(d) + "].TimeA");
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> changed = wintest::ChangedFields(display->before, display->after, false);
+  // The number shown is copied into the entry when its page is built: only where it was not already.
+  changed.erase(std::remove_if(changed.begin(), changed.end(),
+                               [](const std::string& f) { return f.find(".TfeNumber") != std::string::npos; }),
+                changed.end());
+  EXPECT_EQ(changed, expected) << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
+  EXPECT_NE(std::find(display->after.begin(), display->after.end(), "unit[0].TfeTable.Entries[0].RingDuration=255"),
+            display->after.end());
+  EXPECT_NE(Log().find("255"), std::string::npos) << Log();  // the message of the clamped value
+  std::vector<std::uint8_t> data;
+  ASSERT_TRUE(exchange.Lookup({0, 2, POR_TFE_RUF_DAUER, {0}}, data));
+  EXPECT_EQ(data.back(), 255);
+  const auto after = CarriedFields(display->after);
+  const auto last = CarriedFields(display->last);
+  EXPECT_TRUE(recdump::SameRecord(after, last)) << testing::PrintToString(recdump::DiffDumps(after, last));
+}
+
+// The call groups dialog on the read pair: the two unused groups get numbers and a member each,
+// one of the master, one of the slave. Closed, exactly those fields differ; written back they
+// are in the master's item store and read back equal.
+TEST_F(ProgramScriptTest, CallGroupEditsWrittenBackReadBackEqual) {
+  afterView = [this] {
+    exchange.Reset(exchange.Model(0), exchange.Model(1));
+    exchange.SetStrictSessions(true);
+  };
+  const std::string writeBack = kOkWriteBackReadAgain.substr(kOkWriteBackReadAgain.find("menu 10161"));
+  const int code = Run(std::string(kReadOut) +
+      "menu 10225\n"
+      "choose RUFGRUPPEN_DLG/#10 \"94\"\n"
+      "choose RUFGRUPPEN_DLG/#12 \"11\"\n"
+      "press RUFGRUPPEN_DLG/#13\n"
+      "choose RUFGRUPPEN_DLG/#25 \"95\"\n"
+      "choose RUFGRUPPEN_DLG/#27 \"51\"\n"
+      "press RUFGRUPPEN_DLG/#28\n"
+      "close RUFGRUPPEN_DLG\n"
+      "idle\n"
+      + writeBack);
+  EXPECT_EQ(code, 0) << Log();
+  ASSERT_FALSE(display->after.empty()) << Log();
+  ASSERT_FALSE(display->last.empty()) << Log();
+  EXPECT_EQ(wintest::ChangedFields(display->before, display->after, false),
+            (std::vector<std::string>{"sys.Rufgruppe[2].Members", "sys.Rufgruppe[2].Rnr", "sys.Rufgruppe[3].Members",
+                                      "sys.Rufgruppe[3].Rnr"}))
+      << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
+  std::vector<std::uint8_t> data;
+  ASSERT_TRUE(exchange.Lookup({0, 2, POR_INT_RNR, {POR_GROUP_RUFGRUPPE, 0}}, data));
+  const std::vector<std::uint8_t> g2 = sim::PackNumber("94"), g3 = sim::PackNumber("95");
+  ASSERT_GE(data.size(), 10u);
+  EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + 6, data.begin() + 8), g2);
+  EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + 8, data.begin() + 10), g3);
+  const auto after = CarriedFields(display->after);
+  const auto last = CarriedFields(display->last);
+  EXPECT_TRUE(recdump::SameRecord(after, last)) << testing::PrintToString(recdump::DiffDumps(after, last));
+}
+
 }  // namespace
 
 namespace {

@@ -22,6 +22,8 @@
 #include "config_windows/call_distribution.h"
 #include "config_windows/chef_sek.h"
 #include "config_windows/number_windows.h"
+#include "config_windows/rufgruppen_dlg.h"
+#include "config_windows/tfe_dlg.h"
 #include "config_windows/tln_dlg.h"
 #include "config_windows/win_aktor.h"
 #include "config_windows/win_alarm.h"
@@ -30,6 +32,7 @@
 #include "configurator/app.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
+#include "config_windows/editing_window.h"
 #include "kit/kit.h"
 #include "kit_qt/display.h"
 
@@ -132,6 +135,19 @@ int main(int argc, char** argv) {
     OpenVertDlg();
     return g_VertDlg;
   };
+  auto tfe = [](int view) {
+    return [view]() -> UIW_WINDOW* {
+      KfgSystemData& sys = g_KfgRecord->KfgSystemBlock;
+      std::snprintf(sys.TlnNumbers[8], 3, "%s", "19");
+      std::snprintf(sys.TlnNumbers[48], 3, "%s", "59");
+      TfeEntry& e = g_KfgRecord->Units[0]->TfeTable->Entries[0];
+      for (int s : {0, 1, 3}) e.Ava[0][s] = '1';
+      e.Ava[1][2] = e.Ava[2][40] = '1';
+      OpenTfeDlg();
+      if (g_TfeDlg && view != TFE_VIEW_GRIDS) g_TfeDlg->ShowNotebook(view);
+      return g_TfeDlg;
+    };
+  };
   struct Shot {
     const char* name;
     int model0, model1;
@@ -227,6 +243,19 @@ int main(int argc, char** argv) {
          return g_WinAlarm;
        },
        [](UIW_WINDOW& w) { press(w, 10001); }},
+      // The door intercoms of a pair: both units' first ones numbered, a few targets ticked.
+      {"door-intercom-grid", 10, 14, tfe(TFE_VIEW_GRIDS), nullptr},
+      {"door-intercom-settings", 10, 14, tfe(TFE_VIEW_SETTINGS), nullptr},
+      {"call-groups", 10, 14,
+       []() -> UIW_WINDOW* {
+         KfgSystemData& sys = g_KfgRecord->KfgSystemBlock;
+         std::snprintf(sys.Rufgruppe[0].Rnr, 3, "%s", "90");
+         sys.Rufgruppe[0].Members[0] = sys.Rufgruppe[0].Members[2] = sys.Rufgruppe[0].Members[41] = '1';
+         RegisterConfigWindows();  // the dialog's user function
+         OpenRufgruppenDlg();
+         return g_RufgruppenDlg;
+       },
+       nullptr},
   };
   bool ok = true;
   for (const Shot& s : shots) {
