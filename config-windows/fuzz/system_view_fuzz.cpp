@@ -4,8 +4,10 @@
 // combos, its buttons pressed, the type question answered, OK, closed. After every action the
 // queued events are delivered as the loop would; the port pages' fields typed into. Then the
 // system settings and the actor window are opened on what the view left and driven the same
-// way, and the extension window on some extensions the input numbers. Nothing may be read or
-// written outside the record, and a closed window leaves nothing behind.
+// way, and the extension window on some extensions the input numbers; then the call
+// distribution, the door-intercom window and the call groups dialog (on call groups the input
+// sets). Nothing may be read or written outside the record, and a closed window leaves nothing
+// behind.
 //
 // Input: byte 0 the type, bytes 1-2 the models of units 0 and 1 (a 0 for unit 1: none), then
 // per unit 4 port-kind bytes, 2 service and 2 speed bytes, 1 actor-text byte; the extension
