@@ -352,32 +352,40 @@ TEST_F(ProgramScriptTest, DoorIntercomEditsWrittenBackReadBackEqual) {
   EXPECT_EQ(code, 0) << Log();
   ASSERT_FALSE(display->after.empty()) << Log();
   ASSERT_FALSE(display->last.empty()) << Log();
+  // The all-days values spread over every weekday; Tuesday (slot 3) had variant 4 from time A
+  // already, and took the all-days variant from time B and time B.
   std::vector<std::string> expected = {"unit[0].TfeTable.Entries[0].Ava[0]", "unit[0].TfeTable.Entries[0].Ava[4]",
                                        "unit[0].TfeTable.Entries[0].RingDuration"};
+  const std::string slot = "unit[0].TfeTable.Entries[0].Slots[";
   for (int d = 0; d < 8; ++d) {
-    expected.push_back("unit[0].TfeTable.Entries[0].Slots[" + std::to_string(d) + "].ProfileA");
-    expected.push_back("unit[0].TfeTable.Entries[0].Slots[" + std::to_string(d) + "].TimeA");
+    for (const char* f : d == 3 ? std::vector<const char*>{"ProfileB", "TimeA", "TimeB"} : std::vector<const char*>{"ProfileA", "TimeA"})
+      expected.push_back(slot + std::to_string(d) + "]." + f);
   }
   std::sort(expected.begin(), expected.end());
-  std::vector<std::string> changed = wintest::ChangedFields(display->before, display->after, false);
-  // The number shown is copied into the entry when its page is built: only where it was not already.
-  changed.erase(std::remove_if(changed.begin(), changed.end(),
-                               [](const std::string& f) { return f.find(".TfeNumber") != std::string::npos; }),
-                changed.end());
-  EXPECT_EQ(changed, expected) << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
-  EXPECT_NE(std::find(display->after.begin(), display->after.end(), "unit[0].TfeTable.Entries[0].RingDuration=255"),
+  // The intercom's number is copied into the entry when its page is built; the exchange does not
+  // carry it.
+  auto withoutTfeNumbers = [](std::vector<std::string> fields) {
+    fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                [](const std::string& f) { return f.find(".TfeNumber") != std::string::npos; }),
+                 fields.end());
+    return fields;
+  };
+  EXPECT_EQ(withoutTfeNumbers(wintest::ChangedFields(display->before, display->after, false)), expected)
+      << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
+  EXPECT_NE(std::find(display->after.begin(), display->after.end(), "unit[0].TfeTable.Entries[0].RingDuration='255'"),
             display->after.end());
   EXPECT_NE(Log().find("255"), std::string::npos) << Log();  // the message of the clamped value
   std::vector<std::uint8_t> data;
   ASSERT_TRUE(exchange.Lookup({0, 2, POR_TFE_RUF_DAUER, {0}}, data));
   EXPECT_EQ(data.back(), 255);
-  const auto after = CarriedFields(display->after);
-  const auto last = CarriedFields(display->last);
+  const auto after = withoutTfeNumbers(CarriedFields(display->after));
+  const auto last = withoutTfeNumbers(CarriedFields(display->last));
   EXPECT_TRUE(recdump::SameRecord(after, last)) << testing::PrintToString(recdump::DiffDumps(after, last));
 }
 
 // The call groups dialog on the read pair: the two unused groups get numbers and a member each,
-// one of the master, one of the slave. Closed, exactly those fields differ; written back they
+// one of the master, one of the slave. Closed, exactly those fields differ (and the group without
+// members has lost its number); written back they
 // are in the master's item store and read back equal.
 TEST_F(ProgramScriptTest, CallGroupEditsWrittenBackReadBackEqual) {
   afterView = [this] {
@@ -387,11 +395,13 @@ TEST_F(ProgramScriptTest, CallGroupEditsWrittenBackReadBackEqual) {
   const std::string writeBack = kOkWriteBackReadAgain.substr(kOkWriteBackReadAgain.find("menu 10161"));
   const int code = Run(std::string(kReadOut) +
       "menu 10225\n"
-      "choose RUFGRUPPEN_DLG/#10 \"94\"\n"
-      "choose RUFGRUPPEN_DLG/#12 \"11\"\n"
+      // Items by place: no number, then the free numbers 10, 16, ...; the extensions 11, 12, ...
+      // of the master, then 51, ... of the slave.
+      "choose RUFGRUPPEN_DLG/#10 1\n"
+      "choose RUFGRUPPEN_DLG/#12 0\n"
       "press RUFGRUPPEN_DLG/#13\n"
-      "choose RUFGRUPPEN_DLG/#25 \"95\"\n"
-      "choose RUFGRUPPEN_DLG/#27 \"51\"\n"
+      "choose RUFGRUPPEN_DLG/#25 2\n"
+      "choose RUFGRUPPEN_DLG/#27 12\n"
       "press RUFGRUPPEN_DLG/#28\n"
       "close RUFGRUPPEN_DLG\n"
       "idle\n"
@@ -399,13 +409,16 @@ TEST_F(ProgramScriptTest, CallGroupEditsWrittenBackReadBackEqual) {
   EXPECT_EQ(code, 0) << Log();
   ASSERT_FALSE(display->after.empty()) << Log();
   ASSERT_FALSE(display->last.empty()) << Log();
+  // Group 1 of the exchange has a number but nobody in it: closing drops that number.
   EXPECT_EQ(wintest::ChangedFields(display->before, display->after, false),
-            (std::vector<std::string>{"sys.Rufgruppe[2].Members", "sys.Rufgruppe[2].Rnr", "sys.Rufgruppe[3].Members",
-                                      "sys.Rufgruppe[3].Rnr"}))
+            (std::vector<std::string>{"sys.Rufgruppe[1].Rnr", "sys.Rufgruppe[2].Members", "sys.Rufgruppe[2].Rnr",
+                                      "sys.Rufgruppe[3].Members", "sys.Rufgruppe[3].Rnr"}))
       << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
+  for (const char* field : {"sys.Rufgruppe[2].Rnr='10'", "sys.Rufgruppe[3].Rnr='16'"})
+    EXPECT_NE(std::find(display->after.begin(), display->after.end(), field), display->after.end()) << field;
   std::vector<std::uint8_t> data;
   ASSERT_TRUE(exchange.Lookup({0, 2, POR_INT_RNR, {POR_GROUP_RUFGRUPPE, 0}}, data));
-  const std::vector<std::uint8_t> g2 = sim::PackNumber("94"), g3 = sim::PackNumber("95");
+  const std::vector<std::uint8_t> g2 = sim::PackNumber("10"), g3 = sim::PackNumber("16");
   ASSERT_GE(data.size(), 10u);
   EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + 6, data.begin() + 8), g2);
   EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + 8, data.begin() + 10), g3);
