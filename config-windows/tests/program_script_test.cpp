@@ -326,6 +326,16 @@ TEST_F(ProgramScriptTest, ExtensionWindowEditsWrittenBackReadBackEqual) {
   EXPECT_TRUE(recdump::SameRecord(after, last)) << testing::PrintToString(recdump::DiffDumps(after, last));
 }
 
+// For the edits written back: the exchange in its factory state once the edited window has
+// closed, and the script's write-back and second read-out.
+void ResetExchangeAfterEdit(ProgramScriptTest& t) {
+  t.afterView = [&t] {
+    t.exchange.Reset(t.exchange.Model(0), t.exchange.Model(1));
+    t.exchange.SetStrictSessions(true);
+  };
+}
+std::string WriteBackReadAgain() { return kOkWriteBackReadAgain.substr(kOkWriteBackReadAgain.find("menu 10161")); }
+
 // The door-intercom window on the read pair: in the grids the first and the last box of the
 // master's first door intercom; in the settings its all-days variant from time A, that time and
 // a ring duration beyond 255, which is set to 255 and said so. Closed, exactly those fields
@@ -333,11 +343,7 @@ TEST_F(ProgramScriptTest, ExtensionWindowEditsWrittenBackReadBackEqual) {
 // copied in); written back into the exchange in its factory state they are in its item store
 // and read back equal.
 TEST_F(ProgramScriptTest, DoorIntercomEditsWrittenBackReadBackEqual) {
-  afterView = [this] {
-    exchange.Reset(exchange.Model(0), exchange.Model(1));
-    exchange.SetStrictSessions(true);
-  };
-  const std::string writeBack = kOkWriteBackReadAgain.substr(kOkWriteBackReadAgain.find("menu 10161"));
+  ResetExchangeAfterEdit(*this);
   const int code = Run(std::string(kReadOut) +
       "menu 10240\n"
       "press VERT_DLG/FIRSTB\n"
@@ -348,7 +354,7 @@ TEST_F(ProgramScriptTest, DoorIntercomEditsWrittenBackReadBackEqual) {
       "type VERT_DLG/TFERUFDAUER \"300\"\n"
       "close VERT_DLG\n"
       "idle\n"
-      + writeBack);
+      + WriteBackReadAgain());
   EXPECT_EQ(code, 0) << Log();
   ASSERT_FALSE(display->after.empty()) << Log();
   ASSERT_FALSE(display->last.empty()) << Log();
@@ -388,11 +394,7 @@ TEST_F(ProgramScriptTest, DoorIntercomEditsWrittenBackReadBackEqual) {
 // members has lost its number); written back they
 // are in the master's item store and read back equal.
 TEST_F(ProgramScriptTest, CallGroupEditsWrittenBackReadBackEqual) {
-  afterView = [this] {
-    exchange.Reset(exchange.Model(0), exchange.Model(1));
-    exchange.SetStrictSessions(true);
-  };
-  const std::string writeBack = kOkWriteBackReadAgain.substr(kOkWriteBackReadAgain.find("menu 10161"));
+  ResetExchangeAfterEdit(*this);
   const int code = Run(std::string(kReadOut) +
       "menu 10225\n"
       // Items by place: no number, then the free numbers 10, 16, ...; the extensions 11, 12, ...
@@ -405,7 +407,7 @@ TEST_F(ProgramScriptTest, CallGroupEditsWrittenBackReadBackEqual) {
       "press RUFGRUPPEN_DLG/#28\n"
       "close RUFGRUPPEN_DLG\n"
       "idle\n"
-      + writeBack);
+      + WriteBackReadAgain());
   EXPECT_EQ(code, 0) << Log();
   ASSERT_FALSE(display->after.empty()) << Log();
   ASSERT_FALSE(display->last.empty()) << Log();

@@ -205,4 +205,15 @@ TEST_F(RufgruppenTest, ChoosingNoNumberClearsItAndTheControlNeedsTheOpenDialog) 
   EXPECT_EQ(RufgruppenControl(&orphan, e, kit::L_SELECT), 0);
 }
 
+TEST_F(RufgruppenTest, HelpOnItsControls) {
+  Blank(10);
+  ASSERT_NE(Open(), nullptr);
+  for (int id : {COMBO[2], ADD[3]}) {
+    ASSERT_TRUE(user.Help(ById(id))) << user.lastError;
+    ASSERT_FALSE(display.help.shown.empty());
+    EXPECT_EQ(display.help.shown.back().context, 100226u) << id;
+  }
+  Close();
+}
+
 }  // namespace

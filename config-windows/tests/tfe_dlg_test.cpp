@@ -281,4 +281,23 @@ TEST_F(TfeTest, RingDurationIsClampedWithItsMessage) {
   EXPECT_NE(text.find("255"), std::string::npos) << text;
 }
 
+TEST_F(TfeTest, HelpContexts) {
+  Blank(10);
+  Slot(8, "18", 6);
+  Slot(11, "21", 1);
+  ASSERT_NE(Open(), nullptr);
+  // The window and its bar give none.
+  ASSERT_TRUE(user.Help(WindowTest::ByValue(g_TfeDlg, 30101))) << user.lastError;
+  EXPECT_TRUE(display.help.shown.empty());
+  ASSERT_TRUE(user.Help(user.Find("VERT_DLG/FIRSTB"))) << user.lastError;
+  ASSERT_FALSE(display.help.shown.empty());
+  EXPECT_EQ(display.help.shown.back().context, 100242u);
+  PressValue(30102);
+  for (const char* name : {"VERT_DLG/TFEZEITA", "VERT_DLG/TFERUFDAUER"}) {
+    ASSERT_TRUE(user.Help(user.Find(name))) << name << ": " << user.lastError;
+    EXPECT_EQ(display.help.shown.back().context, 100239u) << name;
+  }
+  app->windows().Close(g_TfeDlg);
+}
+
 }  // namespace

@@ -41,6 +41,8 @@ class CTfeDlg : public CEditWindow {
  public:
   explicit CTfeDlg(const char* name);
   ~CTfeDlg() override;
+  // The window itself gives no help: its pages do.
+  EVENT_TYPE Event(const UI_EVENT& event) override { return UIW_WINDOW::Event(event); }
   // Replaces the notebook by a new one of the view.
   void ShowNotebook(int view);
 
