@@ -146,8 +146,9 @@ CTfeVertNotebook::CTfeVertNotebook() : UIW_NOTEBOOK(0, 0, 82, 13) {
 CTfezuNotebook::CTfezuNotebook() : UIW_NOTEBOOK(0, 0, 82, 13) {
   const std::vector<TfePage> pages = g_KfgRecord ? TfePages(*g_KfgRecord) : std::vector<TfePage>{};
   for (const TfePage& p : pages) {
-    if (TfePageEntry(*g_KfgRecord, p.UnitSel, p.TfeIndex)) Add(new CTfezu(1, 1, 80, 10, p.Title.c_str(), p.UnitSel, p.TfeIndex));
-    else Add(NoEntryGroup(1, 10, p.Title.c_str()));
+    // As tall as the summary and the ring duration below the day group need.
+    if (TfePageEntry(*g_KfgRecord, p.UnitSel, p.TfeIndex)) Add(new CTfezu(1, 0, 80, 12, p.Title.c_str(), p.UnitSel, p.TfeIndex));
+    else Add(NoEntryGroup(0, 12, p.Title.c_str()));
   }
   if (pages.empty()) Add(new UIW_GROUP(1, 1, 80, 10, MsgItem(20)));
 }
@@ -184,7 +185,7 @@ EVENT_TYPE CTfeVertPanel::Event(const UI_EVENT& event) {
 }
 
 CTfeVertPage::CTfeVertPage(const TfePage& page)
-    : CNotebookPage(1, 0, 80, 11, page.Title.c_str()), UnitSel(page.UnitSel), TfeIndex(page.TfeIndex) {}
+    : CNotebookPage(1, 0, 80, 12, page.Title.c_str()), UnitSel(page.UnitSel), TfeIndex(page.TfeIndex) {}
 
 UI_WINDOW_OBJECT* CTfeVertPage::BuildContent() {
   if (!g_KfgRecord) return nullptr;
