@@ -9,6 +9,9 @@
 #include "common/print_list.h"
 #include "config_model/kfg_record.h"
 #include "configurator/app.h"
+#include "configurator/job_state.h"
+#include "configurator/kfg_file_dialog.h"
+#include "configurator/main_menu.h"
 #include "configurator/main_window.h"
 #include "kit/manager.h"
 
@@ -74,4 +77,26 @@ void PrintSetupCommand() {
   kit::PrintSetup setup = g_PrintSetup;
   setup.owner = g_MainWindow ? g_MainWindow->WindowHandle : 0;
   if (app->display().Printing().PrintSetupDialog(setup)) g_PrintSetup = setup;
+}
+
+void ImportListingCommand() {
+  if (!KfgFileDialog(FILEDLG_CFG | FILEDLG_OPEN, MsgItem(780), g_PathBuffer)) {
+    if (g_KfgRecord) g_KfgRecord->KfgFileName[0] = '\0';
+    return;
+  }
+  Busy(true);
+  // The import fills a fresh current record; the old one comes back when the listing is refused.
+  CKfgRecord* previous = g_KfgRecord;
+  g_KfgRecord = new CKfgRecord();
+  if (g_KfgRecord->ImportListing(g_PathBuffer) != 0) {
+    delete g_KfgRecord;
+    g_KfgRecord = previous;
+  } else {
+    delete previous;
+    // No file name: a later save asks for one and never writes over the listing.
+    g_KfgRecord->KfgFileName[0] = '\0';
+    if (g_MainWindow) g_MainWindow->UpdateTitle();
+  }
+  UpdateAktorMenuItem(g_MainWindow);
+  Busy(false);
 }

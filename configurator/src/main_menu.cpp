@@ -275,6 +275,8 @@ MenuCommandFn MenuCommand(int value) {
       return [] { ReadConfiguration(); };
     case 10172:
       return [] { PrintKfgCommand(); };
+    case 10176:
+      return [] { ImportListingCommand(); };
     case 10510:
       return [] { PrintSetupCommand(); };
     case 10186: case 10188:
@@ -328,7 +330,7 @@ MenuCommandFn MenuCommand(int value) {
     // editing windows, the phone book, the error-log file, the print set-up and the port
     // dialog: their modules wire them here.
     case 10171: case 10175:
-    case 10176: case 10181: case 10182: case 10183: case 10184: case 10185:
+    case 10181: case 10182: case 10183: case 10184: case 10185:
     case 10210: case 10215: case 10220: case 10225: case 10226: case 10230: case 10240:
     case 10250: case 10260: case 10270: case 10290: case 10311: case 10312: case 10320:
     case 10330: case 10440: case 10480: case 10530:

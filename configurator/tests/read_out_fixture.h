@@ -44,6 +44,11 @@ struct ReadOutTest : ShellTest {
   // its own) with the weekday fold of the closing job window: the record the job window must
   // leave. Runs before the link is up; the requests it counted are in referenceRequests.
   std::vector<std::string> Reference(const std::string& path, const sim::Faults& faults = {}) {
+    std::unique_ptr<CKfgRecord> r(ReferenceRecord(path, faults));
+    return recdump::DumpRecord(*r);
+  }
+  // The same record itself (the caller owns it).
+  CKfgRecord* ReferenceRecord(const std::string& path, const sim::Faults& faults = {}) {
     sim::Exchange ex;
     std::string error;
     EXPECT_TRUE(ex.LoadState(path, &error)) << error;
@@ -82,14 +87,13 @@ struct ReadOutTest : ShellTest {
     g_KfgRecord->FoldMsnWeekdays();
     g_KfgRecord->FoldDdiWeekdays();
     g_KfgRecord->FoldTfeWeekdays();
-    std::vector<std::string> lines = recdump::DumpRecord(*g_KfgRecord);
-    delete g_KfgRecord;
+    CKfgRecord* read = g_KfgRecord;
     g_KfgRecord = saved;
     g_KfgReadComplete = 0;
     g_CtiUnit = 0;
     KfgReadReset();
     CtiResetSession();
-    return lines;
+    return read;
   }
 
   // What the menu puts in place before a read-out: a bare record; the password is set so

@@ -33,3 +33,35 @@ void CloseListing(CListingFile* file);
 const char* FormatMenText(int men, int value);
 // PRN text n with every backslash + 'n' turned into a newline; valid until the next call.
 const char* GetPrnText(int prn);
+
+// A listing opened for import, read only. Lines are read from the text as Windows text mode
+// gives it (CR LF as LF, a Ctrl-Z ending it).
+class CListingReader {
+ public:
+  explicit CListingReader(const char* path);
+  // Over text already read (the fuzz target and the tests).
+  static CListingReader FromText(std::string text);
+  bool IsOpen() const { return open_; }
+  // The next line that is not blank, with its newline, or size - 1 characters of it, into the
+  // zeroed buffer; 0 at the end of the file.
+  int ReadLine(char* buffer, int size);
+  static int IsBlankLine(const char* text);
+  // The characters after the first '<' up to the next '>', newline or the end; empty without '<'.
+  static void ExtractValue(std::string& destination, const char* line);
+  // Reads the next line into the line buffer and takes its value; at the end of the file both
+  // are empty.
+  void ReadValue(std::string& destination, char* line, int size);
+  // The whole text and how far the lines have been read.
+  const std::string& Text() const { return bytes_; }
+  std::size_t Position() const { return pos_; }
+
+ private:
+  CListingReader() = default;
+  std::string bytes_;
+  std::size_t pos_ = 0;
+  bool open_ = false;
+};
+
+// The whole text matches the pattern, '*' standing for any run of characters (also none) and
+// '?' for any one; letters compare exactly.
+bool ListingPatternMatches(const char* pattern, const char* text);

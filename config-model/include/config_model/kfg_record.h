@@ -214,6 +214,10 @@ class CKfgRecord {
   // The listing of this record into a file made anew (config_model/kfg_listing.h); false,
   // with the reason in error, when it cannot be written.
   bool WriteListing(const char* path, std::string* error = nullptr);
+  // Fills this record (the current one, fresh) from a listing: the layout the import was
+  // written for, or the listing WriteListing writes. 0, or -1 after one error message; the
+  // caller then discards the record.
+  int ImportListing(const char* path);
 
   IPortSetupView* AnlageWindow;
   CListingOutput* ListingFile;
