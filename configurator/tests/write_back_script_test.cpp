@@ -10,7 +10,10 @@
 
 #include "config_model_testing/record_dump.h"
 #include "exchange_sim/prepared.h"
+#include "config_model/kfg_messages.h"
+#include "configurator/app.h"
 #include "kit_testing/script.h"
+#include "listing_fields.h"
 #include "write_back_fixture.h"
 
 namespace shelltest {
@@ -97,6 +100,64 @@ TEST_P(ScriptedWriteBack, ReadWriteAndReadAgainFromTheMenu) {
   EXPECT_FALSE(exchange.SessionOpen(1));
   ASSERT_FALSE(first.empty()) << log;
   EXPECT_TRUE(recdump::SameRecord(TransferredFields(first), TransferredFields(recdump::DumpRecord(*g_KfgRecord))));
+}
+
+// The listing as a user prints and imports it: a read-out of the pair, its print (10172), the
+// import of the printed "druck.txt" (10176), then a file that is no listing, which is refused
+// and changes nothing.
+TEST_P(ScriptedWriteBack, PrintedListingImportsBackAndARefusedOneChangesNothing) {
+  ASSERT_TRUE(sim::Prepare(exchange, 742, GetParam() == Line::Dde ? 742 : 520));
+  StartLine(GetParam());
+  g_DruckTxtPath = dir + "/druck.txt";
+  WriteFile("kaputt.txt", "keine Liste\n");
+  const std::string text = std::string("answer no\n"
+                                       "menu 10151\n"
+                                       "wait \"Die Konfiguration wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
+                                       "close\n"
+                                       "idle\n"
+                                       "print yes\n"
+                                       "menu 10172\n"
+                                       "idle\n"
+                                       "file ") + g_DruckTxtPath + "\n"
+                           "menu 10176\n"
+                           "idle\n"
+                           "file " + dir + "/kaputt.txt\n"
+                           "answer ok\n"
+                           "menu 10176\n"
+                           "idle\n";
+  std::vector<std::string> readOut, imported;
+  CKfgRecord* readRecord = nullptr;
+  CKfgRecord* importedRecord = nullptr;
+  // The program's own sink for the model's messages (the script runs the shell without it).
+  const KfgMessageFn previousSink = SetKfgMessageSink(ShowKfgMessage);
+  RunScript(text, [&] {
+    if (g_KfgReadComplete != 1 || g_MainWindow == nullptr || g_MainWindow->JobWindow || !g_KfgRecord) return;
+    if (!readRecord) {
+      readRecord = g_KfgRecord;
+      readOut = ListedFields(*g_KfgRecord);
+    } else if (!importedRecord && g_KfgRecord != readRecord) {
+      importedRecord = g_KfgRecord;
+      imported = recdump::DumpRecord(*g_KfgRecord);
+    }
+  });
+  SetKfgMessageSink(previousSink);
+  const std::string log = Log();
+  EXPECT_TRUE(script->Ok()) << script->Error() << "\n" << log;
+  EXPECT_TRUE(script->Finished()) << log;
+  ASSERT_FALSE(readOut.empty()) << log;
+  ASSERT_NE(importedRecord, nullptr) << log;
+  // Printed: every line of the listing, a pair's far more than 950 rows.
+  ASSERT_EQ(script->printer.documents.size(), 1u);
+  std::size_t rows = 0;
+  for (const auto& page : script->printer.documents[0].pages)
+    for (const auto& line : page.lines) rows += line.second != " ";
+  EXPECT_GT(rows, 950u);
+  EXPECT_TRUE(recdump::SameRecord(readOut, ListedFields(*importedRecord)));
+  EXPECT_STREQ(importedRecord->KfgFileName, "");
+  // The refused file: its message, and the imported record kept as it was.
+  EXPECT_NE(log.find("294"), std::string::npos) << log;
+  EXPECT_EQ(g_KfgRecord, importedRecord);
+  EXPECT_TRUE(recdump::SameRecord(imported, recdump::DumpRecord(*g_KfgRecord)));
 }
 
 INSTANTIATE_TEST_SUITE_P(, ScriptedWriteBack, ::testing::Values(Line::Dde, Line::Pty), [](const auto& info) {
