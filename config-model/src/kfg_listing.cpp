@@ -380,20 +380,22 @@ int CListingFile::IsBlankLine(const char* text) {
   return 1;
 }
 
-int CListingFile::ReadLine(char* buffer, int size) {
+int ReadListingLine(const std::string& bytes, std::size_t& pos, char* buffer, int size) {
   if (!buffer || size < 2) return 0;
   for (;;) {
     std::memset(buffer, 0, static_cast<std::size_t>(size));
-    if (pos_ >= bytes_.size()) return 0;
+    if (pos >= bytes.size()) return 0;
     int n = 0;
-    while (n < size - 1 && pos_ < bytes_.size()) {
-      char c = bytes_[pos_++];
+    while (n < size - 1 && pos < bytes.size()) {
+      const char c = bytes[pos++];
       buffer[n++] = c;
       if (c == '\n') break;
     }
-    if (!IsBlankLine(buffer)) return 1;
+    if (!CListingFile::IsBlankLine(buffer)) return 1;
   }
 }
+
+int CListingFile::ReadLine(char* buffer, int size) { return ReadListingLine(bytes_, pos_, buffer, size); }
 
 CListingFile* OpenListingForRead(const char* path) {
   std::string bytes;

@@ -25,20 +25,7 @@ CListingReader CListingReader::FromText(std::string text) {
 
 int CListingReader::IsBlankLine(const char* text) { return CListingFile::IsBlankLine(text); }
 
-int CListingReader::ReadLine(char* buffer, int size) {
-  if (!buffer || size < 2) return 0;
-  for (;;) {
-    std::memset(buffer, 0, static_cast<std::size_t>(size));
-    if (pos_ >= bytes_.size()) return 0;
-    int n = 0;
-    while (n < size - 1 && pos_ < bytes_.size()) {
-      const char c = bytes_[pos_++];
-      buffer[n++] = c;
-      if (c == '\n') break;
-    }
-    if (!IsBlankLine(buffer)) return 1;
-  }
-}
+int CListingReader::ReadLine(char* buffer, int size) { return ReadListingLine(bytes_, pos_, buffer, size); }
 
 void CListingReader::ExtractValue(std::string& destination, const char* line) {
   destination.clear();

@@ -77,6 +77,9 @@ class OwnImport {
   std::vector<std::string> Members();
   void Member(AvaFlags& flags) { pending_.emplace_back(&flags, Members()); }
   bool Profiles(AvaFlags* ava);
+  bool SlotHead(int j);
+  template <class Slot>
+  void Times(Slot& s);
   void Slots(SchaltzeitSlot* slots);
   void TfeSlots(TfeEntry& e);
   // The number line (PRN 46 and 47 on one line); false when the text has none here.
@@ -250,30 +253,41 @@ bool OwnImport::Profiles(AvaFlags* ava) {
   return any;
 }
 
+// A slot's line PRN 36 with its number j; the position stays when the slot is not printed.
+bool OwnImport::SlotHead(int j) {
+  const std::size_t at = pos_;
+  if (Prn(36) && CapInt(0) == j) return true;
+  pos_ = at;
+  return false;
+}
+
+// The two switching times of a printed slot, each with its profile; a time not printed is
+// not set.
+template <class Slot>
+void OwnImport::Times(Slot& s) {
+  SetText(s.TimeA, MenText(100));
+  SetText(s.TimeB, MenText(100));
+  if (Prn(37)) {
+    s.ProfileA = CapInt(0) - 1;
+    NeedText(38, s.TimeA);
+  }
+  if (Prn(39)) {
+    s.ProfileB = CapInt(0) - 1;
+    NeedText(38, s.TimeB);
+  }
+}
+
 void OwnImport::Slots(SchaltzeitSlot* slots) {
   for (int j = 0; j < KFG_SLOT_DAYS; ++j) {
     SchaltzeitSlot& s = slots[j];
-    const std::size_t at = pos_;
-    if (!Prn(36) || CapInt(0) != j) {
-      pos_ = at;
-      SetText(s.TimeA, MenText(100));
-      SetText(s.TimeB, MenText(100));
-      SetText(s.RwsTimeA, MenText(100));
-      SetText(s.RwsTimeB, MenText(100));
-      continue;
-    }
-    SetText(s.TimeA, MenText(100));
-    SetText(s.TimeB, MenText(100));
     SetText(s.RwsTimeA, MenText(100));
     SetText(s.RwsTimeB, MenText(100));
-    if (Prn(37)) {
-      s.ProfileA = CapInt(0) - 1;
-      NeedText(38, s.TimeA);
+    if (!SlotHead(j)) {
+      SetText(s.TimeA, MenText(100));
+      SetText(s.TimeB, MenText(100));
+      continue;
     }
-    if (Prn(39)) {
-      s.ProfileB = CapInt(0) - 1;
-      NeedText(38, s.TimeB);
-    }
+    Times(s);
     for (int k = 0; k < 2; ++k) {
       if (!Prn(40)) break;
       const std::string delay = Cap(0);
@@ -294,21 +308,12 @@ void OwnImport::TfeSlots(TfeEntry& e) {
   SetText(e.RingDuration, MenText(100));
   for (int j = 0; j < KFG_SLOT_DAYS; ++j) {
     TfeSlot& s = e.Slots[j];
-    SetText(s.TimeA, MenText(100));
-    SetText(s.TimeB, MenText(100));
-    const std::size_t at = pos_;
-    if (!Prn(36) || CapInt(0) != j) {
-      pos_ = at;
+    if (!SlotHead(j)) {
+      SetText(s.TimeA, MenText(100));
+      SetText(s.TimeB, MenText(100));
       continue;
     }
-    if (Prn(37)) {
-      s.ProfileA = CapInt(0) - 1;
-      NeedText(38, s.TimeA);
-    }
-    if (Prn(39)) {
-      s.ProfileB = CapInt(0) - 1;
-      NeedText(38, s.TimeB);
-    }
+    Times(s);
     if (Prn(40)) {
       SetText(e.RingDuration, Cap(0));
       s.ExtraA = (Need(41), CapInt(0));

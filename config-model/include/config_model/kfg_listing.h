@@ -25,6 +25,10 @@ class CListingFile {
   std::size_t pos_ = 0;
 };
 
+// The line reading of both: the next line of bytes from pos that is not blank, into the zeroed
+// buffer (with its newline, or size - 1 characters); 0 at the end.
+int ReadListingLine(const std::string& bytes, std::size_t& pos, char* buffer, int size);
+
 // nullptr when the file cannot be read.
 CListingFile* OpenListingForRead(const char* path);
 void CloseListing(CListingFile* file);
