@@ -359,7 +359,7 @@ bool Neutral(const std::string& language, const std::string& text) {
       {"Tarvel98.NL", "extern"}, {"Tarvel98.NL", "intern"},   {"Tarvel98.NL", "Land:"},  {"Tarvel98.NL", "Nummer:"},
       // listing lines
       {"Tarvel98.NL", "ja"}, {"Tarvel97.GB", "Alarm"}, {"Tarvel98.NL", "Alarm"}, {"Tarvel97.GB", "Hotline"},
-      {"Tarvel98.NL", "Hotline"}, {"Tarvel98.FRA", "Profil %d"}, {"Tarvel98.FRA", "Profil A"},
+      {"Tarvel98.NL", "Hotline"}, {"Tarvel98.FRA", "Profil %d"}, {"Tarvel98.FRA", "Profil"}, {"Tarvel98.FRA", "Profil A"},
       {"Tarvel98.FRA", "Profil B"}, {"Tarvel98.NL", "Klasse"}, {"Tarvel98.NL", "Chef 1"}, {"Tarvel98.NL", "Chef 2"},
       // weekday abbreviations
       {"Tarvel97.GB", "Mo"}, {"Tarvel97.GB", "Fr"}, {"Tarvel97.GB", "Sa"}, {"Tarvel98.FRA", "Sa"},
@@ -369,6 +369,8 @@ bool Neutral(const std::string& language, const std::string& text) {
   // newlines, indent, value brackets and closing colon.
   std::string bare = std::regex_replace(text, std::regex(R"(&|\.\.\.$)"), "");
   if (everywhere.count(bare) || spelt.count({language, bare})) return true;
+  // Nor do the wildcards of a listing-import pattern ("*Alarm:*", "*Profil <*").
+  bare = std::regex_replace(bare, std::regex(R"(^\*|( <)?\*$)"), "");
   bare = std::regex_replace(bare, std::regex(R"(^[\n ]+|:? *<%[-0-9]*[sd]>$|:$)"), "");
   if (everywhere.count(bare) || spelt.count({language, bare})) return true;
   std::string letters = std::regex_replace(bare, std::regex("%[-0-9]*[sdxX]"), "");
