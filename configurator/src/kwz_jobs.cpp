@@ -64,13 +64,15 @@ void JobReadOrgRnrFa(CJobWindow* job, plat::WPARAM wParam, const unsigned char* 
 
 void SendNextKwz(CJobWindow* job) {
   char dial[64];
-  int kwz = NextKwzToSend(job->ItemIndex, dial, sizeof dial);
-  if (kwz == 0) {
-    CtiGetAnlKfgDataEnde();
-    return;
+  // A number that does not go out is passed over; waiting for its answer would stall the rest.
+  while (int kwz = NextKwzToSend(job->ItemIndex, dial, sizeof dial)) {
+    if (CtiSetOrgRnrFaEntry(ORG_RNR_FA_SPEED_DIAL, 0, kwz - KWZ_FIRST, dial) > 0) {
+      ShowElemInfo(job, "ORG_RNR_FA (%d)", kwz);
+      return;
+    }
+    ShowElemInfo(job, "ORG_RNR_FA (%d) Error", kwz);
   }
-  CtiSetOrgRnrFaEntry(ORG_RNR_FA_SPEED_DIAL, 0, kwz - KWZ_FIRST, dial);
-  ShowElemInfo(job, "ORG_RNR_FA (%d)", kwz);
+  CtiGetAnlKfgDataEnde();
 }
 
 void JobWriteOrgRnrFa(CJobWindow* job, plat::WPARAM, const unsigned char* buf) {
@@ -107,7 +109,9 @@ void JobWriteOrgRnrFa(CJobWindow* job, plat::WPARAM, const unsigned char* buf) {
   } else if (item == ORG_RNR_FA && type == CTI_DEL_ANSWER_ORG) {
     job->ItemIndex = -1;
     SendNextKwz(job);
-  } else if (item == ORG_RNR_FA && type == CTI_SET_ANSWER_ORG) {
+  } else if (item == ORG_RNR_FA && (type & ~CTI_ERROR) == CTI_SET_ANSWER_ORG) {
+    // A number the exchange refuses costs only that entry.
+    if (type != CTI_SET_ANSWER_ORG) ShowElemInfo(job, "ORG_RNR_FA Error");
     SendNextKwz(job);
   }
 }
@@ -123,7 +127,6 @@ void DecodeOrgRnrFa(CJobWindow* job, int start, const unsigned char* data, int l
   for (int i = 0; i < 10 && pos < len; ++i) {
     const int index = start + i;
     const int length = data[pos++];
-    // A number runs only as far as the answer's data; more than 24 digits are not taken.
     const int avail = len - pos;
     const int take = std::min(std::min(length, avail), NUMBER_MAX_BYTES);
     if (length == 0) {
@@ -131,7 +134,10 @@ void DecodeOrgRnrFa(CJobWindow* job, int start, const unsigned char* data, int l
     } else {
       char text[25];
       CtiUnpackDigits24(data + pos, take, text);
-      if (index >= 0 && index < KWZ_TABLE_SIZE && text[0]) AddKwzToTelb(text, index + KWZ_FIRST);
+      // A number cut off by the answer's end or the 24 digits is not the exchange's: a later
+      // write would send the shorter one as valid.
+      const bool whole = length <= avail && length <= NUMBER_MAX_BYTES;
+      if (whole && index >= 0 && index < KWZ_TABLE_SIZE && text[0]) AddKwzToTelb(text, index + KWZ_FIRST);
       ShowElemInfo(job, " (%d) (%s)", index, text);
     }
     if (length > avail) break;
@@ -145,6 +151,8 @@ void AddKwzToTelb(const char* number, int kwz) {
   char text[64];
   std::snprintf(text, sizeof text, "%s", number);
   int found = FindTelbNameByNumber(book, text, sizeof text, 0);
+  // A wildcard entry only stands for the number: its Rnr would go out with the '*'.
+  if (found >= 0 && std::strchr(book.Order[found]->Rnr, '*')) found = -1;
   TelbEntry* entry = nullptr;
   if (found >= 0) {
     entry = book.Order[found];
@@ -201,6 +209,8 @@ int NextKwzToSend(int& position, char* dial, std::size_t size) {
     else
       out = e.Okz;
     out += e.Rnr;
+    // The exchange holds 24 digits a number.
+    if (out.size() > 2 * NUMBER_MAX_BYTES) continue;
     std::snprintf(dial, size, "%s", out.c_str());
     position = p;
     return e.Kwz;

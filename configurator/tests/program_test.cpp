@@ -429,6 +429,34 @@ TEST_F(ProgramTest, SpeedDialsGoIntoTheExchangeAndComeBack) {
   EXPECT_EQ(Log().find("Sollen die \xC4nderungen gespeichert werden?"), std::string::npos) << Log();
 }
 
+// A number longer than the exchange holds is not sent and one the exchange refuses costs only
+// itself: the rest still goes and the write ends.
+TEST_F(ProgramTest, ASpeedDialTheExchangeCannotTakeDoesNotStallTheWrite) {
+  StartDde();
+  std::ofstream(dir + "/buch.tlb", std::ios::binary)
+      << "[Telefonbuch]\nMeier;;89;1234;105;\nLang;0043;1;12345678901234567890;160;\nPizza;;;0301234;299;\n"
+         "[Ende Telefonbuch]\n";
+  sim::Faults f;
+  f.errorRequests.insert({0, CtiType(K_CTI_ORG, K_CTI_SET), ORG_RNR_FA, {3, 0, 0, 5}});
+  exchange.SetFaults(f);
+  EXPECT_EQ(Run("press #3\n"
+                "file \"" + dir + "/buch.tlb\"\n"
+                "menu 10320\n"
+                "close TELB_DLG\n"
+                "menu 10162\n"
+                "wait \"Die Kurzwahlen wurden in die Anlage geschrieben.\" 20000\n"
+                "close\n"
+                "close HAUPTMENUE\n"),
+            0)
+      << Log();
+  EXPECT_EQ(Received(CtiType(K_CTI_ORG, K_CTI_SET), ORG_RNR_FA), 2);
+  EXPECT_EQ(Received(0x10, ANL_KFG_DATA_ENDE), 1);
+  EXPECT_FALSE(exchange.SessionOpen(0));
+  std::vector<std::uint8_t> stored;
+  EXPECT_TRUE(exchange.Lookup({0, K_CTI_ORG, ORG_RNR_FA, {3, 0, 0, 199}}, stored));
+  EXPECT_FALSE(exchange.Lookup({0, K_CTI_ORG, ORG_RNR_FA, {3, 0, 0, 60}}, stored));
+}
+
 // A read of the speed dials: 20 requests, an index becomes Kwz index + 100, a known number keeps
 // its name, and the entry whose index the exchange gave to another one loses it.
 TEST_F(ProgramTest, ASpeedDialReadFillsTheBookAndClearsASharedIndex) {
