@@ -43,7 +43,10 @@ int ChooseProjectFile(bool save) {
   r.defaultExt = request.DefaultExt;
   r.initialPath = g_PrjFile;
   std::string chosen;
-  if (!app->display().FileDialogs().Choose(r, chosen) || chosen.empty() || chosen.size() >= sizeof g_PrjFile) {
+  const bool picked = app->display().FileDialogs().Choose(r, chosen) && !chosen.empty();
+  if (picked && chosen.size() >= sizeof g_PrjFile)  // no cancel: the file cannot be used
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(save ? MSG_PRJ_CANNOT_CREATE : MSG_PRJ_CANNOT_OPEN), chosen.c_str());
+  if (!picked || chosen.size() >= sizeof g_PrjFile) {
     g_PrjFile[0] = '\0';
     return 0;
   }
@@ -116,9 +119,14 @@ CProjectDlg::~CProjectDlg() {
     const bool yes = ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s\n%s", MsgItem(MSG_ASK_SAVE_PROJECTS),
                                  MsgItem(MSG_ASK_SECOND_LINE)) == MSG_ANSWER_YES;
     if (yes && g_PrjTable.Count == 0) {
-      if (g_PrjFile[0] && plat::FileExists(g_PrjFile)) std::remove(g_PrjFile);
-      g_PrjFile[0] = '\0';
-      ClearProjects();
+      // A file left behind would come back at the next start: the emptied table and its
+      // flag stay so the next closing offers again.
+      if (g_PrjFile[0] && plat::FileExists(g_PrjFile) && std::remove(g_PrjFile) != 0) {
+        ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_CANNOT_CREATE), g_PrjFile);
+      } else {
+        g_PrjFile[0] = '\0';
+        ClearProjects();
+      }
     } else if (yes) {
       // A file that could not be read left no name to write to: one is asked for. A failed
       // write keeps the changed table and its flag, so the next closing offers again.

@@ -315,6 +315,20 @@ TEST_F(Projects, FailedWriteKeepsTheChanges) {
   Close(kit::Answer::YES);
   EXPECT_EQ(ReadFile(path), "[Projekte V2.0]\n007;Kantine;\n009;Lager;\n[Ende]\n");
   EXPECT_EQ(g_PrjChanged, 0);
+
+  // Emptied, the file is deleted; a file that cannot be deleted says so and keeps the path
+  // and the flag (no folder keeps root from deleting: a file of the system's own).
+  OpenProjectDlg(g_MainWindow);
+  ASSERT_TRUE(user.ChooseRow(g_ProjectDlg->Table, 0));
+  Press(PRJ_BUTTON_DELETE);
+  Press(PRJ_BUTTON_DELETE);
+  ASSERT_EQ(Listed(), std::vector<std::string>{});
+  UseFile("/proc/version");
+  display.messageBoxes.shown.clear();
+  Close(kit::Answer::YES);
+  EXPECT_EQ(Boxes().back(), Msg(MSG_PRJ_CANNOT_CREATE, "/proc/version"));
+  EXPECT_STREQ(g_PrjFile, "/proc/version");
+  EXPECT_EQ(g_PrjChanged, 1);
 }
 
 // The first open asks for the file on "PrjFile" alone; a name that is not there yet opens an
@@ -323,14 +337,22 @@ TEST_F(Projects, FileDialogChoosesANewProjectFile) {
   display.fileDialogs.QueueCancel();
   OpenProjectDlg(g_MainWindow);
   EXPECT_EQ(g_ProjectDlg, nullptr);
+  // A path longer than can be kept is no cancel: it is named as a file that cannot be opened.
+  const std::string tooLong = dir + "/" + std::string(sizeof g_PrjFile, 'x') + ".prj";
+  display.fileDialogs.QueuePath(tooLong);
+  display.messageBoxes.shown.clear();
+  OpenProjectDlg(g_MainWindow);
+  EXPECT_EQ(g_ProjectDlg, nullptr);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{FormatChecked(MsgItem(MSG_PRJ_CANNOT_OPEN), {FmtArg(tooLong)}, 256)});
+  EXPECT_STREQ(g_PrjFile, "");
   const std::string path = dir + "/neu.prj";
   display.fileDialogs.QueuePath(path);
   OpenProjectDlg(g_MainWindow);
   ASSERT_NE(g_ProjectDlg, nullptr);
-  ASSERT_EQ(display.fileDialogs.asked.size(), 2u);
-  EXPECT_EQ(display.fileDialogs.asked[1].title, Msg(MSG_PRJ_TITLE_OPEN));
-  EXPECT_FALSE(display.fileDialogs.asked[1].mustExist);
-  EXPECT_EQ(display.fileDialogs.asked[1].filter.rfind("Projekt Files (*.prj)|*.prj", 0), 0u);
+  ASSERT_EQ(display.fileDialogs.asked.size(), 3u);
+  EXPECT_EQ(display.fileDialogs.asked[2].title, Msg(MSG_PRJ_TITLE_OPEN));
+  EXPECT_FALSE(display.fileDialogs.asked[2].mustExist);
+  EXPECT_EQ(display.fileDialogs.asked[2].filter.rfind("Projekt Files (*.prj)|*.prj", 0), 0u);
   EXPECT_EQ(g_PrjFile, path);
   EXPECT_STREQ(g_TelbookPath, "/telefon/buch.tlb");
   EXPECT_EQ(Rows(), std::vector<std::string>{});
