@@ -264,14 +264,15 @@ int AppMain() {
   LoadProjectsAtStart(g_MainWindow);
   app->Loop();
 
-  std::string reason;
-  if (IniReadFailure().empty() && !WriteIniSettings(&reason))
-    std::fprintf(stderr, "cannot save the settings in %s: %s\n", g_IniFileName.c_str(), reason.c_str());
   DropLink();
 
   OfferAtExit();
+  // Windows still open store their fields as they close: the settings are written after them.
   wm.DestroyAll();
   g_MainWindow = nullptr;
+  std::string reason;
+  if (IniReadFailure().empty() && !WriteIniSettings(&reason))
+    std::fprintf(stderr, "cannot save the settings in %s: %s\n", g_IniFileName.c_str(), reason.c_str());
   delete g_MsgTable;
   g_MsgTable = nullptr;
   // A call the exchange made stays up only while the program runs.

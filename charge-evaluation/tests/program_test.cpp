@@ -260,6 +260,15 @@ TEST_F(OrlinProgramTest, GroupsWindowChangesAnExtensionThatTheNextStartKeeps) {
   EXPECT_NE(log.find("#30 text=\"Gruppe 3\" [x]"), std::string::npos) << log;
 }
 
+// A window still open at exit stores what was typed before the settings file is written.
+TEST_F(OrlinProgramTest, BaseSettingsLeftOpenAtExitReachTheSettingsFile) {
+  StartDde();
+  EXPECT_EQ(Run("menu 404\ntype #33 \"0043\"\ntype #36 \"0221\"\ntype #39 \"250\"\nclose GEB_AUSW\n"), 0) << Log();
+  const std::string ini = ReadFile(dir + "/Orlin98.INI");
+  for (const char* line : {"EigeneLkz=0043", "EigeneOkz=0221", "PTTFaktor=250"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini << Log();
+}
+
 // The port dialog and the phone book from this program's menu: the mode chosen is kept at exit,
 // the entry added (with the area code the fields still show) is saved when the dialog closes.
 TEST_F(OrlinProgramTest, PortDialogAndPhoneBookFromTheMenu) {
