@@ -70,9 +70,9 @@ CodeResult NormaliseAreaCode(const char* typed) {
   return Fitting(t[0] == '0' ? t : "0" + t, kAreaMax);
 }
 
-std::uint16_t NormalisePttFactor(long typed) {
-  if (typed <= 0) return 121;
-  return static_cast<std::uint16_t>(typed > 0xFFFF ? 0xFFFF : typed);
+int NormalisePttFactor(long typed) {
+  if (typed < 0 || typed > 0xFFFF) return -1;
+  return typed == 0 ? 121 : static_cast<int>(typed);
 }
 
 void StoreBaseSettings(const char* country, const char* area, long factor) {
@@ -85,7 +85,9 @@ void StoreBaseSettings(const char* country, const char* area, long factor) {
   const CodeResult a = NormaliseAreaCode(area);
   if (a.kind == CodeResult::Store) Set(g_EigeneOkz, sizeof g_EigeneOkz, a.value);
   if (a.kind == CodeResult::Refused) Refuse(MSG_BAD_AREA_CODE);
-  g_PttFaktor = NormalisePttFactor(factor);
+  const int f = NormalisePttFactor(factor);
+  if (f < 0) Refuse(MSG_FACTOR_RANGE);
+  else g_PttFaktor = static_cast<std::uint16_t>(f);
 }
 
 CGrundeinstell::CGrundeinstell(plat::HWND parent) : UIW_WINDOW("GRUNDEINSTELL"), Parent(parent) {

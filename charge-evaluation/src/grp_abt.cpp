@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "charge_evaluation/base_settings.h"
 #include "charge_evaluation/project_dlg.h"
 #include "common/language_tables.h"
 #include "common/message.h"
@@ -164,7 +165,8 @@ int CGrpAbtDlg::ReadFields(TlnIniRecord& out, int adding) {
 
   const UIW_INTEGER* factor = IntegerField(this, 16);
   const int f = factor ? factor->Get() : 0;
-  out.Factor = static_cast<std::uint16_t>(f < 0 ? 0 : f > 0xFFFF ? 0xFFFF : f);
+  if (f < 0 || f > 0xFFFF) return Refuse(MSG_FACTOR_RANGE);
+  out.Factor = static_cast<std::uint16_t>(f);
 
   const UIW_INTEGER* numberField = IntegerField(this, 8);
   const int n = numberField ? numberField->Get() : 0;

@@ -3,6 +3,7 @@
 // windows' help.
 #include <cstring>
 #include <fstream>
+#include <tuple>
 
 #include "charge_evaluation/base_settings.h"
 #include "charge_evaluation/grp_abt.h"
@@ -121,15 +122,25 @@ TEST_F(Groups, RefusedEntries) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{Msg(64) + "\n" + Msg(66), Msg(64) + "\n" + Msg(67)}));
 }
 
-// A name is cut to the 12 characters that the settings file reads back; factors stay within
-// 16 bits; a change may keep the entry's own name and number.
+// A name is cut to the 12 characters that the settings file reads back; a factor beyond 16
+// bits is refused and the entry kept; a change may keep the entry's own name and number.
 TEST_F(Groups, ChangeCutsTheNameAndBoundsTheFactor) {
   g_TlnIniTable[0] = TlnIniRecord{100, 0x21, 1, "Chef"};
   g_TlnIniTable[1] = TlnIniRecord{100, 0x22, 0, "Lager"};
   ASSERT_NE(Open(), nullptr);
+  for (int factor : {70000, -5}) {
+    display.messageBoxes.shown.clear();
+    ASSERT_TRUE(user.ChooseRow(g_GrpAbtDlg->Table, 0));
+    Enter("Neu", factor, 21, 31);
+    Press(GRP_BUTTON_CHANGE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Msg(MSG_FACTOR_RANGE) + "\n" + Msg(39)}) << factor;
+    EXPECT_STREQ(g_TlnIniTable[0].Key, "Chef");
+    EXPECT_EQ(g_TlnIniTable[0].Factor, 100);
+  }
+  display.messageBoxes.shown.clear();
   ASSERT_TRUE(user.ChooseRow(g_GrpAbtDlg->Table, 0));
   static_cast<kit::String*>(Child(9))->SetMaxLength(-1);  // as a longer stored field would take
-  Enter("Geschaeftsleitung", 70000, 21, 31);
+  Enter("Geschaeftsleitung", 65535, 21, 31);
   Press(GRP_BUTTON_CHANGE);
   EXPECT_TRUE(Boxes().empty());
   EXPECT_STREQ(g_TlnIniTable[0].Key, "Geschaeftsle");
@@ -137,7 +148,7 @@ TEST_F(Groups, ChangeCutsTheNameAndBoundsTheFactor) {
   EXPECT_EQ(g_TlnIniTable[0].Group, 4);
   EXPECT_EQ(g_GrpAbtCurrent, GRP_NONE);
   ASSERT_TRUE(user.ChooseRow(g_GrpAbtDlg->Table, 1));
-  Enter("lager", -5, 22, 27);
+  Enter("lager", 0, 22, 27);
   Press(GRP_BUTTON_CHANGE);
   EXPECT_STREQ(g_TlnIniTable[1].Key, "lager");
   EXPECT_EQ(g_TlnIniTable[1].Factor, 0);
@@ -225,14 +236,22 @@ TEST_F(Groups, BaseSettingsStoreTheCodes) {
     if (c.msg) want.push_back(Msg(c.msg) + "\n" + Msg(39));
     EXPECT_EQ(Boxes(), want) << c.typed;
   }
-  for (auto [typed, stored] : {std::pair<long, int>{0, 121}, {-3, 121}, {1, 1}, {65535, 65535}, {70000, 65535}})
+  for (auto [typed, stored] : {std::pair<long, int>{0, 121}, {-3, -1}, {1, 1}, {65535, 65535}, {65536, -1}, {70000, -1}})
     EXPECT_EQ(NormalisePttFactor(typed), stored) << typed;
-  RunMenuCommand(404);
-  user.RunUntilIdle();
-  user.Type(FindObjectById(39, Top("GRUNDEINSTELL")), "0");
-  user.CloseBox(Top("GRUNDEINSTELL"));
-  user.RunUntilIdle();
-  EXPECT_EQ(g_PttFaktor, 121);
+  // A factor too big is refused and the old one kept; 0 stands for 121.
+  g_PttFaktor = 250;
+  for (auto [typed, kept, refused] : {std::tuple<const char*, int, bool>{"70000", 250, true}, {"0", 121, false}}) {
+    display.messageBoxes.shown.clear();
+    RunMenuCommand(404);
+    user.RunUntilIdle();
+    user.Type(FindObjectById(39, Top("GRUNDEINSTELL")), typed);
+    user.CloseBox(Top("GRUNDEINSTELL"));
+    user.RunUntilIdle();
+    EXPECT_EQ(g_PttFaktor, kept) << typed;
+    std::vector<std::string> want;
+    if (refused) want.push_back(Msg(MSG_FACTOR_RANGE) + "\n" + Msg(39));
+    EXPECT_EQ(Boxes(), want) << typed;
+  }
 }
 
 // F1 in each window gives its topic, not in the tables; a second menu command opens no second

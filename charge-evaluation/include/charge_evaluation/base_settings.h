@@ -33,8 +33,10 @@ struct CodeResult {
 CodeResult NormaliseCountryCode(const char* typed);
 // Area code: "30" -> "030"; one digit clears it; at most 7 characters.
 CodeResult NormaliseAreaCode(const char* typed);
-// The charge factor: 1-65535; 0 (and below) -> 121.
-std::uint16_t NormalisePttFactor(long typed);
+// The charge factor: 1-65535, 0 -> 121; -1 for one the settings cannot keep in 16 bits
+// (refused with MSG_FACTOR_RANGE, the old factor stays).
+int NormalisePttFactor(long typed);
+inline constexpr int MSG_FACTOR_RANGE = 960;
 // Applies the three fields to g_EigeneLkz, g_EigeneOkz and g_PttFaktor with their messages.
 void StoreBaseSettings(const char* country, const char* area, long factor);
 
