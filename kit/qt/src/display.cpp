@@ -509,7 +509,10 @@ struct QtDisplay::Impl {
       }
       case Kind::NOTEBOOK: {
         auto* t = new QTabWidget(host);
-        QObject::connect(t, &QTabWidget::currentChanged, t, [this, o](int k) {
+        QObject::connect(t, &QTabWidget::currentChanged, t, [this, o, t](int k) {
+          // The tab area's layout sizes only the page current when it runs; a page turned to
+          // later keeps the size it had, so it is fitted here.
+          if (QWidget* page = t->currentWidget()) page->setGeometry(page->parentWidget()->contentsRect());
           if (syncing || k < 0) return;
           Act(o, [this, k](Object* obj) {
             std::uint64_t s = obj->Serial();

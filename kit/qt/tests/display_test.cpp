@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -505,4 +506,42 @@ TEST_F(QtFixture, CaptionsFitAndPicturesAreSizedInPixels) {
   EXPECT_GE(l->width(), l->sizeHint().width());
   EXPECT_EQ(display->WidgetOf(picture)->size(), QSize(70, 70));
   EXPECT_EQ(display->WidgetOf(picture)->x(), 20 * display->CellWidth());
+}
+
+// A notebook page taller than its tab area is sized to that area and scrolls as a whole, so what
+// sits side by side on it (row captions beside a table) moves together; also when the notebook
+// comes into a window already shown and a page other than the first is turned to.
+TEST_F(QtFixture, NotebookPageTallerThanItsTabAreaScrollsAsAWhole) {
+  for (bool later : {false, true}) {
+    SCOPED_TRACE(later ? "notebook added to a shown window" : "notebook built with the window");
+    auto* w = new Window(0, 0, 84, 22);
+    auto* nb = new Notebook(0, 0, 82, 12);
+    for (const char* title : {"Eins", "Zwei"}) {
+      auto* page = new Window(1, 1, 80, 19);
+      page->SetTitle(title);
+      page->Add(new Prompt(1, 17, "unten"));
+      nb->Add(page);
+    }
+    if (!later) w->Add(nb);
+    wm().Add(w);
+    Run();
+    if (later) {
+      w->Add(nb);
+      Run();
+    }
+    nb->ShowPage(1);
+    Run();
+    auto* tabs = Widget<QTabWidget>(nb);
+    ASSERT_NE(tabs, nullptr);
+    for (int k = 0; k < 2; ++k) {
+      auto* sa = Widget<QScrollArea>(nb->Page(k));
+      ASSERT_NE(sa, nullptr);
+      if (k == nb->CurrentPage()) {
+        EXPECT_LE(sa->height(), tabs->height());
+        EXPECT_GT(sa->verticalScrollBar()->maximum(), 0);
+      }
+    }
+    wm().Close(w);
+    Run();
+  }
 }
