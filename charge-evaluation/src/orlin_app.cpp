@@ -10,6 +10,7 @@
 #include "charge_evaluation/geb_data.h"
 #include "charge_evaluation/grp_abt.h"
 #include "charge_evaluation/project_dlg.h"
+#include "charge_evaluation/list_windows.h"
 #include "charge_evaluation/projects.h"
 #include "charge_evaluation/read_mode.h"
 #include "common/com_dlg.h"
@@ -47,8 +48,6 @@ int RunTelbDialog(const TelbDialogRequest& request, char* path, std::size_t size
   std::snprintf(path, size, "%s", chosen.c_str());
   return 1;
 }
-
-void NotAvailable() { ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_NOT_AVAILABLE)); }
 
 // A read or delete empties the store in memory: unsaved data is offered for saving first; when
 // it stays unsaved (cancelled, or the save failed) it is dropped only when the user agrees.
@@ -161,8 +160,11 @@ void RunMenuCommand(int value) {
     case 405:
       if (!IsOpen("COM_DLG")) Open(new CComDlg());
       break;
-    case 201: case 202:
-      NotAvailable();
+    case 201:
+      OpenGebListCommand();
+      break;
+    case 202:
+      OpenAnrListCommand();
       break;
     default:
       break;
@@ -183,6 +185,7 @@ void RegisterOrlinUserFunctions() {
   };
   kit::RegisterUserFunctions(entries);
   SetUpCommonDialogs();
+  RegisterListWindows();
 }
 
 void SetDefaultFonts() {}

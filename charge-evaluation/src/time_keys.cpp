@@ -1,9 +1,9 @@
 #include "charge_evaluation/time_keys.h"
 
 #include <utility>
-#include <vector>
 
 #include "charge_evaluation/geb_data.h"
+#include "charge_evaluation/list_sort.h"
 
 std::uint32_t ComputeDayKey(std::uint8_t year, std::uint8_t month, std::uint8_t day) {
   const std::uint32_t y = year > 94 ? year : year + 100u;
@@ -17,10 +17,6 @@ std::uint32_t ComputeTimeKey(const std::uint8_t* ymdhm) {
 }
 
 namespace {
-std::uint32_t KeyOf(const CGebRecord& r) {
-  const std::uint8_t t[5] = {r.Year, r.Month, r.Day, r.Hour, r.Minute};
-  return ComputeTimeKey(t);
-}
 std::uint32_t KeyOf(const CAnrEntry& e) {
   const std::uint8_t t[5] = {e.Year, e.Month, e.Day, e.Hour, e.Minute};
   return ComputeTimeKey(t);
@@ -28,21 +24,11 @@ std::uint32_t KeyOf(const CAnrEntry& e) {
 }  // namespace
 
 void SortGebByTime(int ascending) {
-  const int count = g_GebImage.Header.Count;
-  std::vector<std::pair<std::uint32_t, int>> keys;
-  keys.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) keys.emplace_back(KeyOf(g_GebImage.Records[i]), i);
-  for (int i = 0; i < count; ++i) {
-    for (int j = i + 1; j < count; ++j) {
-      auto& a = keys[static_cast<std::size_t>(i)];
-      auto& b = keys[static_cast<std::size_t>(j)];
-      if (ascending ? b.first < a.first : b.first > a.first) std::swap(a, b);
-    }
-  }
-  std::vector<CGebRecord> sorted;
-  sorted.reserve(static_cast<std::size_t>(count));
-  for (const auto& k : keys) sorted.push_back(g_GebImage.Records[k.second]);
-  for (int i = 0; i < count; ++i) g_GebImage.Records[i] = sorted[static_cast<std::size_t>(i)];
+  SortGebRecords(g_GebImage.Records, g_GebImage.Header.Count, GEB_SORT_DATE, ascending == 1);
+}
+
+void SortAnrByTime(int ascending) {
+  SortAnrRecords(g_AnrImage.Entries, g_AnrImage.Header.Count, ANR_SORT_DATE, ascending == 1);
 }
 
 void SortAnrEntries() {

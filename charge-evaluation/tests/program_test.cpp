@@ -160,13 +160,14 @@ TEST_F(OrlinProgramTest, SystemDataReadOverTheCtiServerConversation) {
   EXPECT_EQ(Log().find("GEB_READ_DLG"), std::string::npos) << "the read window did not close\n" << Log();
 }
 
-// A pair's charges over a pty: the second read asks before it drops them.
+// A pair's charges over a pty: the read opens the charge list; the second read asks before it
+// drops them.
 TEST_F(OrlinProgramTest, ChargeReadOfAPairOverAPty) {
   ASSERT_TRUE(exchange.SetModel(1, 741));
   for (int i = 0; i < 12; ++i) exchange.AddCharge(0, ChargeOf(i));
   for (int i = 0; i < 3; ++i) exchange.AddCharge(1, ChargeOf(i));
   StartSerial();
-  EXPECT_EQ(Run("menu 104\nsleep 4000\nanswer no\nmenu 104\ndump\nclose GEB_AUSW\n"), 0) << Log();
+  EXPECT_EQ(Run("menu 104\nsleep 4000\nclose GEB_LISTE_DLG\nanswer no\nmenu 104\ndump\nclose GEB_AUSW\n"), 0) << Log();
   EXPECT_TRUE(Logged(kDropQuestion)) << Log();
   int requests = 0;
   for (const auto& f : exchange.ReceivedFrames()) requests += f[7] == 0xB0 && f[8] == 0x0B;
@@ -185,7 +186,7 @@ TEST_F(OrlinProgramTest, SavedReadOutsOpenAgainAsRead) {
   }
   StartDde();
   const std::string gds = dir + "/januar.GDS", anr = dir + "/januar.ANR";
-  EXPECT_EQ(Run("menu 104\nsleep 3000\nmenu 106\nsleep 3000\nfile \"" + gds + "\"\nmenu 102\nfile \"" + anr +
+  EXPECT_EQ(Run("menu 104\nsleep 3000\nclose GEB_LISTE_DLG\nmenu 106\nsleep 3000\nclose ANR_LISTE_DLG\nfile \"" + gds + "\"\nmenu 102\nfile \"" + anr +
                 "\"\nclose GEB_AUSW\n"),
             0)
       << Log();
@@ -281,6 +282,57 @@ TEST_F(OrlinProgramTest, PortDialogAndPhoneBookFromTheMenu) {
       << Log();
   EXPECT_EQ(ReadFile(dir + "/buch.tlb"), "[Telefonbuch]\nMeier;;89;1234;0;\nNeu;;89;123;0;\n[Ende Telefonbuch]\n") << Log();
   EXPECT_NE(ReadFile(dir + "/Orlin98.INI").find("DdeEin=1"), std::string::npos) << ReadFile(dir + "/Orlin98.INI");
+}
+
+// The charge list end to end: a read opens it; the filter chooses extension 21, whose factor
+// re-prices the rows and the total; an extension sort and a print show the order; the call list
+// opens from its read and sorts by duration.
+TEST_F(OrlinProgramTest, ChargeListFilteredSortedAndPrintedAfterARead) {
+  const int exts[] = {0x22, 0x21, 0x23, 0x21};
+  for (int i = 0; i < 4; ++i) {
+    sim::SimCharge c = ChargeOf(i);  // 121, 242, 363, 484 thousandths
+    c.ext = static_cast<std::uint8_t>(exts[i]);
+    c.hour = static_cast<std::uint8_t>(8 + i);
+    exchange.AddCharge(0, c);
+  }
+  for (int i = 0; i < 3; ++i) {
+    sim::SimCall c;
+    c.duration = static_cast<std::uint16_t>(100 - i * 30);
+    c.ext = 0x21;
+    c.day = static_cast<std::uint8_t>(1 + i);
+    c.number = "022" + std::to_string(i);
+    exchange.AddCall(0, c);
+  }
+  StartDde();
+  WriteIni("[Init]\r\nDdeEin=0\r\nPTTFaktor=121\r\n[Teilnehmer]\r\nAb Tln 21=33,1,100\r\nChef=34,2,150\r\n");
+  EXPECT_EQ(Run("menu 104\nwait \"Geb\u00fchren: 4\"\n"
+                "press GEB_BUT_FILTER\nchoose FILTER_TLN_BOX 2\nclose FILTER_DLG\nwait \"Geb\u00fchren: 2\"\n"
+                "dump\nprint yes\npress GEB_BUT_DRUCKEN\n"
+                "press GEB_BUT_FILTER\nchoose FILTER_TLN_BOX 0\nclose FILTER_DLG\npress #5201\npress #5201\n"
+                "print yes\npress GEB_BUT_DRUCKEN\nfile cancel\nclose GEB_LISTE_DLG\n"
+                "menu 106\nwait \"Anrufe: 3\"\npress #5204\nprint yes\npress ANR_BUT_DRUCKEN\n"
+                "file cancel\nclose GEB_AUSW\n"),
+            0)
+      << Log();
+  const std::string log = Log();
+  // Extension 21 (factor 100): 242 / 121 = 2 units, 484 / 121 = 4 units -> 0,200 and 0,400.
+  EXPECT_NE(log.find("text=\"Summe: 0,600\""), std::string::npos) << log;
+  EXPECT_NE(log.find("Geb\xFChren von Ab Tln 21 vom 1.1.98 bis 4.1.98"), std::string::npos) << log;
+  EXPECT_NE(log.find("  1:     Ab Tln 21 | 02.01.98  9:00 |  0.00:30 |                  0301234 |   0,200 \n"
+                     "  1:     Ab Tln 21 | 04.01.98 11:00 |  0.00:30 |                  0301234 |   0,400 \n"),
+            std::string::npos)
+      << log;
+  // Extension descending: 23, 22, 21, 21 (the two 21 in the exchange sort's tie order).
+  const size_t second = log.find("Geb\xFChren vom 1.1.98 bis 4.1.98");
+  ASSERT_NE(second, std::string::npos) << log;
+  const std::string rows = log.substr(second);
+  const size_t t23 = rows.find("Tln 23 |"), t22 = rows.find("Chef |"), t21 = rows.find("Ab Tln 21 | 02.01.98");
+  EXPECT_TRUE(t23 < t22 && t22 < t21 && t21 < rows.find("Ab Tln 21 | 04.01.98")) << rows;
+  // The call list by duration: 40, 70, 100 seconds.
+  const size_t calls = log.find("Anrufe vom");
+  ASSERT_NE(calls, std::string::npos) << log;
+  const std::string c = log.substr(calls);
+  EXPECT_TRUE(c.find("0.00:40") < c.find("0.01:10") && c.find("0.01:10") < c.find("0.01:40")) << c;
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ std::string FormatChecked(const char* format, std::initializer_list<FmtArg> argL
         if (precision > kMaxWidth) precision = kMaxWidth;
       }
     }
+    // "ll" alone asks for the whole 64-bit value; every other length letter is ignored.
+    const bool wide = p[0] == 'l' && p[1] == 'l';
     while (*p == 'h' || *p == 'l' || *p == 'L' || *p == 'I') ++p;
     char conv = *p;
     if (conv) ++p;
@@ -68,7 +70,8 @@ std::string FormatChecked(const char* format, std::initializer_list<FmtArg> argL
     switch (conv) {
       case 'd': case 'i':
         if (arg && arg->kind() != FmtArg::DOUBLE && arg->kind() != FmtArg::TEXT)
-          n = std::snprintf(buf, sizeof buf, (pattern + "d").c_str(), static_cast<int>(static_cast<std::int32_t>(arg->integer())));
+          n = wide ? std::snprintf(buf, sizeof buf, (pattern + "lld").c_str(), arg->integer())
+                   : std::snprintf(buf, sizeof buf, (pattern + "d").c_str(), static_cast<int>(static_cast<std::int32_t>(arg->integer())));
         break;
       case 'u': case 'o': case 'x': case 'X':
         if (arg && arg->kind() != FmtArg::DOUBLE && arg->kind() != FmtArg::TEXT)

@@ -69,6 +69,7 @@ TEST(Format, OnlyConversionsWithAFittingArgumentArePrinted) {
   for (const Case& c : cases) EXPECT_EQ(FormatChecked(c.fmt, {17, "abc"}), c.want) << c.fmt;
   EXPECT_EQ(FormatChecked("%u", {-1}), "4294967295");
   EXPECT_EQ(FormatChecked("%d", {0x1FFFFFFFFLL}), "-1");
+  EXPECT_EQ(FormatChecked("%lld,%03lld", {8589934591LL, 7}), "8589934591,007");  // "ll": 64-bit
   EXPECT_EQ(FormatChecked("%.1f", {2.25}), "2.2");
   EXPECT_EQ(FormatChecked("%999999999d", {1}).size(), 255u);  // width capped, result cut
   char small[8];

@@ -226,6 +226,10 @@ TEST(Resources, OrlinStorageHoldsItsTableAndWindows) {
     EXPECT_NE(bar->FindByValue(v), nullptr) << "menu value " << v;
 }
 
+namespace {
+bool Neutral(const std::string& language, const std::string& text);
+}
+
 // Each language's ORLIN98.DAT holds the German file's message numbers, with the same
 // conversions, and the same windows.
 TEST(Resources, OrlinStorageInEveryLanguage) {
@@ -247,7 +251,9 @@ TEST(Resources, OrlinStorageInEveryLanguage) {
       EXPECT_EQ(msg->Has(n), gmsg->Has(n)) << file << " MSG " << n;
       if (msg->Has(n) && gmsg->Has(n)) {
         EXPECT_EQ(conversions(msg->Text(n)), conversions(gmsg->Text(n))) << file << " MSG " << n;
-        EXPECT_STRNE(msg->Text(n), gmsg->Text(n)) << file << " MSG " << n << " is not translated";
+        if (!Neutral(file, msg->Text(n))) {
+          EXPECT_STRNE(msg->Text(n), gmsg->Text(n)) << file << " MSG " << n << " is not translated";
+        }
       }
     }
     CheckWindows(*s, kOrlin, std::size(kOrlin));
@@ -364,7 +370,9 @@ bool Neutral(const std::string& language, const std::string& text) {
       // weekday abbreviations
       {"Tarvel97.GB", "Mo"}, {"Tarvel97.GB", "Fr"}, {"Tarvel97.GB", "Sa"}, {"Tarvel98.FRA", "Sa"},
       {"Tarvel98.FRA", "Di"}, {"Tarvel98.ITA", "Sa"}, {"Tarvel98.ITA", "Do"}, {"Tarvel98.NL", "Di"},
-      {"Tarvel98.NL", "Do"}};
+      {"Tarvel98.NL", "Do"},
+      // the charge lists
+      {"ORLIN98.NL.DAT", "Datum"}, {"ORLIN98.NL.DAT", "Alle"}, {"ORLIN98.NL.DAT", "Namen"}};
   // A menu item's mnemonic and its "..." do not make it a word; nor do a listing line's
   // newlines, indent, value brackets and closing colon.
   std::string bare = std::regex_replace(text, std::regex(R"(&|\.\.\.$)"), "");

@@ -11,6 +11,8 @@ std::uint32_t ComputeTimeKey(const std::uint8_t* ymdhm);
 // The charge image ordered by time (ascending 1, descending 0): an exchange sort of (key,
 // index) pairs, equal keys not swapped, then the image rewritten in that order.
 void SortGebByTime(int ascending);
+// The call list by time the same way (the date column of the call list).
+void SortAnrByTime(int ascending);
 // The call list ascending by time: for each place, every later entry with a smaller key is
 // swapped into it.
 void SortAnrEntries();

@@ -4,7 +4,8 @@
 // a translated text can never read arguments that are not there.
 //
 // Conversions: d i u o x X c s e f g E G and %%, with flags, width, precision and the length
-// letters h l L (ignored: integers are 32-bit as on the Windows programs, so %08LX is %08X).
+// letters h l L (ignored: integers are 32-bit as on the Windows programs, so %08LX is %08X),
+// except that %lld and %lli print the whole 64-bit value.
 #pragma once
 #include <cstddef>
 #include <initializer_list>
