@@ -1,12 +1,14 @@
 // The groups and departments window on the extension table: the number packing, the add
 // button's limits, deleting, the refusals of names and numbers, the base settings and the
 // windows' help.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <tuple>
 
 #include "charge_evaluation/base_settings.h"
 #include "charge_evaluation/grp_abt.h"
+#include "charge_evaluation/list_windows.h"
 #include "charge_evaluation/orlin_app.h"
 #include "charge_evaluation/project_dlg.h"
 #include "charge_fixture.h"
@@ -291,6 +293,29 @@ TEST_F(Groups, HelpTopicsAndOneWindowEach) {
   EXPECT_TRUE(display.help.shown.empty());
   g_PrjFile[0] = '\0';
   ClearProjects();
+}
+
+// After the entry in slot 0 is deleted, the later slots still name the charge list's
+// extensions.
+TEST_F(Groups, DeletedSlotZeroLeavesTheOthersToTheChargeList) {
+  g_TlnIniTable[0] = TlnIniRecord{100, 0x21, 1, "Erster"};
+  g_TlnIniTable[1] = TlnIniRecord{150, 0x22, 2, "Chef"};
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(user.ChooseRow(g_GrpAbtDlg->Table, 0));
+  Press(GRP_BUTTON_DELETE);
+  CloseDialog();
+  for (int i = 0; i < 2; ++i) {
+    sim::SimCharge c = Charge(i);
+    c.ext = static_cast<std::uint8_t>(0x21 + i);
+    exchange.AddCharge(0, c);
+  }
+  StartDde();
+  ASSERT_TRUE(RunRead(104));
+  ASSERT_TRUE(Pump([] { return g_GebTable != nullptr; }));
+  std::vector<std::string> names;
+  for (int r = 0; r < g_GebTable->RowCount(); ++r) names.push_back(g_GebTable->FillRow(r).at(0));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{" 21", "Chef"}));
 }
 
 }  // namespace

@@ -335,4 +335,34 @@ TEST_F(OrlinProgramTest, ChargeListFilteredSortedAndPrintedAfterARead) {
   EXPECT_TRUE(c.find("0.00:40") < c.find("0.01:10") && c.find("0.01:10") < c.find("0.01:40")) << c;
 }
 
+// The groups window gives extension 11 (read from the exchange) factor 250 and department 3:
+// the charge list read next re-prices that extension's charges with 250 and its department
+// filter selects them.
+TEST_F(OrlinProgramTest, GroupsWindowFactorAndDepartmentTakeEffectInTheChargeList) {
+  const std::uint32_t amounts[] = {130, 260, 390, 520};  // 1, 2, 3 and 4 units at 130
+  for (int i = 0; i < 4; ++i) {
+    sim::SimCharge c = ChargeOf(i);
+    c.amount = amounts[i];
+    c.ext = i < 3 ? 0x11 : 0x12;
+    c.hour = static_cast<std::uint8_t>(8 + i);
+    c.project = i == 0 ? 7 : 12;
+    exchange.AddCharge(0, c);
+  }
+  StartDde();
+  WriteIni("[Init]\r\nDdeEin=0\r\nPortPrj=0\r\n");
+  const std::string prj = dir + "/p.prj";
+  EXPECT_EQ(Run("menu 406\nsleep 3000\nmenu 305\nrow GRP_ABT_TABLE 0\ntype #16 \"250\"\npress #30\npress #36\n"
+                "close GRP_ABT_DLG\n"
+                "file \"" + prj + "\"\nmenu 304\ntype #9 \"Kantine\"\ntype #8 \"7\"\npress #13\nanswer yes\n"
+                "close PROJECT_DLG\n"
+                "menu 104\nwait \"Geb\u00fchren: 4\"\nprint yes\npress GEB_BUT_DRUCKEN\n"
+                "press GEB_BUT_FILTER\nchoose FILTER_TLN_BOX 1\nclose FILTER_DLG\nwait \"Summe: 1,500\"\n"
+                "press GEB_BUT_FILTER\nchoose FILTER_TLN_BOX 0\nchoose FILTER_GRUPPE_BOX 3\nclose FILTER_DLG\n"
+                "wait \"Geb\u00fchren: 3\"\nwait \"Summe: 0,780\"\n"
+                "file cancel\nclose GEB_LISTE_DLG\nclose GEB_AUSW\n"),
+            0)
+      << Log();
+  EXPECT_EQ(ReadFile(prj), "[Projekte V2.0]\n007;Kantine;\n[Ende]\n");
+}
+
 }  // namespace

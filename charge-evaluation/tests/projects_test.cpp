@@ -2,11 +2,13 @@
 // deleting, sorting and what closing it does with the file.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "charge_evaluation/list_windows.h"
 #include "charge_evaluation/project_dlg.h"
 #include "charge_evaluation/projects.h"
 #include "charge_fixture.h"
@@ -397,6 +399,32 @@ TEST_F(Projects, LoadedAtStartWhenTheFileIsThere) {
   UseFile(Put("da.prj", "[Projekte V2.0]\n7;Kantine;\n"));
   LoadProjectsAtStart(g_MainWindow);
   EXPECT_EQ(Listed(), std::vector<std::string>{"7 Kantine"});
+}
+
+// Projects added in the window name the project column of the charge list read from the
+// exchange afterwards; a project without a name shows its number.
+TEST_F(Projects, AddedProjectsNameTheChargeListColumn) {
+  for (int i = 0; i < 2; ++i) {
+    sim::SimCharge c = Charge(i);
+    c.project = i == 0 ? 7 : 12;
+    exchange.AddCharge(0, c);
+  }
+  const int portPrj = g_PortPrj;
+  g_PortPrj = 0;
+  display.fileDialogs.QueuePath(dir + "/neu.prj");
+  OpenProjectDlg(g_MainWindow);
+  ASSERT_NE(g_ProjectDlg, nullptr);
+  Enter("Kantine", 7);
+  Press(PRJ_BUTTON_ADD);
+  Close(kit::Answer::YES);
+  StartDde();
+  ASSERT_TRUE(RunRead(104));
+  ASSERT_TRUE(Pump([] { return g_GebTable != nullptr; }));
+  std::vector<std::string> column;
+  for (int r = 0; r < g_GebTable->RowCount(); ++r) column.push_back(g_GebTable->FillRow(r).at(1));
+  std::sort(column.begin(), column.end());
+  EXPECT_EQ(column, (std::vector<std::string>{"012", "Kantine"}));
+  g_PortPrj = portPrj;
 }
 
 }  // namespace
