@@ -20,6 +20,7 @@
 #include "configurator/kfg_file_commands.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
+#include "configurator/maintenance_jobs.h"
 #include "configurator/password_window.h"
 #include "configurator/storage_check.h"
 #include "configurator/telb_commands.h"
@@ -203,6 +204,7 @@ int AppMain() {
   RegisterKfgReadJob();
   RegisterKfgWriteJob();
   RegisterTelbCommands();
+  RegisterMaintenanceJobs();
   ResetJobState();
   g_PasswordOk = 1;
   g_KfgRecord = nullptr;

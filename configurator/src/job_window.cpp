@@ -94,12 +94,6 @@ int SendFirstRequest(CJobWindow* job) {
       CtiGetAnlItem03();
       if (g_DdeEin == 4 || g_DdeEin == 8) g_JobState = JOB_LD_WRITE_CAPI;
       return 1;
-    case JOB_LD_READ: case JOB_MEM_READ:
-      if (!OpenJobFile(job, true)) return 0;
-      job->CurAddr = g_JobState == JOB_LD_READ ? 0x200000 : 0x100000;
-      job->EndAddr = g_JobState == JOB_LD_READ ? 0x300000 : 0x10E000;
-      CtiGetAnlItem2C(job->CurAddr, 128);
-      return 1;
     case JOB_MOH_ERASE:
       CtiDelAnlItem2C(0x190000, 0x1A0000);
       return 1;
@@ -238,6 +232,7 @@ void CJobWindow::Init() {
 
 CJobWindow::~CJobWindow() {
   if (FileHandle) std::fclose(FileHandle);
+  if (!TempPath.empty()) std::remove(TempPath.c_str());
   delete[] BlockBuffers[0];
   delete[] BlockBuffers[1];
   if (!closed_ && g_MainWindow && g_MainWindow->JobWindow == this) g_MainWindow->JobWindow = nullptr;

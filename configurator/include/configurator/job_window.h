@@ -47,6 +47,8 @@ class CJobWindow : public UIW_WINDOW {
   std::unique_ptr<kit::Timer> AnswerTimer;
   std::unique_ptr<kit::Timer> WaitTimer;
   std::FILE* FileHandle = nullptr;
+  // A file being written beside its target (memory reads): removed unless put in place.
+  std::string TempPath, TargetPath;
   std::uint32_t CurAddr = 0;
   std::uint32_t EndAddr = 0;
   unsigned char* BlockBuffers[2] = {nullptr, nullptr};

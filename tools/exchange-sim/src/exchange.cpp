@@ -100,6 +100,10 @@ std::vector<Frame> Exchange::Answer(const Frame& req) {
   if (cls == kClassOff) return AnswerOff(req, data);  // stored charges and call lists
   const UnitInfo u = UnitLocked(req[4]);
   if (u.model == 0) return {ErrorReply(req)};  // no unit answers to this unit byte
+  if (cls == kClassAnl) {
+    if (auto m = maint_.Answer(item, op, data))
+      return {m->error ? ErrorReply(req) : Reply(req, static_cast<std::uint8_t>(type | kAnswer), m->data)};
+  }
   if (cls == kClassPor && op == kGet && item <= 1 && data.size() == 3 && data[0] == 0) {
     // The charge program asks the own country and area codes without the port group.
     Frame asked = req;
@@ -356,6 +360,7 @@ bool Exchange::Reset(int master, int slave) {
   trace_.clear();
   received_ = 0;
   faults_ = Faults{};
+  maint_ = SimMaintenance{};
   return true;
 }
 
@@ -383,6 +388,11 @@ bool Exchange::DataPhase(std::uint8_t unit) {
   auto it = sessions_.find(unit);
   return it != sessions_.end() && it->second.data;
 }
+void Exchange::WithMaintenance(const std::function<void(SimMaintenance&)>& f) {
+  std::lock_guard lock(m_);
+  f(maint_);
+}
+
 void Exchange::SetStrictSessions(bool strict) {
   std::lock_guard lock(m_);
   strict_ = strict;

@@ -14,7 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include <functional>
+
 #include "exchange_sim/charge_store.h"
+#include "exchange_sim/maintenance.h"
 
 namespace sim {
 
@@ -140,6 +143,9 @@ class Exchange {
   std::size_t CallCount(std::uint8_t unit);
   void SetTypeText(std::uint8_t unit, const std::string& text);
 
+  // The memory, flash banks, version and error log (maintenance.h), under the exchange's lock.
+  void WithMaintenance(const std::function<void(SimMaintenance&)>& f);
+
   // The state file: the item store and the models, as text; false with a reason on failure.
   bool SaveState(const std::string& path, std::string* error = nullptr);
   bool LoadState(const std::string& path, std::string* error = nullptr);
@@ -176,6 +182,7 @@ class Exchange {
   std::map<std::uint8_t, Session> sessions_;
   bool strict_ = false;
   ChargeStore charges_;
+  SimMaintenance maint_;
 };
 
 // How many key bytes of a request's data name the item's entry (0: the item has one entry).

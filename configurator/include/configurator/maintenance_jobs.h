@@ -1,0 +1,43 @@
+// The maintenance jobs: memory, firmware and music-on-hold transfers, erasing, version,
+// checksum and check queries, and the flash window; their menu commands.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "configurator/job_window.h"
+
+// Exchange memory ranges, end exclusive.
+inline constexpr std::uint32_t MEM_MOH_START = 0x190000, MEM_MOH_END = 0x1A0000;
+inline constexpr std::uint32_t MEM_FLASH_START = 0x200000, MEM_FLASH_END = 0x300000;
+inline constexpr std::uint32_t MEM_HIGH_START = 0x100000, MEM_HIGH_END = 0x10E000;
+inline constexpr std::uint32_t MEM_LOW_START = 0x00E000, MEM_LOW_END = 0x100000;
+inline constexpr int MEM_BLOCK = 128;           // bytes per framed memory request
+inline constexpr long LD_HEADER_SIZE = 128;     // the .Ld file's header, read and not sent
+inline constexpr long LD_IMAGE_SIZE = 0x100000;
+inline constexpr int RAW_BLOCK_DATA = 1792;     // data bytes of a full raw download block
+inline constexpr int RAW_BLOCK_BUFFER = 2000;
+inline constexpr int RAW_RESENDS = 3;
+
+// The flash window's buttons.
+inline constexpr int FLASH_BUTTON_SWITCH = 800;
+inline constexpr int FLASH_BUTTON_RESTART = 801;
+
+void JobReadMemory(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+void JobWriteMemory(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+void StartLdDownload(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+void JobLdWriteCapi(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+void JobEraseAnswer(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+void JobShowVersion(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+void JobShowCrc(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+void JobShowCheck(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+void JobFlashInfo(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+void JobFlashSwitch(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+EVENT_TYPE FlashButtonCallback(UI_WINDOW_OBJECT* object, const UI_EVENT& event, EVENT_TYPE ccode);
+
+// Whether a firmware file may be sent: refused (with the reason shown) when it is larger than
+// a header and an image, asked about when it is exactly an image (a flash dump has no header,
+// so it would go in shifted). 1 to go on.
+int CheckLdFileSize(const char* path);
+
+// Handlers, starters and the menu commands 10181 to 10185.
+void RegisterMaintenanceJobs();

@@ -1,0 +1,41 @@
+// Music on hold: the .moh file layout (a RIFF/WAVE file of 65,536 unsigned 8-bit samples at
+// 8 kHz), the check before it is sent, and the conversion of a PCM .wav file to it.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class CJobWindow;
+
+inline constexpr int MOH_HEADER_SIZE = 44;
+inline constexpr std::uint32_t MOH_SAMPLES = 65536;
+extern const unsigned char g_MohWaveHeader[MOH_HEADER_SIZE];
+
+// What the header of a wave file says.
+struct WaveFormat {
+  std::uint16_t FormatTag = 0, Channels = 0, BlockAlign = 0, BitsPerSample = 0;
+  std::uint32_t SamplesPerSec = 0, BytesPerSec = 0;
+  std::uint32_t DataLength = 0;  // bytes of the "data" chunk (cut to what the file holds)
+};
+enum class WaveHeader { Ok, NotWave, NoFmt, ReadError };
+
+// Reads "RIFF", "WAVE", the "fmt " chunk (18 bytes of it when longer) and skips the chunks
+// up to "data" (pad bytes included); positioned at the data when Ok. A file that ends before
+// "data" is a read error.
+WaveHeader ReadWaveHeader(std::FILE* f, WaveFormat& format);
+
+// The open file of the music-on-hold download: 1 when the exchange can take it (PCM, mono,
+// 8000 per second, one byte a sample), positioned at the data; else a message, 0.
+int CheckWaveFile(CJobWindow* job);
+int CheckWaveStream(std::FILE* f);
+
+// The 330 filter coefficients of the resampler.
+inline constexpr int MOH_TAPS = 330;
+extern const double g_MohFilter[MOH_TAPS];
+
+// Converts the .wav file into a .moh file beside it (the name's extension replaced); every
+// refusal shows its message and leaves no .moh file. 1 when the file was written.
+int ConvertWavToMoh(const char* path);
+// The output path of an input path: the file name's extension replaced by ".moh" (added when
+// the file name has none); "" when that is the input itself.
+std::string MohPathOf(const std::string& path);

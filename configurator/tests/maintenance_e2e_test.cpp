@@ -1,0 +1,342 @@
+// The memory, firmware, music-on-hold and flash jobs from their menu commands against the
+// simulated exchange on a pty: what lands in the files, what lands in the exchange.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "common/object_lookup.h"
+#include "configurator/kfg_file_dialog.h"
+#include "configurator/maintenance_jobs.h"
+#include "configurator/wave_moh.h"
+#include "exchange_link/cti_checksum.h"
+#include "shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+constexpr int kSetAnl = 0x11, kGetAnl = 0x10, kDelAnl = 0x13;
+
+struct MaintenanceTest : ShellTest {
+  void SetUp() override {
+    ShellTest::SetUp();
+    StartExchange();
+    LoadShell();
+    RegisterMaintenanceJobs();
+  }
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  CJobWindow* Job() {
+    for (kit::Object* w : app->windows().Children())
+      if (auto* j = dynamic_cast<CJobWindow*>(w)) return j;
+    return nullptr;
+  }
+  std::string Status() {
+    CJobWindow* j = Job();
+    return j && j->StatusLine ? j->StatusLine->Text() : "";
+  }
+  bool JobDone() {
+    CJobWindow* j = Job();
+    return j && j->Finished();
+  }
+  // Waits (in rounds, a long job outlasts one step's time) until the job has ended.
+  void UntilDone(const std::string& what, std::function<void()> check) { AddRound(what, std::move(check), 0); }
+  void AddRound(const std::string& what, std::function<void()> check, int n) {
+    auto started = std::chrono::steady_clock::now();
+    Step step{what,
+              [this, started] { return JobDone() || std::chrono::steady_clock::now() - started > std::chrono::seconds(8); },
+              [this, what, check, n] {
+                if (JobDone() || n >= 20) {
+                  EXPECT_TRUE(JobDone()) << what;
+                  return check();
+                }
+                AddRound(what, check, n + 1);
+              }};
+    // A later round goes first: the steps after it wait for it.
+    if (n == 0) display.steps.push_back(std::move(step));
+    else display.steps.push_front(std::move(step));
+  }
+  void Menu(int value) {
+    display.Then("menu " + std::to_string(value), [value] { RunMenuCommand(value); });
+  }
+  void Close() {
+    display.Then("close", [this] {
+      if (CJobWindow* j = Job()) app->events().Put(UI_EVENT(kit::S_CLOSE, j));
+    });
+  }
+  std::vector<std::uint8_t> Sim(std::uint32_t address, std::uint32_t count) {
+    std::vector<std::uint8_t> out;
+    exchange.WithMaintenance([&](sim::SimMaintenance& m) { out = m.Read(address, count); });
+    return out;
+  }
+  int MemoryReads() {
+    int n = 0;
+    exchange.WithMaintenance([&](sim::SimMaintenance& m) { n = m.memoryReads; });
+    return n;
+  }
+  int MemoryWrites() {
+    int n = 0;
+    exchange.WithMaintenance([&](sim::SimMaintenance& m) { n = m.memoryWrites; });
+    return n;
+  }
+  // Nothing is left beside the chosen file.
+  void NoPartFile(const std::string& name) {
+    for (auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(name + "."), std::string::npos) << e.path();
+  }
+  static std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+  void Run() { app->Loop(); }
+};
+
+TEST_F(MaintenanceTest, MemoryDumpIsOneMegabyteInTheExchangesOrderAndReplacesTheFileOnlyWhenComplete) {
+  WriteFile("mem.ld", "old");
+  display.fileDialogs.QueuePath(Path("mem.ld"));
+  Menu(10185);
+  UntilDone("dump", [this] {
+    EXPECT_EQ(Status(), "Der Speicher wurde vollst\xE4ndig gelesen.");
+    EXPECT_EQ(MemoryReads(), 8192);
+  });
+  Close();
+  Run();
+  const std::string dump = ReadFile(Path("mem.ld"));
+  ASSERT_EQ(dump.size(), 0x100000u);
+  EXPECT_TRUE(dump == Bytes(Sim(0x100000, 0xE000)) + Bytes(Sim(0x00E000, 0xF2000)));
+  NoPartFile("mem.ld");
+}
+
+TEST_F(MaintenanceTest, AnInterruptedDumpLeavesTheChosenFileAsItWas) {
+  WriteFile("mem.ld", "old");
+  sim::Faults f;
+  f.errorAt = {40};
+  exchange.SetFaults(f);
+  display.fileDialogs.QueuePath(Path("mem.ld"));
+  Menu(10185);
+  UntilDone("dump", [this] {
+    EXPECT_EQ(Status(), "Die Anlage hat das Lesen des Speichers abgebrochen.");
+  });
+  Close();
+  Run();
+  EXPECT_EQ(ReadFile(Path("mem.ld")), "old");
+  NoPartFile("mem.ld");
+}
+
+TEST_F(MaintenanceTest, MusicOnHoldReadHasTheHeaderAndTheRange) {
+  display.fileDialogs.QueuePath(Path("music.moh"));
+  Menu(10183);
+  UntilDone("read", [this] { EXPECT_EQ(MemoryReads(), 512); });
+  Close();
+  Run();
+  const std::string file = ReadFile(Path("music.moh"));
+  ASSERT_EQ(file.size(), 44u + 65536u);
+  EXPECT_EQ(file.substr(0, 44), std::string(reinterpret_cast<const char*>(g_MohWaveHeader), 44));
+  EXPECT_TRUE(file.substr(44) == Bytes(Sim(0x190000, 0x10000)));
+}
+
+TEST_F(MaintenanceTest, AShortMusicOnHoldFileIsPaddedWithZeros) {
+  std::string file(reinterpret_cast<const char*>(g_MohWaveHeader), 44);
+  for (int i = 0; i < 1000; ++i) file.push_back(static_cast<char>(i * 3 + 1));
+  WriteFile("short.moh", file);
+  display.fileDialogs.QueuePath(Path("short.moh"));
+  Menu(10181);
+  UntilDone("write", [this] { EXPECT_EQ(MemoryWrites(), 512); });
+  Close();
+  Run();
+  const std::vector<std::uint8_t> moh = Sim(0x190000, 0x10000);
+  EXPECT_EQ(Bytes(moh).substr(0, 1000), file.substr(44));
+  EXPECT_EQ(Bytes(moh).substr(1000), std::string(0x10000 - 1000, '\0'));
+}
+
+TEST_F(MaintenanceTest, AFileThatIsNoMusicOnHoldIsNotSent) {
+  WriteFile("bad.moh", "RIFF\x10\0\0\0WAVX");
+  display.fileDialogs.QueuePath(Path("bad.moh"));
+  Menu(10181);
+  display.Add("refused", [this] { return !Shown().empty(); }, [this] {
+    EXPECT_EQ(Status(), "Die Datei kann nicht geschrieben werden.");
+    EXPECT_EQ(MemoryWrites(), 0);
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown().back(), "Die Datei ist keine WAVE-Datei.");
+  });
+  Close();
+  Run();
+}
+
+struct Firmware {
+  std::string file, image;
+};
+Firmware MakeFirmware() {
+  Firmware f;
+  f.file.assign(128, 'H');
+  for (std::uint32_t i = 0; i < 0x100000; ++i) f.image.push_back(static_cast<char>((i * 31) ^ (i >> 9)));
+  f.file += f.image;
+  return f;
+}
+
+TEST_F(MaintenanceTest, FirmwareDownloadWithoutSwitchingChecksTheFlash) {
+  const Firmware fw = MakeFirmware();
+  WriteFile("fw.Ld", fw.file);
+  display.fileDialogs.QueuePath(Path("fw.Ld"));
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);  // MSG 180: stay on this bank
+  Menu(10182);
+  UntilDone("download", [this, &fw] {
+    EXPECT_EQ(MemoryWrites(), 8192);
+    std::uint16_t sum = 0;
+    for (char c : fw.image) sum = static_cast<std::uint16_t>(sum + static_cast<unsigned char>(c));
+    char want[40];
+    std::snprintf(want, sizeof want, "FLASH OK Crc = %04X", sum);
+    EXPECT_EQ(Status(), want);
+    EXPECT_EQ(Received(kGetAnl, 46), 1);
+  });
+  Close();
+  Run();
+  exchange.WithMaintenance([&](sim::SimMaintenance& m) {
+    EXPECT_TRUE(Bytes(m.Bank(1)) == fw.image);
+    EXPECT_EQ(m.ActiveBank(), 0);
+    EXPECT_EQ(m.Restarts(), 0);
+  });
+}
+
+TEST_F(MaintenanceTest, FirmwareDownloadThenSwitchAndRestart) {
+  const Firmware fw = MakeFirmware();
+  WriteFile("fw.Ld", fw.file);
+  display.fileDialogs.QueuePath(Path("fw.Ld"));
+  for (auto a : {kit::Answer::YES, kit::Answer::YES, kit::Answer::YES}) display.messageBoxes.QueueAnswer(a);
+  Menu(10182);
+  UntilDone("download", [this] {
+    EXPECT_EQ(Status(), "Die Flash-Bank wurde umgeschaltet.");
+    EXPECT_EQ(Received(kSetAnl, 45), 1);
+    EXPECT_EQ(Received(kSetAnl, 28), 1);
+  });
+  Close();
+  Run();
+  exchange.WithMaintenance([&](sim::SimMaintenance& m) {
+    EXPECT_EQ(m.ActiveBank(), 1);
+    EXPECT_EQ(m.Restarts(), 1);
+    EXPECT_TRUE(Bytes(m.Bank(1)) == fw.image);
+  });
+}
+
+TEST_F(MaintenanceTest, FirmwareIsNotWrittenIntoAnExchangeThatRunsFromEprom) {
+  exchange.WithMaintenance([](sim::SimMaintenance& m) {
+    sim::SimVersion v;
+    v.flash = false;
+    m.SetVersion(v);
+  });
+  WriteFile("fw.Ld", std::string(128 + 4096, 'x'));
+  display.fileDialogs.QueuePath(Path("fw.Ld"));
+  Menu(10182);
+  UntilDone("refused", [this] {
+    EXPECT_EQ(Status(), "Die \xDC" "bertragung in die Anlage ist fehlgeschlagen.");
+    EXPECT_EQ(MemoryWrites(), 0);
+  });
+  Close();
+  Run();
+}
+
+TEST_F(MaintenanceTest, FirmwareFileSizesThatCannotBeAnImage) {
+  struct Row {
+    const char* what;
+    long size;
+    std::vector<kit::Answer> answers;
+    bool started;
+  } rows[] = {
+      {"larger than header and image", 128 + 0x100000 + 1, {}, false},
+      {"a dump, not sent", 0x100000, {kit::Answer::NO}, false},
+      {"a dump, sent anyway", 0x100000, {kit::Answer::YES}, true},
+      {"header and image", 128 + 0x100000, {}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    WriteFile("f.Ld", std::string(static_cast<std::size_t>(r.size), 'x'));
+    display.messageBoxes.shown.clear();
+    for (auto a : r.answers) display.messageBoxes.QueueAnswer(a);
+    EXPECT_EQ(CheckLdFileSize(Path("f.Ld").c_str()), r.started ? 1 : 0);
+    EXPECT_EQ(display.messageBoxes.shown.size(), r.answers.size() + (r.size > 128 + 0x100000 ? 1 : 0));
+  }
+}
+
+TEST_F(MaintenanceTest, ACancelledFileDialogStartsNoJob) {
+  std::strcpy(g_PathBuffer, "/tmp/last.cfg");
+  for (int value : {10181, 10182, 10183, 10184, 10185}) {
+    SCOPED_TRACE(value);
+    display.fileDialogs.QueueCancel();
+    RunMenuCommand(value);
+    EXPECT_EQ(Job(), nullptr);
+    EXPECT_EQ(g_JobState, JOB_NONE);
+    EXPECT_STREQ(g_PathBuffer, "");
+  }
+}
+
+TEST_F(MaintenanceTest, VersionChecksumAndCheck) {
+  struct Row {
+    int value;
+    bool service;
+    std::uint8_t check;
+    std::string status;
+  } rows[] = {
+      {10410, false, 0, "FLASH-Version V3.20"},
+      {10410, true, 0, "FLASH-Version V3.20 Release 01020304"},
+      {10420, false, 0, ""},
+      {10430, false, 0, "Anlagenpr\xFC" "fung: OK"},
+      {10430, false, 7, "Anlagenpr\xFC" "fung: Fehler gefunden"},
+  };
+  std::uint16_t sum = 0;
+  exchange.WithMaintenance([&](sim::SimMaintenance& m) { sum = sim::SimMaintenance::Sum(m.Bank(0)); });
+  char crc[40];
+  std::snprintf(crc, sizeof crc, "Pr\xFC" "fsumme 0x%02x%02x", sum >> 8, sum & 0xFF);
+  rows[2].status = crc;
+  for (const Row& r : rows) {
+    display.Then("start", [this, r] {
+      g_ServiceMode = r.service;
+      exchange.WithMaintenance([&](sim::SimMaintenance& m) { m.SetCheckResult(0, r.check); });
+      RunMenuCommand(r.value);
+    });
+    UntilDone("answer", [this, r] { EXPECT_EQ(Status(), r.status) << r.value; });
+    Close();
+  }
+  Run();
+}
+
+TEST_F(MaintenanceTest, EraseMusicOnHold) {
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);
+  Menu(10188);
+  UntilDone("erased", [this] {
+    EXPECT_EQ(Status(), "Der Speicherbereich der Anlage wurde gel\xF6scht.");
+    EXPECT_EQ(Received(kDelAnl, 44), 1);
+  });
+  Close();
+  Run();
+  EXPECT_EQ(Bytes(Sim(0x190000, 0x10000)), std::string(0x10000, '\xFF'));
+}
+
+TEST_F(MaintenanceTest, FlashWindowShowsTheBankAndSwitchesIt) {
+  Menu(10187);
+  // The stored window's close button says "close" from the start: the extra button tells.
+  display.Add("filled", [this] { return Job() && Job()->FlashButton; }, [this] {
+    CJobWindow* j = Job();
+    ASSERT_NE(j, nullptr);
+    EXPECT_STREQ(FindObjectByName("FLASH_AKTIV_TITEL", j)->Text(), "Aktive Flash-Bank: 0");
+    EXPECT_STREQ(FindObjectByName("FLASH_VER_STRING1", j)->Text(), "V3.20");
+    EXPECT_STREQ(FindObjectByName("FLASH_LAND_STRING1", j)->Text(), "D");
+    EXPECT_STREQ(FindObjectByName("FLASH_OEM_STRING1", j)->Text(), "CTI");
+    EXPECT_STREQ(FindObjectByName("FLASH_INTVER_STRING1", j)->Text(), "01020304");
+    ASSERT_NE(j->FlashButton, nullptr);
+    EXPECT_EQ(j->FlashButton->Value(), FLASH_BUTTON_SWITCH);
+    static_cast<kit::Button*>(j->FlashButton)->Press();
+  });
+  display.Add("switched", [this] { return Job() && Job()->FlashButton && Job()->FlashButton->Value() == FLASH_BUTTON_RESTART; },
+              [this] {
+                EXPECT_EQ(Status(), "Die Flash-Bank wurde umgeschaltet.");
+                display.messageBoxes.QueueAnswer(kit::Answer::YES);
+                display.messageBoxes.QueueAnswer(kit::Answer::YES);
+                static_cast<kit::Button*>(Job()->FlashButton)->Press();
+              });
+  display.Add("restarted", [this] { return Received(kSetAnl, 28) == 1; }, [this] {
+    EXPECT_EQ(Job()->Done, 1);
+    EXPECT_FALSE(Job()->FlashButton->Selectable());
+  });
+  Close();
+  Run();
+  exchange.WithMaintenance([](sim::SimMaintenance& m) { EXPECT_EQ(m.ActiveBank(), 1); });
+}
+
+}  // namespace
+}  // namespace shelltest
