@@ -9,7 +9,7 @@
 #include "configurator/job_state.h"
 #include "configurator/main_window.h"
 #include "configurator/maintenance_jobs.h"
-#include "exchange_link/cti_capi.h"
+#include "exchange_link/cti_transport.h"
 #include "exchange_link/cti_checksum.h"
 #include "exchange_link/cti_requests.h"
 #include "maintenance_frame.h"
@@ -32,7 +32,7 @@ RawState g_raw;
 
 void SendBuffer(CJobWindow* job, int index) {
   const unsigned char* b = job->BlockBuffers[index];
-  CtiCapiSendRaw(b, RAW_BLOCK_BUFFER);
+  CtiSendRaw(b, RAW_BLOCK_BUFFER);
 }
 
 void Stop(CJobWindow* job, int msg) {

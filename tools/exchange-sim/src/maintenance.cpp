@@ -18,6 +18,18 @@ std::uint32_t Be32(const std::vector<std::uint8_t>& d, std::size_t at) {
 void Text(std::vector<std::uint8_t>& out, std::size_t at, std::size_t room, const std::string& s) {
   for (std::size_t i = 0; i + 1 < room && i < s.size(); ++i) out[at + i] = static_cast<std::uint8_t>(s[i]);
 }
+// The operations each item takes. A request of another operation, or one too short to name
+// an address, is no maintenance request: the plain item store answers it.
+bool Takes(std::uint8_t item, std::uint8_t op) {
+  switch (item) {
+    case kItemVersion: case kItemChecksum: case kItemCheck: case kItemFlashCheck: return op == kGet;
+    case kItemRestart: return op == kSet;
+    case kItemErrorLog: return op == kGet || op == kDel;
+    case kItemFlashBank: return op == kGet || op == kSet;
+    case kItemDownload: return op == kSet || op == kDel;
+    default: return true;
+  }
+}
 }  // namespace
 
 SimMaintenance::SimMaintenance() : mem_(kMemEnd - kMemStart), moh_(kMohEnd - kMohStart, 0x80) {
@@ -104,8 +116,9 @@ std::optional<SimMaintenance::Reply> SimMaintenance::Answer(std::uint8_t item, s
       return r;
     case kItemMemory: {
       if (op == kGet) {
+        if (d.size() < 5) return std::nullopt;
         ++memoryReads;
-        if (d.size() < 5 || d[4] > kBlock) break;
+        if (d[4] > kBlock) break;
         const std::uint32_t a = Be32(d, 0);
         if (!At(a) || !At(a + d[4] - 1)) break;
         r.data.assign(d.begin(), d.begin() + 5);
@@ -114,15 +127,16 @@ std::optional<SimMaintenance::Reply> SimMaintenance::Answer(std::uint8_t item, s
         return r;
       }
       if (op == kSet) {
+        if (d.size() < 5) return std::nullopt;
         ++memoryWrites;
-        if (d.size() < 5 || d.size() < 5u + d[4]) break;
+        if (d.size() < 5u + d[4]) break;
         const std::uint32_t a = Be32(d, 0);
         if (d[4] == 0 || !At(a) || !At(a + d[4] - 1)) break;
         Write(a, std::vector<std::uint8_t>(d.begin() + 5, d.begin() + 5 + d[4]));
         return r;
       }
       if (op == kDel) {
-        if (d.size() < 8) break;
+        if (d.size() < 8) return std::nullopt;
         const std::uint32_t from = Be32(d, 0), to = Be32(d, 4);
         if (from >= to || !At(from) || !At(to - 1)) break;
         for (std::uint32_t a = from; a < to; ++a) *At(a) = 0xFF;
@@ -161,6 +175,7 @@ std::optional<SimMaintenance::Reply> SimMaintenance::Answer(std::uint8_t item, s
     default:
       return std::nullopt;
   }
+  if (!r.error && r.data.empty() && !Takes(item, op)) return std::nullopt;
   r.error = true;
   r.data.clear();
   return r;

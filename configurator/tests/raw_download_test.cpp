@@ -1,0 +1,154 @@
+// The ISDN firmware download's raw blocks on hand-made answers: layout, order, two in flight,
+// resends of a refused block and the end of download mode. The blocks go into the simulated
+// exchange's flash, which must end up holding the image.
+#include <cstring>
+
+#include "configurator/maintenance_jobs.h"
+#include "exchange_link/cti_requests.h"
+#include "exchange_sim/maintenance.h"
+#include "exchange_sim/serial_face.h"
+#include "shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+struct RawDownloadTest : ShellTest {
+  void SetUp() override {
+    ShellTest::SetUp();
+    LoadShell();
+    RegisterMaintenanceJobs();
+    for (std::uint32_t i = 0; i < 0x100000; ++i) image.push_back(static_cast<char>(i * 7 + (i >> 11)));
+    WriteFile("fw.Ld", std::string(128, 'H') + image);
+    CtiSetRawSendTap([this](const unsigned char* b, int n) { raw.emplace_back(b, b + n); });
+    CtiSetSendTap([this](const unsigned char* f, int) { framed.push_back({f[CTI_OFS_TYPE], f[CTI_OFS_ITEM]}); });
+    job = new CJobWindow(nullptr, JOB_LD_WRITE);
+    job->FileHandle = std::fopen((dir + "/fw.Ld").c_str(), "rb");
+    job->CurAddr = MEM_FLASH_START;
+    job->EndAddr = MEM_FLASH_END;
+    g_JobState = JOB_LD_WRITE_CAPI;
+    maint.Answer(47, 1, {64});  // the exchange in download mode
+  }
+  void TearDown() override {
+    CtiSetRawSendTap(nullptr);
+    CtiSetSendTap(nullptr);
+    ShellTest::TearDown();
+  }
+  // An answer of the exchange, as the main window passes it on.
+  void Answer(unsigned char type, unsigned char item, std::vector<unsigned char> data = {}) {
+    unsigned char buf[256] = {};
+    buf[0] = static_cast<unsigned char>(9 + data.size());
+    buf[1] = 0xAA;
+    buf[2] = 0xE0;
+    buf[CTI_OFS_TYPE] = type;
+    buf[CTI_OFS_ITEM] = item;
+    buf[CTI_OFS_N] = static_cast<unsigned char>(data.size());
+    std::memcpy(buf + CTI_OFS_DATA, data.data(), data.size());
+    JobLdWriteCapi(job, 9 + data.size(), buf);
+  }
+  void VersionFromFlash() {
+    std::vector<unsigned char> v(42, 0);
+    v[41] = 'F';
+    Answer(0x18, 3, v);
+  }
+  std::uint32_t AddressOf(const std::vector<unsigned char>& b) {
+    return static_cast<std::uint32_t>(b[4] << 24 | b[3] << 16 | b[6] << 8 | b[5]);
+  }
+  // Blocks (not the 30-byte end of download mode) sent so far.
+  std::vector<std::vector<unsigned char>> Blocks() {
+    std::vector<std::vector<unsigned char>> out;
+    for (auto& b : raw)
+      if (b.size() == RAW_BLOCK_BUFFER) out.push_back(b);
+    return out;
+  }
+  std::string Status() { return job->StatusLine->Text(); }
+  CJobWindow* job = nullptr;
+  std::string image;
+  std::vector<std::vector<unsigned char>> raw;
+  std::vector<std::pair<int, int>> framed;
+  sim::SimMaintenance maint;
+};
+
+TEST_F(RawDownloadTest, BlocksInAddressOrderTwoInFlightIntoTheExchangesFlash) {
+  VersionFromFlash();
+  ASSERT_EQ(framed.size(), 1u);
+  EXPECT_EQ(framed[0], (std::pair<int, int>{0x11, 47}));
+  Answer(0x19, 47);
+  EXPECT_EQ(Blocks().size(), 2u) << "two in flight";
+  std::size_t taken = 0;
+  while (taken < Blocks().size() && taken < 1000) {
+    EXPECT_TRUE(maint.RawBlock(Blocks()[taken])) << taken;
+    ++taken;
+    Answer(0x19, 44);
+  }
+  const auto blocks = Blocks();
+  ASSERT_EQ(blocks.size(), 586u);
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const auto& b = blocks[k];
+    EXPECT_EQ(AddressOf(b), MEM_FLASH_START + k * 1792) << k;
+    const int n = b[2] * 256;
+    EXPECT_EQ(n, k + 1 < blocks.size() ? 1792 : 256);
+    EXPECT_EQ(b[0], 0xAA);
+    EXPECT_EQ(b[1], 0xD0);
+    EXPECT_EQ(b[7 + n] | b[8 + n] << 8, sim::LineChecksum(b.data(), static_cast<std::size_t>(7 + n)));
+  }
+  EXPECT_TRUE(std::string(maint.Bank(1).begin(), maint.Bank(1).end()) == image);
+  ASSERT_EQ(raw.back().size(), 30u) << "download mode left";
+  EXPECT_EQ(raw.back()[CTI_OFS_TYPE], 0x13);
+  EXPECT_EQ(raw.back()[CTI_OFS_ITEM], 47);
+  EXPECT_EQ(Status(), "Die Firmware wurde \xFC" "bertragen");
+  // The exchange leaves download mode: the question of the other bank (no: the flash check).
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  Answer(0x13, 47);
+  EXPECT_EQ(framed.back(), (std::pair<int, int>{0x10, 46}));
+}
+
+TEST_F(RawDownloadTest, ARefusedBlockIsSentAgainThreeTimesAndNothingNewMeanwhile) {
+  struct Row {
+    const char* what;
+    int errors;      // SET errors of the first block in a row
+    bool ends;
+  } rows[] = {{"once", 1, false}, {"three times", 3, false}, {"four times", 4, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    raw.clear();
+    framed.clear();
+    std::rewind(job->FileHandle);
+    job->CurAddr = MEM_FLASH_START;
+    job->Done = 0;
+    delete[] job->BlockBuffers[0];
+    delete[] job->BlockBuffers[1];
+    job->BlockBuffers[0] = job->BlockBuffers[1] = nullptr;
+    job->BlockIndex = 0;
+    VersionFromFlash();
+    Answer(0x19, 47);
+    ASSERT_EQ(Blocks().size(), 2u);
+    for (int e = 0; e < r.errors; ++e) Answer(0x1D, 44);
+    if (r.ends) {
+      EXPECT_EQ(Blocks().size(), 2u + 3u);
+      EXPECT_EQ(raw.back().size(), 30u) << "download mode left";
+      EXPECT_EQ(Status(), "Die \xDC" "bertragung in die Anlage ist fehlgeschlagen.");
+      EXPECT_EQ(job->Done, 1);
+      continue;
+    }
+    const auto b = Blocks();
+    ASSERT_EQ(b.size(), 2u + r.errors);
+    for (int e = 0; e < r.errors; ++e) EXPECT_EQ(AddressOf(b[2 + e]), MEM_FLASH_START) << "the refused block again";
+    Answer(0x19, 44);  // the second block's answer: still nothing new
+    EXPECT_EQ(Blocks().size(), 2u + r.errors);
+    Answer(0x19, 44);  // the block sent again is answered: two new ones
+    const auto after = Blocks();
+    ASSERT_EQ(after.size(), 4u + r.errors);
+    EXPECT_EQ(AddressOf(after[2 + r.errors]), MEM_FLASH_START + 2 * 1792);
+    EXPECT_EQ(AddressOf(after[3 + r.errors]), MEM_FLASH_START + 3 * 1792);
+  }
+}
+
+TEST_F(RawDownloadTest, AnExchangeThatRunsFromEpromGetsNothing) {
+  Answer(0x18, 3, std::vector<unsigned char>(42, 0));
+  EXPECT_TRUE(raw.empty());
+  EXPECT_TRUE(framed.empty());
+  EXPECT_EQ(job->Done, 1);
+}
+
+}  // namespace
+}  // namespace shelltest
