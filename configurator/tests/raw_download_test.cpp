@@ -42,7 +42,7 @@ struct RawDownloadTest : ShellTest {
     buf[CTI_OFS_TYPE] = type;
     buf[CTI_OFS_ITEM] = item;
     buf[CTI_OFS_N] = static_cast<unsigned char>(data.size());
-    std::memcpy(buf + CTI_OFS_DATA, data.data(), data.size());
+    if (!data.empty()) std::memcpy(buf + CTI_OFS_DATA, data.data(), data.size());
     JobLdWriteCapi(job, 9 + data.size(), buf);
   }
   void VersionFromFlash() {
@@ -122,7 +122,12 @@ TEST_F(RawDownloadTest, ARefusedBlockIsSentAgainThreeTimesAndNothingNewMeanwhile
     VersionFromFlash();
     Answer(0x19, 47);
     ASSERT_EQ(Blocks().size(), 2u);
-    for (int e = 0; e < r.errors; ++e) Answer(0x1D, 44);
+    // The exchange answers in order: the first block refused, the second taken, then the
+    // first block (sent again) refused again and again.
+    Answer(0x1D, 44);
+    Answer(0x19, 44);
+    EXPECT_EQ(Blocks().size(), 3u) << "nothing new while the refused block is open";
+    for (int e = 1; e < r.errors; ++e) Answer(0x1D, 44);
     if (r.ends) {
       EXPECT_EQ(Blocks().size(), 2u + 3u);
       EXPECT_EQ(raw.back().size(), 30u) << "download mode left";
@@ -133,8 +138,6 @@ TEST_F(RawDownloadTest, ARefusedBlockIsSentAgainThreeTimesAndNothingNewMeanwhile
     const auto b = Blocks();
     ASSERT_EQ(b.size(), 2u + r.errors);
     for (int e = 0; e < r.errors; ++e) EXPECT_EQ(AddressOf(b[2 + e]), MEM_FLASH_START) << "the refused block again";
-    Answer(0x19, 44);  // the second block's answer: still nothing new
-    EXPECT_EQ(Blocks().size(), 2u + r.errors);
     Answer(0x19, 44);  // the block sent again is answered: two new ones
     const auto after = Blocks();
     ASSERT_EQ(after.size(), 4u + r.errors);
