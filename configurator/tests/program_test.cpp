@@ -204,14 +204,15 @@ void ExpectCompleteReadOut(ProgramTest& t) {
 
 TEST_F(ProgramTest, ReadsTheConfigurationOverTheCtiServerConversation) {
   StartDde();
-  // The version query is not part of this build: the menu says so and nothing is sent.
-  std::string script = kReadOut;
-  script.insert(script.find("answer no"), "menu 10410\n");
-  EXPECT_EQ(Run(script), 0);
-  EXPECT_TRUE(Logged("box \"Info\" \"Diese Funktion ist in dieser Programmversion noch nicht verf\xFCgbar.\" -> ok"))
-      << Log();
-  EXPECT_EQ(Received(0x10, 3), 0);
+  EXPECT_EQ(Run(kReadOut), 0);
   ExpectCompleteReadOut(*this);
+}
+
+TEST_F(ProgramTest, AsksTheVersionOverTheCtiServerConversation) {
+  StartDde();
+  EXPECT_EQ(Run("press #3\nmenu 10410\nwait \"FLASH-Version V3.20\" 60000\nclose\nclose HAUPTMENUE\n"), 0);
+  EXPECT_EQ(Received(0x10, 3), 1);
+  EXPECT_EQ(Log().find("error:"), std::string::npos) << Log();
 }
 
 TEST_F(ProgramTest, ClosingThePasswordWindowEndsWithZero) {
