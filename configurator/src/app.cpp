@@ -20,6 +20,7 @@
 #include "configurator/kfg_file_commands.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
+#include "configurator/error_log.h"
 #include "configurator/maintenance_jobs.h"
 #include "configurator/password_window.h"
 #include "configurator/storage_check.h"
@@ -205,6 +206,7 @@ int AppMain() {
   RegisterKfgWriteJob();
   RegisterTelbCommands();
   RegisterMaintenanceJobs();
+  RegisterErrorLog();
   ResetJobState();
   g_PasswordOk = 1;
   g_KfgRecord = nullptr;

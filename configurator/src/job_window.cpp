@@ -9,6 +9,7 @@
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "configurator/capi_seam.h"
+#include "configurator/error_log.h"
 #include "configurator/kfg_write.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
@@ -233,6 +234,8 @@ void CJobWindow::Init() {
 CJobWindow::~CJobWindow() {
   if (FileHandle) std::fclose(FileHandle);
   if (!TempPath.empty()) std::remove(TempPath.c_str());
+  // An owner the window never showed is still ours.
+  if (!closed_ && OwnerWindow && !OwnerWindow->Parent()) delete OwnerWindow;
   delete[] BlockBuffers[0];
   delete[] BlockBuffers[1];
   if (!closed_ && g_MainWindow && g_MainWindow->JobWindow == this) g_MainWindow->JobWindow = nullptr;
@@ -337,6 +340,9 @@ void CJobWindow::OnClose() {
     kit::WindowManager& wm = kit::App()->windows();
     wm.Center(OwnerWindow);
     wm.Add(OwnerWindow);
+    // An error log without rows closes itself again.
+    if (auto* log = dynamic_cast<CFehlerProtoDlg*>(OwnerWindow); log && log->RowCount() == 0)
+      if (auto* close = dynamic_cast<kit::Button*>(log->CloseButton)) close->Press();
   }
 
   if (mode_ == JOB_KFG_READ) {

@@ -1,0 +1,211 @@
+#include "configurator/error_log.h"
+
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "common/language_tables.h"
+#include "common/message.h"
+#include "common/object_lookup.h"
+#include "common/print_list.h"
+#include "configurator/job_state.h"
+#include "configurator/kfg_file_dialog.h"
+#include "configurator/kfg_listing_commands.h"
+#include "configurator/main_menu.h"
+#include "configurator/main_window.h"
+#include "exchange_link/cti_requests.h"
+#include "kit/manager.h"
+#include "kit/storage.h"
+#include "maintenance_frame.h"
+#include "platform/files.h"
+
+CFehlerProtoDlg* g_ErrList = nullptr;
+
+namespace {
+
+int g_ErrPrintRow = 0;
+constexpr int ERR_LINE_MAX = 259;
+constexpr int ERR_PRINT_MAX = 59;
+constexpr int ERR_ENTRY_SIZE = 7;
+
+// Tabs become five blanks, in the file as on paper.
+std::string Untabbed(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\t') out += "     ";
+    else out.push_back(*p);
+  }
+  return out;
+}
+
+kit::WindowManager* Wm() { return kit::App() ? kit::App()->windowsIfAny() : nullptr; }
+
+}  // namespace
+
+CFehlerProtoDlg::CFehlerProtoDlg() : UIW_WINDOW("FEHLER_PROTO_DLG") {
+  CloseButton = FindObjectById(1, this);
+  List = dynamic_cast<UIW_VT_LIST*>(FindObjectById(8, this));
+  g_ErrList = this;
+}
+
+CFehlerProtoDlg::~CFehlerProtoDlg() {
+  if (g_ErrList == this) g_ErrList = nullptr;
+}
+
+void CFehlerProtoDlg::AddRow(const char* text) {
+  if (!List) return;
+  List->Add(new UIW_STRING(0, rowCount_, 37, text, ERR_LINE_MAX + 1, kit::OF_VIEW_ONLY));
+  ++rowCount_;
+}
+
+void CFehlerProtoDlg::AddLine(int process, int function, int errorCode, int line) {
+  AddRow(FormatChecked("     %02x     %04x        %04x       %04d",
+                       {FmtArg(process), FmtArg(function), FmtArg(errorCode), FmtArg(line)})
+             .c_str());
+}
+
+const char* CFehlerProtoDlg::Row(int index) const {
+  kit::Object* o = List && index >= 0 && index < List->ItemCount() ? List->Item(index) : nullptr;
+  return o ? o->Text() : nullptr;
+}
+
+void JobReadFehlerprotokoll(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {
+  const MaintAnswer a(wParam, buf);
+  if (a.Item != MI_ERRLOG) return;
+  if (a.Type == MT_DEL_ANSWER) return ShowElemInfo(job, "ANL_FEHLERPROTOKOLL DEL");
+  if (a.Type == MT_GET_ERROR) return ShowElemInfo(job, "ANL_FEHLERPROTOKOLL Error");
+  if (a.Type != MT_GET_ANSWER) return;
+  auto* window = dynamic_cast<CFehlerProtoDlg*>(job->OwnerWindow);
+  const int total = a.At(10);
+  // An answer that lacks an entry it announces counts as an error answer.
+  int entries = total - job->ItemIndex;
+  if (entries > ERR_ENTRIES_PER_ANSWER) entries = ERR_ENTRIES_PER_ANSWER;
+  if (!a.Has(10) || (entries > 0 && !a.Has(10 + entries * ERR_ENTRY_SIZE)))
+    return ShowElemInfo(job, "ANL_FEHLERPROTOKOLL Error");
+  ShowJobStatus(job, MsgItem(55), total);
+  for (int k = 0; k < entries; ++k) {
+    const int at = 11 + ERR_ENTRY_SIZE * k;
+    if (window)
+      window->AddLine(a.At(at + 6), a.At(at) << 8 | a.At(at + 1), a.At(at + 4) << 8 | a.At(at + 5),
+                      a.At(at + 2) << 8 | a.At(at + 3));
+  }
+  job->ItemIndex += ERR_ENTRIES_PER_ANSWER;
+  ShowElemInfo(job, "ANL_FEHLERPROTOKOLL (%d)", job->ItemIndex);
+  // The index grows by 16: it ends when it reaches or passes the total.
+  if (job->ItemIndex >= total) {
+    job->ItemIndex = -1;
+    if (total > 0) {
+      if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, job));
+      CtiDelAnlFehlerprotokoll();
+    } else {
+      ShowJobStatus(job, MsgItem(56));
+    }
+    SetCloseText(job, MsgItem(30));
+    CtiGetAnlKfgEnde();
+    job->SessionOpen = 0;
+    return;
+  }
+  CtiGetAnlFehlerprotokoll(job->ItemIndex);
+}
+
+int PrintErrLine(char* buffer, int index) {
+  g_ErrPrintRow = index == 0 ? 0 : g_ErrPrintRow + 1;
+  const char* row = g_ErrList ? g_ErrList->Row(g_ErrPrintRow) : nullptr;
+  const std::string text = row ? Untabbed(row).substr(0, ERR_PRINT_MAX) : std::string();
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return 0;
+}
+
+int PrintErrHeader(kit::PrintJob* job, int lineHeight) {
+  if (job) {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    job->TextOut(0, 0, " ");
+    job->TextOut(4, lineHeight, FormatChecked(MsgItem(66), {FmtArg(t.tm_mday), FmtArg(t.tm_mon + 1),
+                                                            FmtArg(t.tm_year + 1900), FmtArg(t.tm_hour),
+                                                            FmtArg(t.tm_min)}));
+    job->TextOut(4, 2 * lineHeight, "   Proz     Funktion   ErrCode   Zeile");
+    job->TextOut(0, 3 * lineHeight, " ");
+  }
+  return 4;
+}
+
+int SaveErrFile(CFehlerProtoDlg* window, const char* path) {
+  std::string text = std::string(ERR_FILE_HEAD) + "\n";
+  for (int i = 0; window && i < window->RowCount(); ++i) text += Untabbed(window->Row(i)) + "\n";
+  if (!plat::AtomicSave(path, text, nullptr)) {
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(105), path);
+    return 0;
+  }
+  return 1;
+}
+
+CFehlerProtoDlg* LoadErrFileFrom(const char* path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(104), path);
+    return nullptr;
+  }
+  std::stringstream all;
+  all << f.rdbuf();
+  std::string bytes = all.str();
+  if (std::size_t z = bytes.find('\x1A'); z != std::string::npos) bytes.resize(z);  // Ctrl-Z ends a text file
+  std::vector<std::string> lines;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    std::size_t end = bytes.find('\n', pos);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(pos, end - pos);
+    if (std::size_t cr = line.find('\r'); cr != std::string::npos) line.resize(cr);
+    lines.push_back(line.substr(0, ERR_LINE_MAX));
+    pos = end + 1;
+  }
+  if (lines.empty() || lines[0] != ERR_FILE_HEAD) {
+    ShowMessage(0, MSG_KIND_ERROR, ErrItem(38), path);
+    return nullptr;
+  }
+  auto* window = new CFehlerProtoDlg();
+  for (std::size_t i = 1; i < lines.size(); ++i) window->AddRow(lines[i].c_str());
+  if (window->RowCount() == 0) {
+    delete window;
+    return nullptr;
+  }
+  if (kit::WindowManager* wm = Wm()) {
+    wm->Center(window);
+    wm->Add(window);
+  }
+  return window;
+}
+
+void LoadErrFile() {
+  char path[KFG_MAX_PATH] = {};
+  if (!KfgFileDialog(FILEDLG_ERR | FILEDLG_OPEN, MsgItem(18), path)) return;
+  LoadErrFileFrom(path);
+}
+
+EVENT_TYPE FwzErrListControl(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TYPE ccode) {
+  if (ccode != kit::L_SELECT || !object) return ccode;
+  CFehlerProtoDlg* window = nullptr;
+  for (kit::Object* o = object; o && !window; o = o->Parent()) window = dynamic_cast<CFehlerProtoDlg*>(o);
+  if (!window) return ccode;
+  if (object->Value() == 10001) {
+    g_ErrList = window;
+    if (window->List) PrintList(PrintErrLine, PrintErrHeader, 950, window, g_PrintSetup);
+  } else if (object->Value() == 10002) {
+    char path[KFG_MAX_PATH] = {};
+    if (KfgFileDialog(FILEDLG_ERR, MsgItem(18), path)) SaveErrFile(window, path);
+  }
+  return ccode;
+}
+
+void RegisterErrorLog() {
+  static const kit::UserFunctionEntry entries[] = {{"FwzErrListControl", FwzErrListControl}, {nullptr, nullptr}};
+  kit::RegisterUserFunctions(entries);
+  SetJobHandler(JOB_FEHLERPROTOKOLL_READ, JobReadFehlerprotokoll);
+  RegisterMenuWindow(10440, [] {
+    auto* window = new CFehlerProtoDlg();
+    new CJobWindow(window, JOB_FEHLERPROTOKOLL_READ);
+  });
+  RegisterMenuWindow(10480, [] { LoadErrFile(); });
+}

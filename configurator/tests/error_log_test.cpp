@@ -1,0 +1,147 @@
+// The error log: read from the simulated exchange on a pty (and deleted there), its .err
+// file loaded and saved, and printed.
+#include <filesystem>
+
+#include "configurator/error_log.h"
+#include "configurator/maintenance_jobs.h"
+#include "shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+struct ErrorLogTest : ShellTest {
+  void SetUp() override {
+    ShellTest::SetUp();
+    StartExchange();
+    LoadShell();
+    RegisterErrorLog();
+  }
+  void Log(int n) {
+    exchange.WithMaintenance([n](sim::SimMaintenance& m) {
+      m.errorLog.clear();
+      for (int i = 0; i < n; ++i)
+        m.errorLog.push_back({static_cast<std::uint16_t>(0x100 + i), static_cast<std::uint16_t>(i), 0xBEEF,
+                              static_cast<std::uint8_t>(i)});
+    });
+  }
+  CFehlerProtoDlg* LogWindow() {
+    for (kit::Object* w : app->windows().Children())
+      if (auto* d = dynamic_cast<CFehlerProtoDlg*>(w)) return d;
+    return nullptr;
+  }
+  CJobWindow* Job() {
+    for (kit::Object* w : app->windows().Children())
+      if (auto* j = dynamic_cast<CJobWindow*>(w)) return j;
+    return nullptr;
+  }
+  std::string Fixture() const { return std::string(CTI_TEST_DATA_DIR) + "/errlog.err"; }
+};
+
+TEST_F(ErrorLogTest, ReadInRequestsOfSixteenThenDeletedInTheExchange) {
+  struct Row {
+    int entries, requests;
+  } rows[] = {{16, 1}, {17, 2}, {40, 3}};
+  for (const Row& r : rows) {
+    display.Then("start", [this, r] {
+      Log(r.entries);
+      exchange.ClearTrace();
+      RunMenuCommand(10440);
+    });
+    display.Add("shown", [this] { return LogWindow() && !Job(); }, [this, r] {
+      SCOPED_TRACE(r.entries);
+      EXPECT_EQ(LogWindow()->RowCount(), r.entries);
+      EXPECT_EQ(Received(0x10, 27), r.requests);
+      std::vector<int> starts;
+      for (const auto& f : exchange.ReceivedFrames())
+        if (f[7] == 0x10 && f[8] == 27) starts.push_back(f[10]);
+      for (int i = 0; i < r.requests; ++i) EXPECT_EQ(starts[static_cast<std::size_t>(i)], 16 * i);
+      EXPECT_STREQ(LogWindow()->Row(1), "     01     0101        beef       0001");
+      EXPECT_EQ(Received(0x13, 27), 1);
+      exchange.WithMaintenance([](sim::SimMaintenance& m) { EXPECT_TRUE(m.errorLog.empty()); });
+      app->events().Put(UI_EVENT(kit::S_CLOSE, LogWindow()));
+    });
+    display.Add("closed", [this] { return !LogWindow(); }, [] {});
+  }
+  app->Loop();
+}
+
+TEST_F(ErrorLogTest, AnEmptyLogIsNotDeletedAndItsWindowClosesItself) {
+  Log(0);
+  display.Then("start", [] { RunMenuCommand(10440); });
+  display.Add("answered", [this] { return Job() && Job()->Finished(); }, [this] {
+    EXPECT_EQ(std::string(Job()->StatusLine->Text()), "Das Fehlerprotokoll ist leer.");
+    app->events().Put(UI_EVENT(kit::S_CLOSE, Job()));
+  });
+  display.Then("gone", [this] {
+    EXPECT_EQ(LogWindow(), nullptr);
+    EXPECT_EQ(Received(0x13, 27), 0);
+  });
+  app->Loop();
+}
+
+TEST_F(ErrorLogTest, AFileLoadsAndSavesBackByteForByte) {
+  CFehlerProtoDlg* w = LoadErrFileFrom(Fixture().c_str());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->RowCount(), 3);
+  EXPECT_EQ(SaveErrFile(w, (dir + "/back.err").c_str()), 1);
+  EXPECT_EQ(ReadFile(dir + "/back.err"), ReadFile(Fixture()));
+  // The same with CR LF line ends.
+  std::string crlf;
+  for (char c : ReadFile(Fixture())) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  WriteFile("crlf.err", crlf);
+  CFehlerProtoDlg* w2 = LoadErrFileFrom((dir + "/crlf.err").c_str());
+  ASSERT_NE(w2, nullptr);
+  EXPECT_EQ(SaveErrFile(w2, (dir + "/back2.err").c_str()), 1);
+  EXPECT_EQ(ReadFile(dir + "/back2.err"), ReadFile(Fixture()));
+}
+
+TEST_F(ErrorLogTest, FilesThatOpenNoWindow) {
+  struct Row {
+    const char* what;
+    const char* text;  // nullptr: no file
+    const char* message;
+  } rows[] = {
+      {"missing", nullptr, "Die Datei %s kann nicht ge\xF6" "ffnet werden."},
+      {"wrong first line", "[ERRORFILE] \nrow\n", "Die Datei %s ist keine Fehlerprotokoll-Datei."},
+      {"no rows", "[ERRORFILE]\n", nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string path = dir + "/f.err";
+    std::filesystem::remove(path);
+    if (r.text) WriteFile("f.err", r.text);
+    display.messageBoxes.shown.clear();
+    EXPECT_EQ(LoadErrFileFrom(path.c_str()), nullptr);
+    EXPECT_EQ(LogWindow(), nullptr);
+    if (!r.message) {
+      EXPECT_TRUE(display.messageBoxes.shown.empty());
+      continue;
+    }
+    ASSERT_EQ(display.messageBoxes.shown.size(), 1u);
+    std::string want = r.message;
+    want.replace(want.find("%s"), 2, path);
+    EXPECT_EQ(display.messageBoxes.shown[0].text, want);
+  }
+}
+
+TEST_F(ErrorLogTest, PrintingGivesPagesWithTheHead) {
+  std::string text = "[ERRORFILE]\n";
+  for (int i = 0; i < 150; ++i) text += "     01     0002        0003       " + std::to_string(1000 + i) + "\n";
+  WriteFile("long.err", text);
+  CFehlerProtoDlg* w = LoadErrFileFrom((dir + "/long.err").c_str());
+  ASSERT_NE(w, nullptr);
+  auto* print = dynamic_cast<kit::Button*>(w->FindChild(2));
+  ASSERT_NE(print, nullptr);
+  print->Press();
+  ASSERT_EQ(display.printer.documents.size(), 1u);
+  const auto& doc = display.printer.documents[0];
+  EXPECT_TRUE(doc.ended);
+  ASSERT_EQ(doc.pages.size(), 3u);  // 56 rows a page below the four head lines
+  bool head = false;
+  for (const auto& [y, line] : doc.pages[1].lines) head |= line == "   Proz     Funktion   ErrCode   Zeile";
+  EXPECT_TRUE(head);
+  EXPECT_EQ(doc.pages[2].lines.back().second, "     01     0002        0003       1149");
+}
+
+}  // namespace
+}  // namespace shelltest
