@@ -47,7 +47,8 @@ TEST_F(ErrorLogTest, ReadInRequestsOfSixteenThenDeletedInTheExchange) {
       exchange.ClearTrace();
       RunMenuCommand(10440);
     });
-    display.Add("shown", [this] { return LogWindow() && !Job(); }, [this, r] {
+    // The delete request crosses the line after the window is shown.
+    display.Add("shown", [this] { return LogWindow() && !Job() && Received(0x13, 27) == 1; }, [this, r] {
       SCOPED_TRACE(r.entries);
       EXPECT_EQ(LogWindow()->RowCount(), r.entries);
       EXPECT_EQ(Received(0x10, 27), r.requests);
