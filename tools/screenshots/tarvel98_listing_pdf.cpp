@@ -91,7 +91,7 @@ std::string Utf8(const std::string& s) {
 // A pair with every slot numbered and its member and number lists filled: a long listing.
 void FillRecord(CKfgRecord& r) {
   KfgSystemData& d = r.KfgSystemBlock;
-  for (int s = 0; s < r.TlnCount && s < KFG_SLOT_COUNT; ++s) {
+  for (int s = 0; s < r.UsedSlots(); ++s) {
     SetText(d.TlnNumbers[s], std::to_string(10 + s).c_str());
     if (!r.TlnEntries[s]) r.TlnEntries[s] = new CTlnEntry();
     CTlnEntry& e = *r.TlnEntries[s];
@@ -165,6 +165,7 @@ struct ListingPdf : ::testing::Test {
 };
 
 TEST_F(ListingPdf, EveryListingLineReadsBackFromThePdfInOrder) {
+  g_KfgRecord->KfgSystemBlock.Anlagenart = ANLAGENART_PAIR;
   g_KfgRecord->NewConfiguration(Lvfv(9), Lvfv(9));
   FillRecord(*g_KfgRecord);
   g_DruckTxtPath = (dir / "druck.txt").string();
@@ -189,7 +190,7 @@ TEST_F(ListingPdf, EveryListingLineReadsBackFromThePdfInOrder) {
   }
 
   const fs::path png = g_ShotDir.empty() ? dir / "page" : fs::path(g_ShotDir) / "kfg_listing_print";
-  const std::string shot = "pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + display->pdf.pdf + "' '" + png.string() + "'";
+  const std::string shot = "pdftoppm -png -r 72 -f 1 -l 1 -singlefile '" + display->pdf.pdf + "' '" + png.string() + "'";
   ASSERT_EQ(std::system(shot.c_str()), 0) << "pdftoppm (poppler-utils) is needed";
   EXPECT_GT(fs::file_size(png.string() + ".png"), 1000u);
 }
