@@ -27,6 +27,7 @@
 #include "configurator/main_window.h"
 #include "kit/kit.h"
 #include "kit_qt/display.h"
+#include "pdf_printing.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
 
@@ -38,24 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 std::string g_ShotDir;
 
-// Prints to the PDF file named here, with no dialog.
-struct PdfPrinting : kit::PrintService {
-  kit::PrintService* qt = nullptr;
-  std::string pdf;
-  bool PrintDialog(kit::PrintSetup& s) override {
-    s.printer = pdf;
-    return true;
-  }
-  bool PrintSetupDialog(kit::PrintSetup& s) override { return PrintDialog(s); }
-  kit::PrintJob* StartDocument(const kit::PrintSetup& s, const std::string& name) override {
-    return qt->StartDocument(s, name);
-  }
-};
-struct PdfDisplay : kit::qt::QtDisplay {
-  PdfDisplay() { pdf.qt = &QtDisplay::Printing(); }
-  kit::PrintService& Printing() override { return pdf; }
-  PdfPrinting pdf;
-};
+using shots::PdfDisplay;
 
 std::string ReadText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
