@@ -6,7 +6,8 @@
 // system settings and the actor window are opened on what the view left and driven the same
 // way, and the extension window on some extensions the input numbers; then the call
 // distribution, the door-intercom window and the call groups dialog (on call groups the input
-// sets). Nothing may be read or written outside the record, and a closed window leaves nothing
+// sets); then the boss/secretary dialog (on sets the input fills), the three number lists, the
+// virtual extension, the X.31 window and the alarm calls. Nothing may be read or written outside the record, and a closed window leaves nothing
 // behind.
 //
 // Input: byte 0 the type, bytes 1-2 the models of units 0 and 1 (a 0 for unit 1: none), then
@@ -14,7 +15,8 @@
 // count, the companies byte, the operator digit, the language byte; then actions, each a byte
 // and its operand; before the extension window's actions 8 pairs of slot and value bytes;
 // before the call distribution's actions the tables of its ports and 6 MSN and schedule bytes;
-// before the door-intercom window's actions 4 pairs of call-group number and member bytes.
+// before the door-intercom window's actions 4 pairs of call-group number and member bytes;
+// before the boss/secretary dialog's actions 2 sets of 3 number and 4 small-number bytes.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -31,14 +33,18 @@
 #include "config_model/text_field.h"
 #include "config_windows/anl_einst.h"
 #include "config_windows/call_distribution.h"
+#include "config_windows/chef_sek.h"
 #include "config_windows/editing_window.h"
+#include "config_windows/number_windows.h"
 #include "config_windows/port_pages.h"
 #include "config_windows/rufgruppen_dlg.h"
 #include "config_windows/tfe_dlg.h"
 #include "config_windows/tln_dlg.h"
 #include "config_windows/tln_pages.h"
 #include "config_windows/win_aktor.h"
+#include "config_windows/win_alarm.h"
 #include "config_windows/win_anlage.h"
+#include "config_windows/x31_dlg.h"
 #include "configurator/app.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
@@ -428,6 +434,63 @@ void ActRufgruppen(UIW_WINDOW* w, std::uint8_t action, std::uint8_t operand) {
   }
 }
 
+// The boss/secretary sets: numbers of the roles (some no extension's, some empty) and the
+// small numbers of any byte (outside 0-9, SekNrA equal to SekNrB).
+void FillChefSek(Input& in) {
+  if (!g_KfgRecord) return;
+  for (KfgChefSek& set : g_KfgRecord->KfgSystemBlock.ChefSekEntry) {
+    for (char* rnr : {set.SekRnr, set.Chef1Rnr, set.Chef2Rnr}) {
+      const std::uint8_t b = in.Byte();
+      if (b & 0x80) rnr[0] = '\0';
+      else std::snprintf(rnr, sizeof set.SekRnr, "%02d", b % 100);
+    }
+    for (std::uint8_t* nr : {&set.SekNrA, &set.SekNrB, &set.Chef1Nr, &set.Chef2Nr}) *nr = in.Byte();
+    set.SekAktiv = set.SekNrA & 1;
+  }
+}
+
+// The n-th object of type T in the window, counted depth first.
+template <class T>
+T* NthOf(kit::Object* o, int& n) {
+  if (auto* t = dynamic_cast<T*>(o); t && n-- == 0) return t;
+  if (auto* c = dynamic_cast<kit::Container*>(o))
+    for (kit::Object* k : c->Children())
+      if (T* f = NthOf<T>(k, n)) return f;
+  return nullptr;
+}
+
+// Any of the smaller windows: the n-th button pressed, the n-th combo's item chosen or text
+// typed and left, the n-th field typed into and left, a message answered, a close.
+const char* const kAnyTexts[] = {"", "1", "10", "99", "00", "12345", "123456789", "ab", "-1", "256", "7:30"};
+
+void ActAny(UIW_WINDOW* w, std::uint8_t action, std::uint8_t operand) {
+  int n = operand & 0x3F;
+  switch (action % 5) {
+    case 0:
+      if (kit::Button* b = NthOf<kit::Button>(w, n); b && b->Selectable()) b->Press();
+      break;
+    case 1:
+      if (auto* combo = NthOf<kit::ComboBox>(w, n)) {
+        if (operand & 0x80) combo->TypeText(kAnyTexts[action / 5 % 11]);
+        else if (combo->ItemCount() > 0) combo->ChooseItem(action / 5 % combo->ItemCount());
+        combo->Event(UI_EVENT(kit::S_NON_CURRENT));
+      }
+      break;
+    case 2:
+      if (auto* f = NthOf<kit::String>(w, n); f && f->Selectable()) {
+        f->SetText(kAnyTexts[action / 5 % 11]);
+        f->Event(UI_EVENT(kit::S_NON_CURRENT));
+      }
+      break;
+    case 3:
+      g_Display->messageBoxes.QueueAnswer(operand & 1 ? kit::Answer::YES : kit::Answer::NO);
+      break;
+    default:
+      if (operand < 16) g_App->events().Put(UI_EVENT(kit::S_CLOSE, w));
+      break;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -453,9 +516,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DriveWith(in, [] { return static_cast<UIW_WINDOW*>(g_TfeDlg); }, ActTfe);
     OpenRufgruppenDlg();
     DriveWith(in, [] { return static_cast<UIW_WINDOW*>(g_RufgruppenDlg); }, ActRufgruppen);
+    FillChefSek(in);
+    OpenChefSekDlg();
+    DriveWith(in, [] { return static_cast<UIW_WINDOW*>(g_ChefSekDlg); }, ActAny);
+    for (void (*open)() : {OpenFreiNr1, OpenFreiNr2, OpenFreiNr3}) {
+      open();
+      DriveWith(in, [] { return FindOpenWindow(FREI_NR_NAME); }, ActAny);
+    }
+    OpenWinVirtTln();
+    DriveWith(in, [] { return FindOpenWindow(VIRT_TLN_NAME); }, ActAny);
+    OpenX31Dlg();
+    DriveWith(in, [] { return FindOpenWindow(X31_NAME); }, ActAny);
+    OpenWinAlarm();
+    DriveWith(in, [] { return static_cast<UIW_WINDOW*>(g_WinAlarm); }, ActAny);
   }
   g_Display->messageBoxes.answers.clear();
   g_Display->messageBoxes.shown.clear();
-  if (g_DialogOpen != 0 || (g_KfgRecord && g_KfgRecord->AnlageWindow) || g_TlnDlg || g_VertDlg || g_TfeDlg || g_RufgruppenDlg) abort();
+  if (g_DialogOpen != 0 || (g_KfgRecord && g_KfgRecord->AnlageWindow) || g_TlnDlg || g_VertDlg || g_TfeDlg || g_RufgruppenDlg ||
+      g_ChefSekDlg || g_WinAlarm || FindOpenWindow(FREI_NR_NAME) || FindOpenWindow(VIRT_TLN_NAME) ||
+      FindOpenWindow(X31_NAME))
+    abort();
   return 0;
 }
