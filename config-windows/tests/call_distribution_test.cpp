@@ -246,10 +246,10 @@ TEST_F(VertTest, OnlyTheShownPageHoldsAGrid) {
   }
   // A box ticked on one page is in the record when the page goes.
   MsnEntry* e = Unit(0).MsnTables[0]->Entries;
+  const char before = e[9].Ava[4][g_KfgRecord->KfgSystemBlock.TlnCount + 1];
   ASSERT_TRUE(user.Press(InDlg("LASTB")));
-  const char ticked = e[9].Ava[4][g_KfgRecord->KfgSystemBlock.TlnCount + 1];
   ShowPage(3);
-  EXPECT_EQ(e[9].Ava[4][g_KfgRecord->KfgSystemBlock.TlnCount + 1], ticked);
+  EXPECT_NE(e[9].Ava[4][g_KfgRecord->KfgSystemBlock.TlnCount + 1], before);
 }
 
 // ---- day schedules -------------------------------------------------------------------------------------
