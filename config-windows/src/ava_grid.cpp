@@ -91,9 +91,9 @@ void ToggleAvaRow(CKfgRecord& record, UIW_BUTTON& button, AvaFlags& row, CAvaGri
 }
 
 void AddAvaSummaryRow(UIW_GROUP& group, CKfgRecord& record, const AvaFlags& row, int y, const char* label,
-                      int lastX) {
+                      int lastX, int width) {
   group.Add(new UIW_PROMPT(4, y, label, MINI));
-  auto* line = new UIW_WINDOW(40, y, 270, 20, MINI | kit::OF_BORDER);
+  auto* line = new UIW_WINDOW(40, y, width, 20, MINI | kit::OF_BORDER);
   line->Add(new UIW_BORDER());
   line->Add(new UIW_SCROLL_BAR(kit::ScrollBar::VERTICAL));
   int x = 10, top = 0;

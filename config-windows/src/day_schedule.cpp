@@ -192,7 +192,7 @@ AvaFlags* CRufzu::Variants(int msnIndex) {
 void CRufzu::AddSummaryRow(int msnIndex, int line, int variant, const char* label) {
   AvaFlags* rows = Variants(msnIndex);
   if (!Summary || !rows || !g_KfgRecord || variant < 0 || variant >= AVA_PROFILE_COUNT) return;
-  AddAvaSummaryRow(*Summary, *g_KfgRecord, rows[variant], line, label, 230);
+  AddAvaSummaryRow(*Summary, *g_KfgRecord, rows[variant], line, label, 230, 270);
 }
 
 UIW_GROUP* CRufzu::MakeDayGroup(int day, const char* dayText) {

@@ -121,7 +121,7 @@ void CTfezu::AddSummaryRow(int unit, int variant, int tfeIndex) {
   if (!Summary || !e || variant < 0 || variant >= AVA_PROFILE_COUNT) return;
   const std::string label = FormatChecked("%d :", {FmtArg(variant + 1)});
   // Seven numbers to a line.
-  AddAvaSummaryRow(*Summary, *g_KfgRecord, e->Ava[variant], 10 + 21 * variant, label.c_str(), 270);
+  AddAvaSummaryRow(*Summary, *g_KfgRecord, e->Ava[variant], 10 + 21 * variant, label.c_str(), 270, 310);
 }
 
 UIW_GROUP* CTfezu::MakeDayGroup(int day, const char* dayText) {

@@ -261,6 +261,37 @@ TEST_F(TfeTest, ChangingAllDaysCopiesProfilesAndTimesOnly) {
   app->windows().Close(g_TfeDlg);
 }
 
+TEST_F(TfeTest, SummaryRowHoldsSevenNumbersALineInsideItsWidth) {
+  Blank(10);
+  Slot(8, "18", 6);
+  for (int i = 0; i < 9; ++i) Slot(11 + i, std::to_string(21 + i).c_str(), 1);
+  std::memset(Entry(0, 0).Ava[1], '0', AVA_FLAG_COUNT);
+  for (int i = 0; i < 9; ++i) Entry(0, 0).Ava[1][11 + i] = '1';
+  ASSERT_NE(Open(), nullptr);
+  PressValue(30102);
+  auto* zu = dynamic_cast<CTfezu*>(g_TfeDlg->Notebook->Page(0));
+  ASSERT_NE(zu, nullptr);
+  // The row window of "2 :" follows its label.
+  kit::Window* line = nullptr;
+  const auto& kids = zu->Summary->Children();
+  for (size_t i = 0; i + 1 < kids.size(); ++i)
+    if (kids[i]->Text() && std::string(kids[i]->Text()) == "2 :") line = dynamic_cast<kit::Window*>(kids[i + 1]);
+  ASSERT_NE(line, nullptr);
+  const int width = line->GetGeometry().width;
+  EXPECT_EQ(width, 310);
+  int shown = 0;
+  for (kit::Object* o : line->Children())
+    if (auto* p = dynamic_cast<kit::Prompt*>(o)) {
+      const auto& g = p->GetGeometry();
+      EXPECT_EQ(g.left, 10 + 40 * (shown % 7)) << shown;
+      EXPECT_EQ(g.top, 9 * (shown / 7)) << shown;
+      EXPECT_LE(g.left + 30, width) << shown;
+      ++shown;
+    }
+  EXPECT_EQ(shown, 9);
+  app->windows().Close(g_TfeDlg);
+}
+
 TEST_F(TfeTest, RingDurationIsClampedWithItsMessage) {
   Blank(10);
   Slot(8, "18", 6);

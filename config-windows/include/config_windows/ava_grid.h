@@ -54,7 +54,8 @@ class CAvaGrid : public UIW_WINDOW {
 void ToggleAvaRow(CKfgRecord& record, UIW_BUTTON& button, AvaFlags& row, CAvaGrid* grid);
 
 // One summary line inside a group, in tenths: the label at (4, y), then a scrolling row window
-// at (40, y), 270 x 20, with the flagged targets' numbers 30 wide from x 10 in steps of 40; a
-// target that would start beyond lastX goes to a new line 9 lower.
+// at (40, y), width x 20, with the flagged targets' numbers 30 wide from x 10 in steps of 40; a
+// target that would start beyond lastX goes to a new line 9 lower (lastX + 40 = width keeps the
+// last number of a line inside the row).
 void AddAvaSummaryRow(UIW_GROUP& group, CKfgRecord& record, const AvaFlags& row, int y, const char* label,
-                      int lastX);
+                      int lastX, int width);
