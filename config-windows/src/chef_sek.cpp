@@ -73,6 +73,7 @@ CChefSekDlg::CChefSekDlg() : CEditWindow(CHEF_SEK_NAME, 100208) {
 
 CChefSekDlg::~CChefSekDlg() {
   for (UIW_COMBO_BOX* combo : TlnCombos) StoreTlnCombo(combo);
+  // A clashing choice not yet left is dropped here too; the combos are going, so nothing is shown.
   for (UIW_COMBO_BOX* combo : NumberCombos) StoreNumberCombo(combo, false);
   if (g_KfgRecord)
     for (int b = 0; b < 6; ++b)
@@ -116,7 +117,7 @@ int CChefSekDlg::StoreTlnCombo(UI_WINDOW_OBJECT* combo) {
   return -1;
 }
 
-int CChefSekDlg::StoreNumberCombo(UI_WINDOW_OBJECT* combo, bool checkPair) {
+int CChefSekDlg::StoreNumberCombo(UI_WINDOW_OBJECT* combo, bool showUndo) {
   for (int j = 0; j < 8; ++j) {
     if (!combo || combo != NumberCombos[j]) continue;
     // Without a current item nothing was chosen: the stored number stays.
@@ -125,11 +126,13 @@ int CChefSekDlg::StoreNumberCombo(UI_WINDOW_OBJECT* combo, bool checkPair) {
     if (value < 1 || value > 256) return j;
     // SekNrA and SekNrB of one set are the first two of its four.
     const int inSet = j % 4;
-    if (checkPair && inSet < 2) {
+    if (inSet < 2) {
       const int other = j - inSet + (1 - inSet);
       if (*NumberBytes[other] == value - 1) {
-        NumberCombos[j]->SetText(Decimal(*NumberBytes[j] + 1).c_str());
-        NumberCombos[j]->Redisplay();
+        if (showUndo) {
+          NumberCombos[j]->SetText(Decimal(*NumberBytes[j] + 1).c_str());
+          NumberCombos[j]->Redisplay();
+        }
         return j;
       }
     }

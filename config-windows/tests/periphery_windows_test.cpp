@@ -145,6 +145,25 @@ TEST_F(ChefSekTest, RolesNumbersAndFlags) {
   EXPECT_EQ(set1.SekNrB, 4);
 }
 
+// A clashing choice not yet left is not stored when the dialog closes at once: the pair stays
+// unequal, in either combo of the pair.
+TEST_F(ChefSekTest, ClashChosenThenClosedKeepsThePair) {
+  struct Case { int combo; const char* text; };
+  for (Case c : {Case{49, "3"}, Case{47, "5"}}) {
+    SCOPED_TRACE(c.combo);
+    NewRecord(14);
+    KfgChefSek& set1 = Sys().ChefSekEntry[0];
+    set1.SekNrA = 2;
+    set1.SekNrB = 4;
+    ASSERT_NE(Open(10226, CHEF_SEK_NAME), nullptr);
+    ASSERT_TRUE(user.ChooseText(Combo(c.combo), c.text)) << user.lastError;
+    Close(CHEF_SEK_NAME);
+    EXPECT_EQ(g_ChefSekDlg, nullptr);
+    EXPECT_EQ(set1.SekNrA, 2);
+    EXPECT_EQ(set1.SekNrB, 4);
+  }
+}
+
 // A combo without a current item keeps the stored number (it does not store 255).
 TEST_F(ChefSekTest, NoCurrentItemKeepsTheNumber) {
   NewRecord(14);

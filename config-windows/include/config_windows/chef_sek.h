@@ -15,9 +15,11 @@ class CChefSekDlg : public CEditWindow {
   ~CChefSekDlg() override;
   void FillTlnCombo(int index, char* text);
   void FillNumberCombo(int index, std::uint8_t* value);
-  // The combo's choice into its field; -1 when the object is none of the dialog's combos.
+  // The combo's choice into its field; -1 when the object is none of the dialog's combos. A
+  // SekNrA equal to its set's SekNrB (or the reverse) is never stored; showUndo puts the stored
+  // number back into the combo.
   int StoreTlnCombo(UI_WINDOW_OBJECT* combo);
-  int StoreNumberCombo(UI_WINDOW_OBJECT* combo, bool checkPair);
+  int StoreNumberCombo(UI_WINDOW_OBJECT* combo, bool showUndo);
 
   UIW_COMBO_BOX* TlnCombos[6] = {};
   char* TlnTexts[6] = {};
