@@ -70,11 +70,10 @@ int X31PortPresent() {
 
 namespace {
 
-void ShowHelpFile(const char* file) {
+// command: HELP_CONTENTS or HELP_FINDER, the file's contents or index page.
+void ShowHelpFile(const char* file, unsigned command) {
   if (!kit::App()) return;
-  plat::HWND owner = g_MainWindow ? g_MainWindow->WindowHandle : 0;
-  // Context 0 stands for the contents page.
-  kit::App()->display().Help().ShowContext(owner, file, 0);
+  kit::WinHelp(g_MainWindow ? g_MainWindow->WindowHandle : 0, file, command, 0);
 }
 
 void OpenFwzCodeDialog() {
@@ -318,8 +317,9 @@ MenuCommandFn MenuCommand(int value) {
       };
     case 10540: case 10550: case 10560: case 10570: case 10580:
       return [value] { SwitchLanguage(value); };
-    case 10610: return [] { ShowHelpFile("WINHELP.HLP"); };
-    case 10620: case 10630: return [] { ShowHelpFile("Tarvel98.hlp"); };
+    case 10610: return [] { ShowHelpFile("WINHELP.HLP", kit::HELP_CONTENTS); };
+    case 10620: return [] { ShowHelpFile("Tarvel98.hlp", kit::HELP_CONTENTS); };
+    case 10630: return [] { ShowHelpFile("Tarvel98.hlp", kit::HELP_FINDER); };
     case 10640:
       return [] { Show(new CStoredDlg("INFO_UEBER")); };
     case 11001:

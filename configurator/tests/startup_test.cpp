@@ -1,5 +1,8 @@
 // Start-up, the password window and shut-down of the whole program under a script.
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "config_model/kfg_messages.h"
 #include "configurator/help.h"
@@ -263,6 +266,42 @@ TEST_F(StartupTest, HelpContextsByNamePointer) {
   EXPECT_EQ(help(same.c_str()), 100186ul);
   EXPECT_EQ(help(g_HelpTable[11].Name), 100100ul);
   EXPECT_EQ(display.help.shown.back().file, "Tarvel98.hlp");
+}
+
+// The help window finds a context's topic as help/<file stem>/<context>.html beside the program;
+// a missing page shows only "no help on this topic".
+TEST_F(StartupTest, EveryHelpContextPassedHasATopic) {
+  LoadShell();
+  InitHelpTable();
+  const std::filesystem::path help = std::filesystem::path(CTI_PROGRAM_DIR) / "help";
+  // The port dialog and the phone book pass 200072 and 100346 in this program.
+  std::vector<unsigned long> contexts = {HELP_CONTEXT_MAIN_WINDOW, HELP_CONTEXT_PASSWORD_WINDOW, 200072, 100346};
+  // No window builds an object under the names LVFV 29 and 30 (pairs 9 and 10).
+  for (int i = 0; g_HelpTable[i].Context; ++i)
+    if (i != 9 && i != 10) contexts.push_back(g_HelpTable[i].Context);
+  for (unsigned long c : contexts)
+    EXPECT_TRUE(std::filesystem::exists(help / "Tarvel98" / (std::to_string(c) + ".html"))) << c;
+
+  struct Case {
+    int command;
+    const char* file;
+    const char* stem;
+    const char* topic;
+  } menu[] = {
+      {10610, "WINHELP.HLP", "WINHELP", "contents"},
+      {10620, "Tarvel98.hlp", "Tarvel98", "contents"},
+      {10630, "Tarvel98.hlp", "Tarvel98", "index"},
+  };
+  for (const Case& c : menu) {
+    SCOPED_TRACE(c.command);
+    display.help.shown.clear();
+    display.help.topics.clear();
+    RunMenuCommand(c.command);
+    ASSERT_EQ(display.help.shown.size(), 1u);
+    EXPECT_EQ(display.help.shown[0].file, c.file);
+    EXPECT_EQ(display.help.topics[0], c.topic);
+    EXPECT_TRUE(std::filesystem::exists(help / c.stem / (std::string(c.topic) + ".html")));
+  }
 }
 
 }  // namespace
