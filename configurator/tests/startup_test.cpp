@@ -282,6 +282,14 @@ TEST_F(StartupTest, EveryHelpContextPassedHasATopic) {
   for (unsigned long c : contexts)
     EXPECT_TRUE(std::filesystem::exists(help / "Tarvel98" / (std::to_string(c) + ".html"))) << c;
 
+  {  // F1 on the password window: its own context, not the main window's
+    CWinPassWort password;
+    display.help.shown.clear();
+    password.Event(UI_EVENT(kit::L_HELP));
+    ASSERT_FALSE(display.help.shown.empty());
+    EXPECT_EQ(display.help.shown.back().context, 100203ul);
+  }
+
   struct Case {
     int command;
     const char* file;
