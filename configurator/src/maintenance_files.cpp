@@ -2,6 +2,7 @@
 // and renamed over it when the read is complete, so that a broken-off read leaves the chosen
 // file as it was.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,7 +15,11 @@
 int OpenJobTempFile(CJobWindow* job) {
   std::string temp = std::string(g_PathBuffer) + ".XXXXXX";
   const int fd = mkstemp(temp.data());
-  std::FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  // mkstemp makes the file owner-only; the renamed dump gets the mode of a file made as usual.
+  const mode_t mask = umask(0);
+  umask(mask);
+  const bool moded = fd >= 0 && fchmod(fd, 0666 & ~mask) == 0;
+  std::FILE* f = moded ? fdopen(fd, "wb") : nullptr;
   if (!f) {
     if (fd >= 0) {
       close(fd);

@@ -131,6 +131,21 @@ TEST_F(MaintenanceTest, MusicOnHoldReadHasTheHeaderAndTheRange) {
   EXPECT_TRUE(file.substr(44) == Bytes(Sim(0x190000, 0x10000)));
 }
 
+// The dump is written under a temporary name first; the renamed file has the mode any new
+// file gets, not the temporary file's owner-only one.
+TEST_F(MaintenanceTest, AReadFileHasTheModeOfANewFile) {
+  const mode_t old = umask(027);
+  display.fileDialogs.QueuePath(Path("music.moh"));
+  Menu(10183);
+  UntilDone("read", [this] { EXPECT_EQ(MemoryReads(), 512); });
+  Close();
+  Run();
+  umask(old);
+  struct stat st {};
+  ASSERT_EQ(stat(Path("music.moh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 TEST_F(MaintenanceTest, AShortMusicOnHoldFileIsPaddedWithZeros) {
   std::string file(reinterpret_cast<const char*>(g_MohWaveHeader), 44);
   for (int i = 0; i < 1000; ++i) file.push_back(static_cast<char>(i * 3 + 1));

@@ -36,6 +36,7 @@ extern const double g_MohFilter[MOH_TAPS];
 // Converts the .wav file into a .moh file beside it (the name's extension replaced); every
 // refusal shows its message and leaves no .moh file. 1 when the file was written.
 int ConvertWavToMoh(const char* path);
-// The output path of an input path: the file name's extension replaced by ".moh" (added when
-// the file name has none); "" when that is the input itself.
+// The output path of an input path: everything from the file name's last '.' replaced by
+// ".moh"; "" when the file name has no '.' (a dotted folder does not count) or the result is
+// the input itself.
 std::string MohPathOf(const std::string& path);
