@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/language_tables.h"
+#include "common/message.h"
 #include "configurator/wave_moh.h"
 #include "kit/services.h"
 
@@ -206,8 +207,7 @@ TEST_F(WaveMohTest, OutputPathUsesTheFileNamesLastDot) {
   // A dotted folder and a file name without a dot: nothing is written beside or above it.
   const std::string plain = Write("sounds.v1/tune", Wav(w));
   EXPECT_EQ(ConvertWavToMoh(plain.c_str()), 0);
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_NE(boxes.shown[0].text.find(plain), std::string::npos);
+  EXPECT_EQ(Texts(), std::vector<std::string>{FormatChecked(MsgItem(718), {FmtArg(plain)})});
   EXPECT_FALSE(fs::exists(dir / "sounds.moh"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "sounds.v1"), fs::directory_iterator()), 1);
   // A .moh input would be overwritten by its own conversion.
@@ -319,7 +319,9 @@ TEST_F(WaveMohTest, CheckRefusesWhatTheExchangeCannotPlay) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(CheckWaveStream(f), r.result);
-    if (r.result) EXPECT_EQ(std::ftell(f), static_cast<long>(r.bytes.size() - 100));
+    if (r.result) {
+      EXPECT_EQ(std::ftell(f), static_cast<long>(r.bytes.size() - 100));
+    }
     std::fclose(f);
     EXPECT_EQ(Texts(), r.texts);
   }
