@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/format.h"
 #include "common/language_tables.h"
 #include "config_model/text_field.h"
 #include "config_windows/editing_window.h"
@@ -106,4 +107,9 @@ void AddAvaSummaryRow(UIW_GROUP& group, CKfgRecord& record, const AvaFlags& row,
     x += 40;
   }
   group.Add(line);
+}
+
+std::string AvaUnitText(const CAnlUnit& unit, int unitIndex) {
+  const char* role = unitIndex == 1 ? MenItem(182) : unit.Role == UNIT_ROLE_MASTER ? MsgItem(755) : MenItem(183);
+  return FormatChecked("%s %s", {FmtArg(role), FmtArg(unit.GetModelText())});
 }

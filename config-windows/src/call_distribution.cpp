@@ -96,13 +96,11 @@ CVertDlg::CVertDlg(const char* name) : CEditWindow(name, 100227) {
   toolBar->Add(views);
   auto* ports = new UIW_GROUP(16, 0, 52, 4, nullptr);
   if (u0) {
-    // The rights-class text MEN 181 cannot name the master: its own text does.
-    const char* role = u0->Role == UNIT_ROLE_MASTER ? MsgItem(755) : MenItem(183);
-    ports->Add(new UIW_PROMPT(1, 1, FormatChecked("%s %s", {FmtArg(role), FmtArg(u0->GetModelText())}).c_str()));
+    ports->Add(new UIW_PROMPT(1, 1, AvaUnitText(*u0, 0).c_str()));
     AddPortButtons(*ports, 0);
   }
   if (u1) {
-    ports->Add(new UIW_PROMPT(26, 1, FormatChecked("%s %s", {FmtArg(MenItem(182)), FmtArg(u1->GetModelText())}).c_str()));
+    ports->Add(new UIW_PROMPT(26, 1, AvaUnitText(*u1, 1).c_str()));
     AddPortButtons(*ports, 1);
   }
   NumberByValue(*views);

@@ -95,12 +95,10 @@ CTfeDlg::CTfeDlg(const char* name) : CEditWindow(name, 0) {
   toolBar->Add(views);
   auto* units = new UIW_GROUP(19, 0, 47, 4, nullptr);
   if (u0) {
-    // The rights-class text MEN 181 cannot name the master: its own text does.
-    const char* role = u0->Role == UNIT_ROLE_MASTER ? MsgItem(755) : MenItem(183);
-    units->Add(new UIW_PROMPT(1, 1, FormatChecked("%s %s", {FmtArg(role), FmtArg(u0->GetModelText())}).c_str()));
+    units->Add(new UIW_PROMPT(1, 1, AvaUnitText(*u0, 0).c_str()));
   }
   if (u1)
-    units->Add(new UIW_PROMPT(24, 1, FormatChecked("%s %s", {FmtArg(MenItem(182)), FmtArg(u1->GetModelText())}).c_str()));
+    units->Add(new UIW_PROMPT(24, 1, AvaUnitText(*u1, 1).c_str()));
   toolBar->Add(units);
   toolBar->Add(new UIW_GROUP(66, 0, 16, 4, nullptr));
   Add(toolBar);

@@ -27,6 +27,10 @@ std::vector<AvaTarget> AvaFlaggedTargets(CKfgRecord& record, const AvaFlags& row
 // the 86 flag characters are written: the row has no terminator.
 void FillAvaRow(CKfgRecord& record, AvaFlags& row, bool on);
 
+// The tool bar's name of a unit of the windows over these rows: its role and model. The
+// rights-class text MEN 181 cannot name the master, so the master has its own text.
+std::string AvaUnitText(const CAnlUnit& unit, int unitIndex);
+
 // The check boxes of five variant rows: one column of a prompt and five boxes per target,
 // columns 5 cells apart, with a horizontal scroll bar. FirstBox is the row-1 box of the first
 // extension or call-group column ("FIRSTB"), LastBox the row-5 box of the last column
