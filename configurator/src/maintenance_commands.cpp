@@ -107,6 +107,7 @@ void RegisterMaintenanceJobs() {
   SetJobHandler(JOB_LD_ERASE, JobEraseAnswer);
   SetJobHandler(JOB_FLASH_INFO, JobFlashInfo);
   SetJobHandler(JOB_FLASH_SWITCH, JobFlashSwitch);
+  RegisterRemoteJobs();
   RegisterMenuWindow(10181, [] { FileJob(FILEDLG_MOH | FILEDLG_OPEN, JOB_MOH_WRITE); });
   RegisterMenuWindow(10182, [] { FileJob(FILEDLG_LD | FILEDLG_OPEN, JOB_LD_WRITE); });
   RegisterMenuWindow(10183, [] { FileJob(FILEDLG_MOH, JOB_MOH_READ); });

@@ -5,6 +5,7 @@
 
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_requests.h"
+#include "configurator/maintenance_jobs.h"
 #include "platform/heap.h"
 #include "shell_fixture.h"
 
@@ -287,6 +288,61 @@ TEST_F(DispatchTest, RemoteMaintenanceCodeNeedsAWaitingJobAndTheFullCode) {
   Frame(0x18, 29, 0x1234, {'A', 'B', '1', '2'});
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.front(), std::make_pair(0x18, 36));
+}
+
+// The session job's own answers: the opening and the active notice set the status, a refusal
+// of either end closes the session in the title; anything else leaves the window as it was.
+TEST_F(DispatchTest, RemoteMaintenanceJobTakesItsAnswers) {
+  RegisterRemoteJobs();
+  struct Row {
+    int mode;
+    unsigned char type, item;
+    int status, close;  // MSG numbers; 0: unchanged
+    int active;
+  };
+  const Row rows[] = {
+      {JOB_FWZ_START, 0x19, 29, 114, 0, 1},  {JOB_FWZ_START, 0x19, 35, 113, 30, 0},
+      {JOB_FWZ_START, 0x1D, 29, 76, 30, 0},  {JOB_FWZ_END, 0x1D, 30, 77, 30, 0},
+      {JOB_FWZ_START, 0x18, 35, 0, 0, 0},    {JOB_FWZ_START, 0x1D, 35, 0, 0, 0},
+  };
+  g_ServiceMode = 1;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.mode << " " << int(r.type) << "/" << int(r.item));
+    auto* job = new CJobWindow(nullptr, r.mode);
+    g_MainWindow->JobWindow = job;
+    job->SessionOpen = 1;
+    g_FwzSessionActive = r.type == 0x1D ? 1 : 0;
+    g_MainWindow->UpdateTitle();
+    const std::string status = job->StatusLine->Text(), close = job->CloseButton->Text();
+    Frame(r.type, r.item, 0x1234);
+    EXPECT_EQ(std::string(job->StatusLine->Text()), r.status ? MsgItem(r.status) : status);
+    EXPECT_EQ(std::string(job->CloseButton->Text()), r.close ? MsgItem(r.close) : close);
+    EXPECT_EQ(g_FwzSessionActive, r.active || (r.status == 0 && r.type == 0x1D) ? 1 : 0);
+    EXPECT_EQ(std::string(g_MainWindow->Text()).rfind(MsgItem(38), 0) == 0, g_FwzSessionActive == 1);
+    EXPECT_EQ(job->SessionOpen, r.item == 29 && r.type == 0x19 ? 0 : 1);
+    g_MainWindow->JobWindow = nullptr;
+    delete job;
+  }
+  g_ServiceMode = 0;
+  g_FwzSessionActive = 0;
+}
+
+// ANL item 12: its answer ends the session and waits; after 10 s the window says the exchange
+// restarts and closes.
+TEST_F(DispatchTest, ItemTwelveAnswerWaitsAndCloses) {
+  RegisterRemoteJobs();
+  auto* job = new CJobWindow(nullptr, JOB_ANL_ITEM0C);
+  g_MainWindow->JobWindow = job;
+  Frame(0x18, 3, 0x1234);  // not its answer
+  EXPECT_TRUE(sent.empty());
+  Frame(0x18, 12, 0x1234);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], std::make_pair(0x10, int(ANL_KFG_ENDE)));
+  EXPECT_EQ(std::string(job->StatusLine->Text()), MsgItem(151));
+  ASSERT_TRUE(job->WaitTimer && job->WaitTimer->Running());
+  EXPECT_EQ(job->WaitTimer->Interval(), 10000ul);
+  g_MainWindow->JobWindow = nullptr;
+  delete job;
 }
 
 // Every row of the dispatch table in a line mode without a call: whether the frame reaches

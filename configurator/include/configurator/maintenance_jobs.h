@@ -41,3 +41,8 @@ int CheckLdFileSize(const char* path);
 
 // Handlers, starters and the menu commands 10181 to 10185.
 void RegisterMaintenanceJobs();
+
+// The remote-maintenance session (its start and its end) and ANL item 12 (remote_jobs.cpp).
+void JobFwzSession(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+void JobAnlItem0C(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+void RegisterRemoteJobs();

@@ -1,0 +1,49 @@
+// The remote-maintenance session's job and the job behind "read the configuration from the
+// exchange" (ANL item 12): both only react to a few answers; the session itself is opened and
+// closed by the main window's frame handling.
+#include "common/language_tables.h"
+#include "configurator/job_state.h"
+#include "configurator/main_window.h"
+#include "configurator/maintenance_jobs.h"
+#include "exchange_link/cti_requests.h"
+#include "maintenance_frame.h"
+
+namespace {
+constexpr unsigned char MI_FWZ_OPEN = 29, MI_FWZ_CLOSE = 30, MI_FWZ_ACTIVE = 35;
+
+void TitleChanged() {
+  if (g_MainWindow) g_MainWindow->UpdateTitle();
+}
+}  // namespace
+
+void JobFwzSession(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {
+  const MaintAnswer a(wParam, buf);
+  if (a.Is(MT_SET_ANSWER, MI_FWZ_OPEN)) {
+    ShowJobStatus(job, MsgItem(114));
+    job->SessionOpen = 0;
+    g_FwzSessionActive = 1;
+    TitleChanged();
+  } else if (a.Is(MT_SET_ANSWER, MI_FWZ_ACTIVE)) {
+    SetCloseText(job, MsgItem(30));
+    ShowJobStatus(job, MsgItem(113));
+  } else if (a.Is(MT_SET_ERROR, MI_FWZ_OPEN) || a.Is(MT_SET_ERROR, MI_FWZ_CLOSE)) {
+    SetCloseText(job, MsgItem(30));
+    ShowJobStatus(job, MsgItem(a.Item == MI_FWZ_OPEN ? 76 : 77));
+    g_FwzSessionActive = 0;
+    TitleChanged();
+  }
+}
+
+void JobAnlItem0C(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {
+  const MaintAnswer a(wParam, buf);
+  if (!a.Is(MT_GET_ANSWER, MI_ITEM0C)) return;
+  CtiGetAnlKfgEnde();
+  ShowJobStatus(job, MsgItem(151));
+  StartWaitTimer(job);
+}
+
+void RegisterRemoteJobs() {
+  SetJobHandler(JOB_FWZ_START, JobFwzSession);
+  SetJobHandler(JOB_FWZ_END, JobFwzSession);
+  SetJobHandler(JOB_ANL_ITEM0C, JobAnlItem0C);
+}
