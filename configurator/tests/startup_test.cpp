@@ -276,9 +276,7 @@ TEST_F(StartupTest, EveryHelpContextPassedHasATopic) {
   const std::filesystem::path help = std::filesystem::path(CTI_PROGRAM_DIR) / "help";
   // The port dialog and the phone book pass 200072 and 100346 in this program.
   std::vector<unsigned long> contexts = {HELP_CONTEXT_MAIN_WINDOW, HELP_CONTEXT_PASSWORD_WINDOW, 200072, 100346};
-  // No window builds an object under the names LVFV 29 and 30 (pairs 9 and 10).
-  for (int i = 0; g_HelpTable[i].Context; ++i)
-    if (i != 9 && i != 10) contexts.push_back(g_HelpTable[i].Context);
+  for (int i = 0; g_HelpTable[i].Context; ++i) contexts.push_back(g_HelpTable[i].Context);
   for (unsigned long c : contexts)
     EXPECT_TRUE(std::filesystem::exists(help / "Tarvel98" / (std::to_string(c) + ".html"))) << c;
 
