@@ -1,6 +1,6 @@
 // The WAV to music-on-hold converter: its refusals (each with its text, no .moh left), the
-// output path, and converted files against a plain transcription of the resampler written
-// here, apart from the converter (it shares only the coefficient table).
+// output path, converted files against the oracle (moh_oracle.h) and against golden files,
+// and a file made by another program (sox).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,103 +17,15 @@
 #include "common/message.h"
 #include "configurator/wave_moh.h"
 #include "kit/services.h"
+#include "moh_oracle.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void Put16(std::string& s, unsigned v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, std::uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
-
-struct WavSpec {
-  unsigned tag = 1, channels = 1, blockAlign = 1, bits = 8;
-  std::uint32_t rate = 8000;
-  std::uint32_t fmtLen = 16;
-  std::string beforeFmt;   // chunks between "WAVE" and "fmt "
-  std::string beforeData;  // chunks between "fmt " and "data"
-  std::string data;
-  std::int64_t dataLen = -1;  // the length written in the "data" chunk; -1: the data's own
-};
-
-std::string Wav(const WavSpec& w) {
-  std::string s = "RIFF";
-  Put32(s, 0);  // the readers take the RIFF size as it stands
-  s += "WAVE" + w.beforeFmt + "fmt ";
-  Put32(s, w.fmtLen);
-  std::string fmt;
-  Put16(fmt, w.tag);
-  Put16(fmt, w.channels);
-  Put32(fmt, w.rate);
-  Put32(fmt, w.rate * w.blockAlign);
-  Put16(fmt, w.blockAlign);
-  Put16(fmt, w.bits);
-  fmt.resize(w.fmtLen, '\0');
-  s += fmt + w.beforeData + "data";
-  Put32(s, w.dataLen < 0 ? static_cast<std::uint32_t>(w.data.size()) : static_cast<std::uint32_t>(w.dataLen));
-  return s + w.data;
-}
-
-std::string Chunk(const std::string& id, const std::string& body) {
-  std::string s = id;
-  Put32(s, static_cast<std::uint32_t>(body.size()));
-  s += body;
-  if (body.size() & 1) s += '\x5A';  // the pad byte
-  return s;
-}
-
-// ---- the oracle ------------------------------------------------------------------------
-const double kTaps[330] = {
-#include "moh_filter.inc"
-};
-
-// Frames as the input's values: one int a channel (8-bit as stored, 16-bit signed).
-std::vector<unsigned char> Oracle(const std::vector<std::vector<int>>& frames, int rate, int channels, int bytes) {
-  const long d = 88200 / rate, e = 88200 / 8000;
-  const long F = static_cast<long>(frames.size());
-  const long S = (F * d + 330 + e - 1) / e;
-  float x[330] = {};
-  long next = 0;
-  std::vector<unsigned char> out;
-  for (long t = 0; static_cast<long>(out.size()) < S && out.size() < 65536; ++t) {
-    if (t % d == 0 && next < F) {
-      int sum = 0;
-      for (int ch = 0; ch < channels; ++ch) {
-        const int v = frames[static_cast<std::size_t>(next)][static_cast<std::size_t>(ch)];
-        sum += bytes == 1 ? (v - 128) * 256 : v;
-      }
-      x[0] = static_cast<float>(sum);
-      ++next;
-    }
-    double y = 0;
-    for (int k = 0; k < 330; ++k) y += kTaps[k] * x[k];
-    for (int k = 329; k > 0; --k) x[k] = x[k - 1];
-    if ((t + 1) % e == 0) {
-      if (channels == 2) y *= 0.5;
-      long v = static_cast<long>(y);  // truncated
-      if (v < -32767) v = -32767;
-      if (v > 32767) v = 32767;
-      out.push_back(static_cast<unsigned char>((v / 256 + 128) % 256));
-    }
-  }
-  while (out.size() < 65536) out.push_back(128);
-  return out;
-}
-
-std::string Encode(const std::vector<std::vector<int>>& frames, int bytes) {
-  std::string s;
-  for (const auto& f : frames)
-    for (int v : f) {
-      if (bytes == 1) s += static_cast<char>(v);
-      else Put16(s, static_cast<unsigned>(v) & 0xFFFF);
-    }
-  return s;
-}
+using mohoracle::Chunk;
+using mohoracle::Wav;
+using mohoracle::WavSpec;
 
 struct WaveMohTest : ::testing::Test {
   kit::ScriptedMessageBoxes boxes;
@@ -134,6 +46,17 @@ struct WaveMohTest : ::testing::Test {
   static std::string Read(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
+  }
+  // The music-on-hold download takes the file: CheckWaveFile's check, silent, positioned at
+  // the data.
+  void ExpectPassesCheck(const std::string& path, long dataAt) {
+    boxes.shown.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    EXPECT_EQ(CheckWaveStream(f), 1) << path;
+    EXPECT_EQ(std::ftell(f), dataAt) << path;
+    std::fclose(f);
+    EXPECT_TRUE(boxes.shown.empty()) << path;
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> t;
@@ -261,7 +184,7 @@ TEST_F(WaveMohTest, ConvertedFilesMatchTheOracleAndPassTheCheck) {
     w.blockAlign = static_cast<unsigned>(r.channels * r.bytes);
     w.bits = static_cast<unsigned>(8 * r.bytes);
     w.beforeData = r.beforeData;
-    w.data = Encode(frames, r.bytes);
+    w.data = mohoracle::Encode(frames, r.bytes);
     if (r.extraDataLen) w.dataLen = static_cast<std::int64_t>(w.data.size()) + r.extraDataLen;
     const std::string in = Write(std::string(r.name) + ".wav", Wav(w));
     ASSERT_EQ(ConvertWavToMoh(in.c_str()), 1);
@@ -270,7 +193,7 @@ TEST_F(WaveMohTest, ConvertedFilesMatchTheOracleAndPassTheCheck) {
     const std::string moh = Read(out);
     ASSERT_EQ(moh.size(), 44u + 65536u);
     EXPECT_EQ(moh.substr(0, 44), std::string(reinterpret_cast<const char*>(g_MohWaveHeader), 44));
-    const std::vector<unsigned char> want = Oracle(frames, r.rate, r.channels, r.bytes);
+    const std::vector<unsigned char> want = mohoracle::Resample(frames, r.rate, r.channels, r.bytes);
     const std::string samples = moh.substr(44);
     std::size_t firstDiff = 0;
     while (firstDiff < want.size() && static_cast<unsigned char>(samples[firstDiff]) == want[firstDiff]) ++firstDiff;
@@ -278,12 +201,7 @@ TEST_F(WaveMohTest, ConvertedFilesMatchTheOracleAndPassTheCheck) {
     // Not all silence or all clipped: the input reached the output.
     EXPECT_NE(samples.find_first_not_of(std::string("\x80\x00\xFF", 3)), std::string::npos);
 
-    std::FILE* f = std::fopen(out.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(CheckWaveStream(f), 1);
-    EXPECT_EQ(std::ftell(f), 44);
-    std::fclose(f);
-    EXPECT_TRUE(boxes.shown.empty());
+    ExpectPassesCheck(out, 44);
   }
 }
 
@@ -325,6 +243,47 @@ TEST_F(WaveMohTest, CheckRefusesWhatTheExchangeCannotPlay) {
     std::fclose(f);
     EXPECT_EQ(Texts(), r.texts);
   }
+}
+
+// The golden files in tests/data/moh came from the oracle, which links nothing of the
+// program. After a deliberate change to the resampler's arithmetic or to the inputs, write
+// them anew with
+//   cmake --build build/asan --target moh_golden && build/asan/tests/moh_golden configurator/tests/data/moh
+// and say in the commit why the bytes changed.
+TEST_F(WaveMohTest, ConversionsEqualTheGoldenFiles) {
+  for (const mohoracle::Golden& g : mohoracle::kGolden) {
+    SCOPED_TRACE(g.name);
+    const std::string base = std::string(CTI_TEST_DATA_DIR) + "/moh/" + g.name;
+    const std::string wav = Read(base + ".wav"), golden = Read(base + ".moh");
+    ASSERT_EQ(golden.size(), 44u + 65536u);
+    // The oracle still makes them: they can be regenerated.
+    EXPECT_TRUE(g.wav() == wav);
+    EXPECT_TRUE(mohoracle::Moh(wav) == golden);
+    const std::string in = Write(std::string(g.name) + ".wav", wav);
+    ASSERT_EQ(ConvertWavToMoh(in.c_str()), 1);
+    const std::string moh = Read((dir / (std::string(g.name) + ".moh")).string());
+    ASSERT_EQ(moh.size(), golden.size());
+    std::size_t firstDiff = 0;
+    while (firstDiff < moh.size() && moh[firstDiff] == golden[firstDiff]) ++firstDiff;
+    EXPECT_EQ(firstDiff, golden.size()) << "first differing byte";
+  }
+}
+
+// A file written by another program: sox's own header passes the download's check, and its
+// conversion equals the oracle's and passes too. scripts/setup installs sox.
+TEST_F(WaveMohTest, AFileMadeBySoxPassesTheCheckAndConverts) {
+  ASSERT_EQ(std::system("sox --version >/dev/null 2>&1"), 0) << "sox is not installed (scripts/setup installs it)";
+  const std::string in = (dir / "sox.wav").string();
+  const std::string cmd = "sox -D -n -r 8000 -b 8 -c 1 -e unsigned-integer '" + in +
+                          "' synth 1.5 sine 440 sine 3400 remix - gain -n -1 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string wav = Read(in);
+  ASSERT_GT(wav.size(), 12000u);
+  ExpectPassesCheck(in, static_cast<long>(wav.size() - 12000));
+  ASSERT_EQ(ConvertWavToMoh(in.c_str()), 1);
+  const std::string out = (dir / "sox.moh").string();
+  EXPECT_TRUE(Read(out) == mohoracle::Moh(wav));
+  ExpectPassesCheck(out, 44);
 }
 
 }  // namespace
