@@ -38,6 +38,7 @@ void JobFlashInfo(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf
   if (a.Type != MT_GET_ANSWER) return FinishJob(job, -1);
   switch (a.Item) {
     case MI_FLASH_BANK:
+      if (FlashBankOf(a) < 0) return FinishJob(job, -1);
       if (UI_WINDOW_OBJECT* group = FindObjectByName("FLASH_AKTIV_TITEL", job)) {
         group->SetText(FormatChecked(MsgItem(176), {FmtArg(static_cast<int>(a.At(10)))}).c_str());
         group->Redisplay();
@@ -76,8 +77,8 @@ void JobFlashInfo(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf
 
 void JobFlashSwitch(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {
   const MaintAnswer a(wParam, buf);
-  if (a.Is(MT_GET_ANSWER, MI_FLASH_BANK)) {
-    const int other = a.At(10) ^ 1;
+  if (a.Is(MT_GET_ANSWER, MI_FLASH_BANK) && FlashBankOf(a) >= 0) {
+    const int other = FlashBankOf(a) ^ 1;
     ShowJobStatus(job, MsgItem(168), other);
     CtiSetAnlItem2D(other);
     return;

@@ -49,6 +49,10 @@ inline constexpr unsigned char MI_DOWNLOAD = 47;
 inline constexpr int VER_OFS_RELEASE = 10, VER_OFS_TEXT = 14, VER_OFS_COUNTRY = 34, VER_OFS_OEM = 39,
                      VER_OFS_FLASH = 51;
 
+// The flash bank an item-45 answer names: 0 or 1, or -1 when the answer names none (too short
+// or out of range), which counts as an error answer.
+inline int FlashBankOf(const MaintAnswer& a) { return a.Has(CTI_OFS_DATA) && a.At(CTI_OFS_DATA) <= 1 ? a.At(CTI_OFS_DATA) : -1; }
+
 #include <string>
 class CJobWindow;
 // Shared by the serial and the ISDN download and the flash window (memory_jobs.cpp).

@@ -81,7 +81,11 @@ void SendNextBlock(CJobWindow* job) {
 // The answers that the serial and the ISDN download share.
 bool FlashAnswer(CJobWindow* job, const MaintAnswer& a) {
   if (a.Is(MT_GET_ANSWER, MI_FLASH_BANK)) {
-    const int other = a.At(CTI_OFS_DATA) ^ 1;
+    if (FlashBankOf(a) < 0) {
+      FinishJob(job, 171);
+      return true;
+    }
+    const int other = FlashBankOf(a) ^ 1;
     ShowJobStatus(job, MsgItem(168), other);
     CtiSetAnlItem2D(other);
     return true;

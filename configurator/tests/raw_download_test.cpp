@@ -155,3 +155,31 @@ TEST_F(RawDownloadTest, AnExchangeThatRunsFromEpromGetsNothing) {
 
 }  // namespace
 }  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+// The flash bank named by an item-45 answer is 0 or 1; a short answer or another number counts
+// as an error answer in each job that reads it: nothing is switched.
+TEST_F(RawDownloadTest, AFlashBankOutOfRangeSwitchesNothing) {
+  using Handler = void (*)(CJobWindow*, plat::WPARAM, const unsigned char*);
+  const Handler handlers[] = {JobLdWriteCapi, JobWriteMemory, JobFlashSwitch, JobFlashInfo};
+  for (Handler h : handlers) {
+    for (const std::vector<unsigned char>& data : {std::vector<unsigned char>{}, {2}, {0xFF}}) {
+      job->Done = 0;
+      framed.clear();
+      unsigned char buf[256] = {};
+      buf[0] = static_cast<unsigned char>(9 + data.size());
+      buf[CTI_OFS_TYPE] = 0x18;
+      buf[CTI_OFS_ITEM] = 45;
+      buf[CTI_OFS_N] = static_cast<unsigned char>(data.size());
+      if (!data.empty()) buf[CTI_OFS_DATA] = data[0];
+      h(job, 9 + data.size(), buf);
+      EXPECT_TRUE(framed.empty()) << data.size();
+      EXPECT_EQ(job->Done, 1) << data.size();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -138,7 +138,11 @@ std::optional<SimMaintenance::Reply> SimMaintenance::Answer(std::uint8_t item, s
       if (op == kDel) {
         if (d.size() < 8) return std::nullopt;
         const std::uint32_t from = Be32(d, 0), to = Be32(d, 4);
-        if (from >= to || !At(from) || !At(to - 1)) break;
+        if (from >= to) break;
+        // A range across a gap in the memory map is refused whole, nothing erased.
+        bool mapped = true;
+        for (std::uint32_t a = from; a < to && mapped; ++a) mapped = At(a) != nullptr;
+        if (!mapped) break;
         for (std::uint32_t a = from; a < to; ++a) *At(a) = 0xFF;
         return r;
       }

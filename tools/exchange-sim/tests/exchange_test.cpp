@@ -119,3 +119,33 @@ TEST(Exchange, PickedRequestsGetErrorAnswersAndStoreNothing) {
   EXPECT_TRUE(ex.Lookup({0, 5, 29, {0x13, 0xFF}}, stored));
   EXPECT_TRUE(ex.Lookup({1, 5, 29, {0x12, 0xFF}}, stored));
 }
+
+// Erasing memory: a range inside the map is erased; one across a gap in the map is refused
+// whole and leaves every byte as it was.
+TEST(Exchange, EraseAcrossAGapInTheMemoryMapIsRefused) {
+  sim::Exchange ex;
+  auto login = ex.Receive(MakeFrame(0x7E, 0xFF, 0, 0x10, 0, {0x29, 14}));
+  ASSERT_EQ(login.size(), 1u);
+  const std::uint16_t lid = ex.LinkId();
+  auto range = [](std::uint32_t from, std::uint32_t to) {
+    return std::vector<std::uint8_t>{std::uint8_t(from >> 24), std::uint8_t(from >> 16), std::uint8_t(from >> 8),
+                                     std::uint8_t(from),       std::uint8_t(to >> 24),   std::uint8_t(to >> 16),
+                                     std::uint8_t(to >> 8),    std::uint8_t(to)};
+  };
+  std::vector<std::uint8_t> before;
+  ex.WithMaintenance([&](sim::SimMaintenance& m) { before = m.Read(0x00E000, 0x100000); });
+  for (auto [from, to] : {std::pair<std::uint32_t, std::uint32_t>{0x00E000, 0x1A0000}, {0x190000, 0x200100}}) {
+    auto answers = ex.Receive(MakeFrame(0x81, 0, lid, 0x13, 44, range(from, to)));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_NE(answers[0][7], 0x1B) << std::hex << from;
+  }
+  std::vector<std::uint8_t> after;
+  ex.WithMaintenance([&](sim::SimMaintenance& m) { after = m.Read(0x00E000, 0x100000); });
+  EXPECT_EQ(after, before);
+  auto answers = ex.Receive(MakeFrame(0x82, 0, lid, 0x13, 44, range(0x190000, 0x1A0000)));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0][7], 0x1B);
+  ex.WithMaintenance([&](sim::SimMaintenance& m) {
+    EXPECT_EQ(m.Read(0x190000, 0x10000), std::vector<std::uint8_t>(0x10000, 0xFF));
+  });
+}
