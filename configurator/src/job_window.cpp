@@ -53,6 +53,7 @@ int FileFailed(CJobWindow* job) {
 }
 
 int OpenJobFile(CJobWindow* job, bool create) {
+  job->DropFile();
   job->FileHandle = std::fopen(g_PathBuffer, create ? "wb" : "rb");
   return job->FileHandle ? 1 : FileFailed(job);
 }
@@ -231,9 +232,15 @@ void CJobWindow::Init() {
   }
 }
 
-CJobWindow::~CJobWindow() {
+void CJobWindow::DropFile() {
   if (FileHandle) std::fclose(FileHandle);
+  FileHandle = nullptr;
   if (!TempPath.empty()) std::remove(TempPath.c_str());
+  TempPath.clear();
+}
+
+CJobWindow::~CJobWindow() {
+  DropFile();
   // An owner the window never showed is still ours.
   if (!closed_ && OwnerWindow && !OwnerWindow->Parent()) delete OwnerWindow;
   delete[] BlockBuffers[0];

@@ -23,6 +23,7 @@ int FileFailed(CJobWindow* job) {
 }
 
 int StartMohWrite(CJobWindow* job) {
+  job->DropFile();
   job->FileHandle = std::fopen(g_PathBuffer, "rb");
   if (!job->FileHandle) return FileFailed(job);
   if (!CheckWaveFile(job)) {

@@ -13,6 +13,7 @@
 #include "maintenance_frame.h"
 
 int OpenJobTempFile(CJobWindow* job) {
+  job->DropFile();
   std::string temp = std::string(g_PathBuffer) + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   // mkstemp makes the file owner-only; the renamed dump gets the mode of a file made as usual.

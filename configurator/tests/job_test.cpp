@@ -2,10 +2,12 @@
 // job's first request, times out when the exchange stays silent and closes the session with
 // the request of its kind. And the main window's frame dispatch on hand-made frames.
 #include <cstring>
+#include <filesystem>
 
+#include "configurator/maintenance_jobs.h"
+#include "configurator/wave_moh.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_requests.h"
-#include "configurator/maintenance_jobs.h"
 #include "platform/heap.h"
 #include "shell_fixture.h"
 
@@ -343,6 +345,46 @@ TEST_F(DispatchTest, ItemTwelveAnswerWaitsAndCloses) {
   EXPECT_EQ(job->WaitTimer->Interval(), 10000ul);
   g_MainWindow->JobWindow = nullptr;
   delete job;
+}
+
+// A second login answer (or a remote-maintenance code) starts the running job again: the file
+// it opened the first time is closed, and a read's partial file beside the chosen one goes.
+TEST_F(DispatchTest, AJobStartedAgainLeavesNoFileOpenOrBehind) {
+  RegisterMaintenanceJobs();
+  WriteFile("music.moh", std::string(reinterpret_cast<const char*>(g_MohWaveHeader), MOH_HEADER_SIZE) + "abc");
+  WriteFile("fw.Ld", std::string(200, 'x'));
+  WriteFile("dump.Ld", "before");
+  const auto openFiles = [] {
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator(); ++it) ++n;
+    return n;
+  };
+  const auto filesInDir = [this] {
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator(dir); it != std::filesystem::directory_iterator(); ++it) ++n;
+    return n;
+  };
+  const struct {
+    std::uint16_t mode;
+    const char* file;
+  } rows[] = {{JOB_MEM_READ, "dump.Ld"}, {JOB_MOH_READ, "dump.Ld"}, {JOB_MOH_WRITE, "music.moh"}, {JOB_LD_WRITE, "fw.Ld"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.mode);
+    const int fds = openFiles(), files = filesInDir();
+    std::snprintf(g_PathBuffer, sizeof g_PathBuffer, "%s/%s", dir.c_str(), r.file);
+    auto* job = new CJobWindow(nullptr, r.mode);
+    g_MainWindow->JobWindow = job;
+    sent.clear();
+    Frame(CTI_ANSWER_ANL, ANL_LINK_ID, 0x1234, {0});
+    Frame(CTI_ANSWER_ANL, ANL_LINK_ID, 0x1234, {0});
+    EXPECT_EQ(sent.size(), 2u) << "the first request once per start";
+    EXPECT_EQ(openFiles(), fds + 1);
+    EXPECT_LE(filesInDir(), files + 1);
+    app->windows().Event(UI_EVENT(kit::S_CLOSE, job));
+    EXPECT_EQ(openFiles(), fds);
+    EXPECT_EQ(filesInDir(), files);
+  }
+  EXPECT_EQ(ReadFile(dir + "/dump.Ld"), "before");
 }
 
 // Every row of the dispatch table in a line mode without a call: whether the frame reaches

@@ -49,6 +49,10 @@ class CJobWindow : public UIW_WINDOW {
   std::FILE* FileHandle = nullptr;
   // A file being written beside its target (memory reads): removed unless put in place.
   std::string TempPath, TargetPath;
+  // Closes the job's file and removes a file being written beside its target. A job is
+  // started again by a second login answer or remote-maintenance code: opening its file
+  // drops the one opened before, which would stay open and, for a read, be left behind.
+  void DropFile();
   std::uint32_t CurAddr = 0;
   std::uint32_t EndAddr = 0;
   unsigned char* BlockBuffers[2] = {nullptr, nullptr};
