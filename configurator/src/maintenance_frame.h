@@ -62,6 +62,10 @@ std::string CountryText(const MaintAnswer& a);
 std::string OemText(const MaintAnswer& a);
 std::uint32_t ReleaseOf(const MaintAnswer& a);
 bool FlashMarked(const MaintAnswer& a);
+// Whether the version answer has started the firmware download (its header is read). Only
+// the first one starts it: a repeated one would take image bytes for the header, and every
+// block after it would go in shifted.
+bool LdDownloadBegun(CJobWindow* job);
 
 // A memory read writes beside the chosen file and puts it in place only when the whole
 // range arrived (maintenance_files.cpp).

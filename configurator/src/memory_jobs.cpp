@@ -129,12 +129,26 @@ void JobReadMemory(CJobWindow* job, plat::WPARAM wParam, const unsigned char* bu
   CtiGetAnlItem2C(job->CurAddr, MEM_BLOCK);
 }
 
+// Its header read from the file, or the file already closed after the last block.
+bool LdDownloadBegun(CJobWindow* job) {
+  return job->FileHandle ? std::ftell(job->FileHandle) != 0 : job->BlockBuffers[0] != nullptr;
+}
+
 void JobWriteMemory(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {
   const MaintAnswer a(wParam, buf);
   if (FlashAnswer(job, a)) return;
-  // The start of the job passes no frame: it goes on as on a SET answer.
-  if (!buf || a.Type == MT_SET_ANSWER) return SendNextBlock(job);
-  if (a.Is(MT_GET_ANSWER, MI_VERSION)) return StartLdDownload(job, wParam, buf);
+  // The start of the job passes no frame: it goes on as on a SET answer. A firmware download
+  // sends its first block on the version answer; a SET answer before it answers no block of
+  // this job, and going on would send the file's header as the image, unchecked.
+  if (!buf) return SendNextBlock(job);
+  if (a.Type == MT_SET_ANSWER) {
+    if (g_JobState == JOB_LD_WRITE && !LdDownloadBegun(job)) return;
+    return SendNextBlock(job);
+  }
+  if (a.Is(MT_GET_ANSWER, MI_VERSION)) {
+    if (LdDownloadBegun(job)) return;  // a repeated one (LdDownloadBegun)
+    return StartLdDownload(job, wParam, buf);
+  }
   CloseFile(job);
   FinishJob(job, 179);
 }

@@ -121,6 +121,7 @@ void JobLdWriteCapi(CJobWindow* job, plat::WPARAM wParam, const unsigned char* b
   const MaintAnswer a(wParam, buf);
   if (FlashAnswer(job, a)) return;
   if (a.Is(MT_GET_ANSWER, MI_VERSION)) {
+    if (LdDownloadBegun(job)) return;  // a repeated one (LdDownloadBegun)
     ResetRawDownload();
     return StartLdDownload(job, wParam, buf);
   }

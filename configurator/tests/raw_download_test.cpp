@@ -153,6 +153,55 @@ TEST_F(RawDownloadTest, AnExchangeThatRunsFromEpromGetsNothing) {
   EXPECT_EQ(job->Done, 1);
 }
 
+// Only the version answer to the job's request starts a download. A repeated one, or over the
+// serial line a SET answer before it, must not restart or start it: the image's first bytes
+// would be taken for the header (or the header sent as the image) and every block shifted.
+TEST_F(RawDownloadTest, OnlyTheFirstVersionAnswerStartsTheDownload) {
+  VersionFromFlash();
+  Answer(0x19, 47);
+  VersionFromFlash();
+  EXPECT_EQ(framed.size(), 1u) << "download mode entered once";
+  std::size_t taken = 0;
+  while (taken < Blocks().size() && taken < 1000) {
+    EXPECT_TRUE(maint.RawBlock(Blocks()[taken])) << taken;
+    ++taken;
+    Answer(0x19, 44);
+  }
+  EXPECT_EQ(Blocks().size(), 586u);
+  EXPECT_TRUE(std::string(maint.Bank(1).begin(), maint.Bank(1).end()) == image);
+}
+
+TEST_F(RawDownloadTest, OverTheSerialLineBlocksStartAtTheImageOnTheFirstVersionAnswer) {
+  std::vector<std::pair<std::uint32_t, std::string>> blocks;  // SET ANL 44: address, data
+  CtiSetSendTap([&](const unsigned char* f, int) {
+    if (f[CTI_OFS_TYPE] != 0x11 || f[CTI_OFS_ITEM] != 44) return;
+    const unsigned char* d = f + CTI_OFS_DATA;
+    blocks.push_back({static_cast<std::uint32_t>(d[0] << 24 | d[1] << 16 | d[2] << 8 | d[3]),
+                      std::string(reinterpret_cast<const char*>(d + 5), 128)});
+  });
+  g_JobState = JOB_LD_WRITE;
+  const auto answer = [this](unsigned char type, unsigned char item, std::vector<unsigned char> data) {
+    unsigned char buf[256] = {};
+    buf[CTI_OFS_TYPE] = type;
+    buf[CTI_OFS_ITEM] = item;
+    buf[CTI_OFS_N] = static_cast<unsigned char>(data.size());
+    if (!data.empty()) std::memcpy(buf + CTI_OFS_DATA, data.data(), data.size());
+    JobWriteMemory(job, 9 + data.size(), buf);
+  };
+  std::vector<unsigned char> version(42, 0);
+  version[41] = 'F';
+  answer(0x19, 0, {});  // a stray SET answer: nothing is sent yet
+  EXPECT_TRUE(blocks.empty());
+  answer(0x18, 3, version);
+  answer(0x18, 3, version);  // repeated: no second start
+  answer(0x19, 44, {});
+  ASSERT_EQ(blocks.size(), 2u);
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    EXPECT_EQ(blocks[k].first, MEM_FLASH_START + 128 * k);
+    EXPECT_TRUE(blocks[k].second == image.substr(128 * k, 128)) << k;
+  }
+}
+
 }  // namespace
 }  // namespace shelltest
 
