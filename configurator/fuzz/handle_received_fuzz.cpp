@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_shell.h"
 #include "common/language_tables.h"
 #include "common/settings.h"
 #include "config_model/kfg_record.h"
@@ -39,23 +40,10 @@
 
 namespace {
 
-struct Input {
-  const std::uint8_t* p;
-  std::size_t n;
-  bool Empty() const { return n == 0; }
-  std::uint8_t Byte() {
-    if (n == 0) return 0;
-    --n;
-    return *p++;
-  }
-};
-
-// Made once and never ended: the process exits with them, and ending them among the other
-// statics would run the windows' code after what it uses is gone.
-plat::FakeClock* g_Clock = new plat::FakeClock();
-kit::HeadlessDisplay* g_Display = new kit::HeadlessDisplay();
-kit::Application* g_App = nullptr;
-kit::StringTable* g_Lvfv1 = nullptr;
+using fuzzshell::Drain;
+using fuzzshell::g_App;
+using fuzzshell::g_Display;
+using fuzzshell::Input;
 
 constexpr unsigned char kModes[] = {CTI_MODE_DDE, CTI_MODE_SERIAL, CTI_MODE_CAPI_WAIT, CTI_MODE_CAPI_DIAL,
                                     CTI_MODE_CAPI_WAIT_2K};
@@ -65,44 +53,9 @@ constexpr unsigned char kTypes[] = {CTI_GET_ANL,    CTI_DEL_ANL,        CTI_ANSW
                                     CTI_ANSWER_ORG, CTI_ANSWER_TLN,     CTI_ANSWER_AUX,     CTI_ERROR_TLN};
 
 bool SetUpOnce() {
-  // No device and no server is ever reached: every open fails.
-  char dir[] = "/tmp/handle_received_fuzzXXXXXX";
-  const char* d = mkdtemp(dir);
-  const std::string base = d ? d : "/tmp";
-  setenv("CTI_DDE_DIR", (base + "/none").c_str(), 1);
-  for (const char* com : {"CTI_COM1", "CTI_COM2", "CTI_COM3", "CTI_COM4"}) setenv(com, (base + "/none").c_str(), 1);
-  setenv("PATH", (base + "/none").c_str(), 1);  // nor a CTI server program
-  // The pauses of a failing open take no time; time moves only by the steps below.
-  plat::SetSleeper(new plat::FakeSleeper());
-  g_ComPort = 1;
-  g_IniFileOverride = base + "/Tarvel98.INI";
-  g_IniFileName = g_IniFileOverride;
-  plat::SetClock(g_Clock);
-  static char arg0[] = "Tarvel98";
-  static char* argv[] = {arg0, nullptr};
-  g_App = new kit::Application(1, argv, g_Display);
-  g_App->searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
-  RegisterShellUserFunctions();
+  fuzzshell::SetUpShell("/tmp/handle_received_fuzzXXXXXX");
   RegisterKfgReadJob();
-  SetTextLookup(LanguageTableText);
-  kit::Storage data("TarvData.Dat");
-  if (!data.Ok()) abort();
-  g_Lvfv1 = data.LoadStringTable("LVFV_TABELLE");
-  for (int i = 0; i < LVFV_COUNT; ++i) g_Lvfv[i] = g_Lvfv1 ? g_Lvfv1->Item(i + 1) : nullptr;
-  g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
-  if (!g_MainWindow) abort();
-  g_App->windows().Add(g_MainWindow);
-  g_App->windows().SetOwner(g_MainWindow);
-  g_AppWindowManager = &g_App->windows();
   return true;
-}
-
-// Delivers what is queued, posted or due, as the loop does; bounded, as a handler may keep
-// putting events.
-void Drain() {
-  kit::EventManager& em = g_App->events();
-  UI_EVENT e;
-  for (int i = 0; i < 2000 && em.Get(e, false) == 0; ++i) g_App->Dispatch(e);
 }
 
 void OpenJob(int mode) {
@@ -155,7 +108,7 @@ void Step(Input& in) {
     case 3: g_MainWindow->HandleFrame(CTI_WP_LINK_LOST, 0); break;
     case 4: g_MainWindow->HandleFrame(CTI_WP_LINK_BACK, 0); break;
     case 5: RawBlock(in); break;
-    case 6: plat::AdvanceTime(*g_Clock, 50 * static_cast<std::int64_t>(in.Byte())); break;
+    case 6: plat::AdvanceTime(*fuzzshell::g_Clock, 50 * static_cast<std::int64_t>(in.Byte())); break;
     default:
       if (g_MainWindow->JobWindow) CloseJob();
       else OpenJob(in.Byte() % JOB_MODE_COUNT);
