@@ -15,8 +15,10 @@
 #include "configurator/app.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
+#include "exchange_link/cti_frame.h"
 #include "kit/kit.h"
 #include "platform/clock.h"
+#include "platform/heap.h"
 #include "platform/timers.h"
 
 namespace fuzzshell {
@@ -79,6 +81,16 @@ inline void Drain() {
   kit::EventManager& em = g_App->events();
   UI_EVENT e;
   for (int i = 0; i < 2000 && em.Get(e, false) == 0; ++i) g_App->Dispatch(e);
+}
+
+// A raw block of the download to the main window: as many bytes as the input gives, in a
+// buffer of a frame's size, as the ISDN transport hands it over.
+inline void RawBlock(Input& in) {
+  auto* buf = static_cast<unsigned char*>(plat::LocalAlloc(CTI_FRAME_SIZE));
+  if (!buf) return;
+  const int count = in.Byte();
+  for (int i = 0; i < count && !in.Empty(); ++i) buf[i] = in.Byte();
+  g_MainWindow->HandleFrame(CTI_WP_RAW_BLOCK, reinterpret_cast<plat::LPARAM>(buf));
 }
 
 }  // namespace fuzzshell

@@ -94,20 +94,12 @@ void Frame(Input& in) {
   g_MainWindow->HandleFrame(wParam, reinterpret_cast<plat::LPARAM>(buf));
 }
 
-void RawBlock(Input& in) {
-  auto* buf = static_cast<unsigned char*>(plat::LocalAlloc(CTI_FRAME_SIZE));
-  if (!buf) return;
-  const int count = in.Byte();
-  for (int i = 0; i < count && !in.Empty(); ++i) buf[i] = in.Byte();
-  g_MainWindow->HandleFrame(CTI_WP_RAW_BLOCK, reinterpret_cast<plat::LPARAM>(buf));
-}
-
 void Step(Input& in) {
   switch (in.Byte() % 8) {
     case 0: case 1: case 2: Frame(in); break;
     case 3: g_MainWindow->HandleFrame(CTI_WP_LINK_LOST, 0); break;
     case 4: g_MainWindow->HandleFrame(CTI_WP_LINK_BACK, 0); break;
-    case 5: RawBlock(in); break;
+    case 5: fuzzshell::RawBlock(in); break;
     case 6: plat::AdvanceTime(*fuzzshell::g_Clock, 50 * static_cast<std::int64_t>(in.Byte())); break;
     default:
       if (g_MainWindow->JobWindow) CloseJob();

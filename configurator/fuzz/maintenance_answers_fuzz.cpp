@@ -1,15 +1,17 @@
 // Arbitrary answers of the exchange to the maintenance jobs: memory, firmware and music-on-hold
-// reads and writes, the ISDN raw download, erasing, version, checksum and check, the error log
-// and the flash window. Each input opens one job as its menu command does (its file chosen in
-// a folder of its own: reads write beside a dump that exists, writes read a small image) and
-// plays steps: frames through the main window or straight to the job's handler, with any type,
-// item and data, of any length and cut anywhere; raw blocks; time passing; the answers to the
-// questions; the user closing the window or pressing the flash window's button.
+// reads and writes, the ISDN raw download, erasing, version, checksum and check, the error log,
+// the flash window, the remote-maintenance session and ANL item 12. Each input opens one job as
+// its menu command does (its file chosen in a folder of its own: reads write beside a dump that
+// exists, writes read a small image) and plays steps: frames through the main window or
+// straight to the job's handler, with any type, item and data, of any length and cut anywhere;
+// raw blocks; time passing; the answers to the questions; the user closing the window or
+// pressing the flash window's button.
 //
 // Beyond what the sanitizers see (the bytes of a frame that did not arrive are poisoned), the
-// jobs must ask only for addresses of their range, send only blocks inside it, never write
-// more than the range to the file, leave the chosen file as it was unless the whole range
-// arrived, and leave no file behind once the window is closed.
+// jobs must ask only for addresses of their range, send only blocks inside it that carry the
+// file's bytes for their addresses, never write more than the range to the file, leave the
+// chosen file as it was unless the whole range arrived, and leave no file behind once the
+// window is closed.
 //
 // Input: byte 0 the job (kJobs), byte 1 the setup (bits 0-1 the link mode, 2 service mode,
 // 3 the chosen file cannot be opened, 4 a read skips to the ends of its ranges); then steps,
@@ -47,13 +49,14 @@ using fuzzshell::Input;
 
 constexpr std::uint16_t kJobs[] = {JOB_ANL_VERSION, JOB_ANL_CRC,  JOB_ANL_CHECK, JOB_FEHLERPROTOKOLL_READ,
                                    JOB_MOH_WRITE,   JOB_LD_WRITE, JOB_MOH_READ,  JOB_LD_READ,
-                                   JOB_MEM_READ,    JOB_MOH_ERASE, JOB_LD_ERASE, JOB_FLASH_INFO};
+                                   JOB_MEM_READ,    JOB_MOH_ERASE, JOB_LD_ERASE, JOB_FLASH_INFO,
+                                   JOB_FWZ_START,   JOB_FWZ_END,  JOB_ANL_ITEM0C};
 constexpr unsigned char kModes[] = {CTI_MODE_SERIAL, CTI_MODE_DDE, CTI_MODE_CAPI_DIAL, CTI_MODE_CAPI_WAIT};
 // The answers the jobs tell apart (GET, SET, DEL answers, the errors, the exchange's DEL);
 // any other byte is taken as it is.
 constexpr unsigned char kTypes[] = {0x18, 0x19, 0x1B, 0x1C, 0x1D, 0x1E, 0x13, 0x10, 0x11};
 // The items of the maintenance jobs and of the session; any other byte as it is.
-constexpr unsigned char kItems[] = {3, 25, 26, 27, 44, 45, 46, 47, 0, 12, 24, 30, 32, 36};
+constexpr unsigned char kItems[] = {3, 25, 26, 27, 44, 45, 46, 47, 0, 12, 24, 30, 32, 36, 29, 35, 38};
 
 constexpr std::uint8_t kOldDump[] = "the dump chosen before";
 
@@ -270,15 +273,6 @@ void FrameToHandler(Input& in) {
   }
 }
 
-// A raw block of the download: as many bytes as came, in a buffer of at least a frame's size.
-void RawBlock(Input& in) {
-  auto* buf = static_cast<unsigned char*>(plat::LocalAlloc(CTI_FRAME_SIZE));
-  if (!buf) return;
-  const int count = in.Byte();
-  for (int i = 0; i < count && !in.Empty(); ++i) buf[i] = in.Byte();
-  g_MainWindow->HandleFrame(CTI_WP_RAW_BLOCK, reinterpret_cast<plat::LPARAM>(buf));
-}
-
 void UserStep(Input& in) {
   CJobWindow* job = Job();
   switch (in.Byte() % 4) {
@@ -316,7 +310,7 @@ void Step(Input& in) {
   switch (in.Byte() % 8) {
     case 0: case 1: case 2: FrameToWindow(in); break;
     case 3: case 4: FrameToHandler(in); break;
-    case 5: RawBlock(in); break;
+    case 5: fuzzshell::RawBlock(in); break;
     case 6: plat::AdvanceTime(*fuzzshell::g_Clock, 50 * static_cast<std::int64_t>(in.Byte())); break;
     default: UserStep(in); break;
   }
