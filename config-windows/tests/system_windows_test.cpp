@@ -6,6 +6,8 @@
 #include "config_model/text_field.h"
 #include "config_windows/anl_einst.h"
 #include "config_windows/win_aktor.h"
+#include "configurator/actor_job.h"
+#include "configurator/job_window.h"
 #include "window_fixture.h"
 
 namespace {
@@ -200,8 +202,19 @@ TEST_F(ActorTest, ChosenPositionIsTheState) {
   EXPECT_EQ(u1.AktorState[1], 1);
   ASSERT_NE(OpenActors(), nullptr);
   display.messageBoxes.shown.clear();
-  ASSERT_TRUE(user.Press(WindowTest::ByValue(g_WinAktor, 11001)));  // the actor job is not there yet
-  ASSERT_EQ(display.messageBoxes.shown.size(), 1u);
+  // The send button starts the actor job through the main menu (on a line that cannot open).
+  RegisterActorJob();
+  setenv("CTI_COM1", (dir + "/none").c_str(), 1);
+  g_CtiMode = g_DdeEin = CTI_MODE_SERIAL;
+  g_ComPort = 1;
+  ASSERT_TRUE(user.Press(WindowTest::ByValue(g_WinAktor, 11001)));
+  for (const auto& m : display.messageBoxes.shown) EXPECT_NE(m.text, MsgItem(800));
+  CJobWindow* job = nullptr;
+  for (kit::Object* w : app->windows().Children())
+    if (auto* j = dynamic_cast<CJobWindow*>(w)) job = j;
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->Mode(), JOB_AKTOR_MANUELL);
+  app->windows().Close(job);
   app->windows().Close(g_WinAktor);
 }
 

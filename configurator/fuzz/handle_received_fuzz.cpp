@@ -23,6 +23,7 @@
 #include "common/settings.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
+#include "configurator/actor_job.h"
 #include "configurator/app.h"
 #include "configurator/job_state.h"
 #include "configurator/job_window.h"
@@ -55,6 +56,7 @@ constexpr unsigned char kTypes[] = {CTI_GET_ANL,    CTI_DEL_ANL,        CTI_ANSW
 bool SetUpOnce() {
   fuzzshell::SetUpShell("/tmp/handle_received_fuzzXXXXXX");
   RegisterKfgReadJob();
+  RegisterActorJob();
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "config_model/text_tables.h"
+#include "configurator/actor_job.h"
 #include "configurator/capi_seam.h"
 #include "configurator/help.h"
 #include "configurator/kfg_read.h"
@@ -207,6 +208,8 @@ int AppMain() {
   RegisterTelbCommands();
   RegisterMaintenanceJobs();
   RegisterErrorLog();
+  RegisterActorJob();
+  RegisterHandOver();
   ResetJobState();
   g_PasswordOk = 1;
   g_KfgRecord = nullptr;

@@ -101,8 +101,10 @@ std::vector<Frame> Exchange::Answer(const Frame& req) {
   const UnitInfo u = UnitLocked(req[4]);
   if (u.model == 0) return {ErrorReply(req)};  // no unit answers to this unit byte
   if (cls == kClassAnl) {
-    if (auto m = maint_.Answer(item, op, data))
+    if (auto m = maint_.Answer(item, op, data)) {
+      if (m->unanswered) return {};
       return {m->error ? ErrorReply(req) : Reply(req, static_cast<std::uint8_t>(type | kAnswer), m->data)};
+    }
   }
   if (cls == kClassPor && op == kGet && item <= 1 && data.size() == 3 && data[0] == 0) {
     // The charge program asks the own country and area codes without the port group.
@@ -301,6 +303,18 @@ Frame Exchange::MakeUnsolicited(std::uint8_t unit, std::uint8_t type, std::uint8
                                 const std::vector<std::uint8_t>& data) {
   std::lock_guard lock(m_);
   return MakeFrame(seq_++, unit, linkId_, type, item, data);
+}
+
+Frame Exchange::MakeHandOver(bool ownLinkId) {
+  std::lock_guard lock(m_);
+  std::uint16_t lid = linkId_;
+  if (!ownLinkId && ++lid == 0) lid = 1;  // another session's
+  return MakeFrame(seq_++, 0, lid, 0x19, 38, {});
+}
+
+Frame Exchange::MakeJobEnd() {
+  std::lock_guard lock(m_);
+  return MakeFrame(seq_++, 0, linkId_, 0x19, 37, {});
 }
 
 std::uint16_t Exchange::LinkId() {

@@ -10,6 +10,7 @@ constexpr std::uint8_t kGet = 0, kSet = 1, kDel = 3;
 constexpr std::uint8_t kItemVersion = 3, kItemErrorLog = 27, kItemChecksum = 25, kItemCheck = 26,
                        kItemRestart = 28, kItemMemory = 44, kItemFlashBank = 45, kItemFlashCheck = 46,
                        kItemDownload = 47;
+constexpr std::uint8_t kItemTakeOver = 12, kItemJobEnd = 37;
 constexpr std::size_t kBlock = 128, kErrPerAnswer = 16;
 
 std::uint32_t Be32(const std::vector<std::uint8_t>& d, std::size_t at) {
@@ -23,7 +24,8 @@ void Text(std::vector<std::uint8_t>& out, std::size_t at, std::size_t room, cons
 bool Takes(std::uint8_t item, std::uint8_t op) {
   switch (item) {
     case kItemVersion: case kItemChecksum: case kItemCheck: case kItemFlashCheck: return op == kGet;
-    case kItemRestart: return op == kSet;
+    case kItemRestart: case kItemJobEnd: return op == kSet;
+    case kItemTakeOver: return op == kGet;
     case kItemErrorLog: return op == kGet || op == kDel;
     case kItemFlashBank: return op == kGet || op == kSet;
     case kItemDownload: return op == kSet || op == kDel;
@@ -96,6 +98,17 @@ std::optional<SimMaintenance::Reply> SimMaintenance::Answer(std::uint8_t item, s
     case kItemRestart:
       if (op != kSet) break;
       ++restarts_;
+      return r;
+    case kItemTakeOver:
+      // The exchange takes the configuration over and starts again, still answering.
+      if (op != kGet) break;
+      ++restarts_;
+      return r;
+    case kItemJobEnd:
+      // The program acknowledges the end of a job: answering it would end the job again.
+      if (op != kSet) break;
+      ++jobEndAcks;
+      r.unanswered = true;
       return r;
     case kItemErrorLog:
       if (op == kDel) {

@@ -149,3 +149,39 @@ TEST(Exchange, EraseAcrossAGapInTheMemoryMapIsRefused) {
     EXPECT_EQ(m.Read(0x190000, 0x10000), std::vector<std::uint8_t>(0x10000, 0xFF));
   });
 }
+
+// Frames of the exchange's own accord around the hand-over, the configuration take-over that
+// restarts it, and a refused actor switch.
+TEST(Exchange, HandOverTakeOverAndRefusedActor) {
+  sim::Exchange ex;
+  ex.Receive(MakeFrame(1, 0xFF, 0, 0x10, 0, {0x29, 14}));
+  const std::uint16_t lid = ex.LinkId();
+  auto lidOf = [](const Frame& f) { return static_cast<std::uint16_t>(f[5] | f[6] << 8); };
+  const Frame own = ex.MakeHandOver(true), foreign = ex.MakeHandOver(false), end = ex.MakeJobEnd();
+  for (const Frame* f : {&own, &foreign, &end}) EXPECT_EQ((*f)[7], 0x19);
+  EXPECT_EQ(own[8], 38);
+  EXPECT_EQ(lidOf(own), lid);
+  EXPECT_NE(lidOf(foreign), lid);
+  EXPECT_NE(lidOf(foreign), 0);
+  EXPECT_EQ(end[8], 37);
+  EXPECT_EQ(lidOf(end), lid);
+
+  // The program's acknowledgement of the end is taken and not answered.
+  EXPECT_TRUE(ex.Receive(MakeFrame(2, 0, lid, 0x11, 37, {})).empty());
+  auto answers = ex.Receive(MakeFrame(3, 0, lid, 0x10, 12, {}));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0][7], 0x18);
+  ex.WithMaintenance([](sim::SimMaintenance& m) {
+    EXPECT_EQ(m.jobEndAcks, 1);
+    EXPECT_EQ(m.Restarts(), 1);
+  });
+
+  sim::Faults f;
+  f.errorRequests.insert({0, 0x61, 10, {1}});
+  ex.SetFaults(f);
+  EXPECT_EQ(ex.Receive(MakeFrame(4, 0, lid, 0x61, 10, {1, 2})).at(0)[7], 0x6D);
+  EXPECT_EQ(ex.Receive(MakeFrame(5, 0, lid, 0x61, 10, {0, 2})).at(0)[7], 0x69);
+  std::vector<std::uint8_t> d;
+  EXPECT_FALSE(ex.Lookup({0, 6, 10, {1}}, d));
+  EXPECT_TRUE(ex.Lookup({0, 6, 10, {0}}, d));
+}

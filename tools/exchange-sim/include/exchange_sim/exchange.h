@@ -91,6 +91,10 @@ class Exchange {
   Frame MakePollWithLinkId(std::uint16_t linkId);
   Frame MakeUnsolicited(std::uint8_t unit, std::uint8_t type, std::uint8_t item,
                         const std::vector<std::uint8_t>& data);
+  // The hand-over to the earlier program (SET answer of ANL item 38), with the session's link
+  // id or a foreign one, and the end of the job (SET answer of ANL item 37).
+  Frame MakeHandOver(bool ownLinkId = true);
+  Frame MakeJobEnd();
 
   // The factory state of the models given (slave 0: a single unit): nothing stored, no
   // session open, no faults, the request log empty. A program logged in stays logged in.

@@ -36,6 +36,7 @@ class SimMaintenance {
   // The answer is the data of the reply, error set for an error answer.
   struct Reply {
     bool error = false;
+    bool unanswered = false;  // taken, and no answer goes back
     std::vector<std::uint8_t> data;
   };
   std::optional<Reply> Answer(std::uint8_t item, std::uint8_t op, const std::vector<std::uint8_t>& data);
@@ -56,6 +57,7 @@ class SimMaintenance {
   int memoryReads = 0, memoryWrites = 0;  // GET and SET requests of the memory item
   int errorLogReads = 0;    // GET requests of the log
   int errorLogDeletes = 0;
+  int jobEndAcks = 0;  // the program's SET ANL 37 after the exchange ended a job
 
   // The 16-bit sum of a bank, as GET 25 (active bank) and GET 46 (programming window) report it.
   static std::uint16_t Sum(const std::vector<std::uint8_t>& bytes);
