@@ -1,6 +1,7 @@
 // The hand-over to the earlier configuration program: the exchange asks for it, the link is
 // already closed, and this window starts the program and stays until the user closes it.
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,9 @@ int StartProgram(const char* path) {
       }
       _exit(0);
     }
+    // Like a program started on the other platform, it inherits none of our files (the
+    // exchange's line, sockets, the display's connection).
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     char* const argv[] = {const_cast<char*>(path), nullptr};
     execv(path, argv);
     const int e = errno;

@@ -1,5 +1,6 @@
 // Frames the exchange sends unasked while a job runs over the pty: the hand-over to the
 // earlier program (a fake one the test writes) and the end of the job.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -190,9 +191,15 @@ TEST(StartProgram, RunsThePathItselfAndSaysWhyNot) {
   char tmpl[] = "/tmp/startprogXXXXXX";
   const std::string dir = mkdtemp(tmpl);
   const std::string spaced = dir + "/with blank; echo x";
-  std::ofstream(spaced) << "#!/bin/sh\ntouch '" << dir << "/ran'\n";
+  // It notes whether it got a file of ours: one open here is not passed on.
+  const int opened = open(dir.c_str(), O_RDONLY);
+  const int ours = fcntl(opened, F_DUPFD, 100);  // clear of the shell's own
+  close(opened);
+  ASSERT_GE(ours, 100);
+  std::ofstream(spaced) << "#!/bin/sh\n[ -e /proc/self/fd/" << ours << " ] || touch '" << dir << "/ran'\n";
   chmod(spaced.c_str(), 0755);
   EXPECT_EQ(StartProgram(spaced.c_str()), 0);
+  close(ours);
   for (int i = 0; i < 200 && !std::filesystem::exists(dir + "/ran"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(std::filesystem::exists(dir + "/ran"));
