@@ -52,7 +52,7 @@ struct ActorEndToEnd : WindowTest {
 
 TEST_F(ActorEndToEnd, TheSendButtonSwitchesEachRemoteActor) {
   SendFromTheWindow();
-  display.Add("switched", [this] { return Job() && Job()->Finished(); }, [this] {
+  display.Add("switched", [this] { return Job() && Job()->Finished() && Received(0x10, 21) > 0; }, [this] {
     EXPECT_EQ(Status(), "Alle fernschaltbaren Aktoren wurden geschaltet.");
     EXPECT_EQ(Received(0x61, 10), 2);
     EXPECT_EQ(Stored(0), (std::vector<std::uint8_t>{0, 1}));  // state 1: sent as 1
