@@ -18,11 +18,6 @@ struct ActorEndToEnd : WindowTest {
     g_KfgRecord->NewConfiguration(Lvfv(10), nullptr);  // the exchange's 742
     for (int a = 0; a < 2; ++a) ::SetText(g_KfgRecord->Units[0]->AktorFunction[a], MenItem(11));
   }
-  CJobWindow* Job() {
-    for (kit::Object* w : app->windows().Children())
-      if (auto* j = dynamic_cast<CJobWindow*>(w)) return j;
-    return nullptr;
-  }
   // The user puts actor 1 to the second position and presses the send button.
   void SendFromTheWindow() {
     display.Then("send", [this] {
@@ -30,13 +25,7 @@ struct ActorEndToEnd : WindowTest {
       ASSERT_EQ(RunMenuCommand(10312), 0);
       user.RunUntilIdle();
       ASSERT_NE(g_WinAktor, nullptr);
-      std::vector<CRadioGroup*> rows;
-      std::function<void(kit::Object*)> walk = [&](kit::Object* o) {
-        if (auto* g = dynamic_cast<CRadioGroup*>(o)) rows.push_back(g);
-        if (auto* c = dynamic_cast<kit::Container*>(o))
-          for (kit::Object* k : c->Children()) walk(k);
-      };
-      walk(g_WinAktor);
+      const std::vector<CRadioGroup*> rows = AllOf<CRadioGroup>(g_WinAktor);
       ASSERT_EQ(rows.size(), 2u);
       ASSERT_TRUE(user.Press(rows[0]->Child(1)));
       ASSERT_TRUE(user.Press(ByValue(g_WinAktor, 11001)));

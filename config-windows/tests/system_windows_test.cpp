@@ -189,13 +189,7 @@ TEST_F(ActorTest, ChosenPositionIsTheState) {
   ::SetText(u1.AktorFunction[1], MenItem(11));
   u1.AktorState[1] = 0;
   ASSERT_NE(OpenActors(), nullptr);
-  std::vector<CRadioGroup*> rows;
-  std::function<void(kit::Object*)> walk = [&](kit::Object* o) {
-    if (auto* g = dynamic_cast<CRadioGroup*>(o)) rows.push_back(g);
-    if (auto* c = dynamic_cast<kit::Container*>(o))
-      for (kit::Object* k : c->Children()) walk(k);
-  };
-  walk(g_WinAktor);
+  const std::vector<CRadioGroup*> rows = wintest::AllOf<CRadioGroup>(g_WinAktor);
   ASSERT_EQ(rows.size(), 1u);
   ASSERT_TRUE(user.Press(rows[0]->Child(1)));
   app->windows().Close(g_WinAktor);
@@ -209,9 +203,7 @@ TEST_F(ActorTest, ChosenPositionIsTheState) {
   g_ComPort = 1;
   ASSERT_TRUE(user.Press(WindowTest::ByValue(g_WinAktor, 11001)));
   for (const auto& m : display.messageBoxes.shown) EXPECT_NE(m.text, MsgItem(800));
-  CJobWindow* job = nullptr;
-  for (kit::Object* w : app->windows().Children())
-    if (auto* j = dynamic_cast<CJobWindow*>(w)) job = j;
+  CJobWindow* job = Job();
   ASSERT_NE(job, nullptr);
   EXPECT_EQ(job->Mode(), JOB_AKTOR_MANUELL);
   app->windows().Close(job);

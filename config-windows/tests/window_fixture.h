@@ -28,6 +28,17 @@ int CountOf(kit::Object* o) {
   return n;
 }
 
+// The objects of class T in the tree below o, o included, depth-first.
+template <class T>
+std::vector<T*> AllOf(kit::Object* o) {
+  std::vector<T*> found;
+  if (auto* t = dynamic_cast<T*>(o)) found.push_back(t);
+  if (auto* c = dynamic_cast<kit::Container*>(o))
+    for (kit::Object* k : c->Children())
+      for (T* t : AllOf<T>(k)) found.push_back(t);
+  return found;
+}
+
 struct WindowTest : shelltest::ShellTest {
   void SetUp() override {
     ShellTest::SetUp();

@@ -45,11 +45,6 @@ struct HandOverTest : ShellTest {
     ASSERT_LT(path.size(), sizeof g_V1TarvFile);
     std::strcpy(g_V1TarvFile, path.c_str());
   }
-  CJobWindow* Job() {
-    for (kit::Object* w : app->windows().Children())
-      if (auto* j = dynamic_cast<CJobWindow*>(w)) return j;
-    return nullptr;
-  }
   // A job that logs in and then waits.
   void WaitingJob() {
     display.Then("open job", [this] {

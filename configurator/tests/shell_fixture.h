@@ -233,6 +233,12 @@ struct ShellTest : ::testing::Test {
     g_CtiMode = CTI_MODE_DDE;
     g_DdeEin = CTI_MODE_DDE;
   }
+  // The job window on the screen, or nullptr.
+  CJobWindow* Job() {
+    for (kit::Object* w : app->windows().Children())
+      if (auto* j = dynamic_cast<CJobWindow*>(w)) return j;
+    return nullptr;
+  }
   // Requests of that type and item the exchange received.
   int Received(int type, int item) {
     int n = 0;

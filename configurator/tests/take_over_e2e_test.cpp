@@ -13,11 +13,6 @@ struct TakeOverTest : ShellTest {
     LoadShell();
     RegisterMaintenanceJobs();
   }
-  CJobWindow* Job() {
-    for (kit::Object* w : app->windows().Children())
-      if (auto* j = dynamic_cast<CJobWindow*>(w)) return j;
-    return nullptr;
-  }
   std::string Status() { return Job() && Job()->StatusLine ? Job()->StatusLine->Text() : ""; }
   int Restarts() {
     int n = 0;
