@@ -290,8 +290,9 @@ struct CHauptmenue::Received {
 };
 
 void CHauptmenue::HandleReceived(plat::WPARAM wParam, unsigned char* buf) {
-  if (wParam == CTI_WP_RAW_BLOCK) {
-    // A raw block has no frame head: only the download job reads it.
+  // A raw block without a frame's head is the download job's alone. A frame the exchange sends
+  // in download mode is handled as any frame: its answers and its end of download mode too.
+  if (wParam == CTI_WP_RAW_BLOCK && !(buf[CTI_OFS_SYNC1] == 0xAA && buf[CTI_OFS_SYNC2] == 0xE0)) {
     RunJobHandler(JobWindow, wParam, buf);
     return;
   }

@@ -32,6 +32,7 @@ namespace {
 constexpr int DIAL_WAIT_MS = 6000;
 constexpr int CONFIRMATION_WAIT_MS = 6000;
 constexpr int HANGUP_WAIT_MS = 1;
+constexpr int HANGUP_DRAIN_MS = 1000;  // a 64 kbit/s channel carries two full blocks meanwhile
 constexpr int MESSAGE_WAIT_MS = 100;    // the receive thread looks at its run flag this often
 constexpr int ERROR_BACKOFF_MS = 20;    // after a failed wait (a released registration)
 constexpr int LINK_UP_POLL_MS = 100;
@@ -76,10 +77,15 @@ unsigned Put(cap::Message m) { return CtiCapiPutMessage(cap::ReadHeader(m.data()
 struct ReceiveSink final : cap::BlockAssembler::Sink {
   void ControlByte(std::uint8_t b) override { CtiCapiLinkEvent(T().window.load(), b, 0, 1); }
   void RawBlock(const std::uint8_t* content, int count) override {
-    // At least a frame buffer's size, zero-filled: the window reads a raw block like a frame.
-    auto* copy = static_cast<unsigned char*>(plat::LocalAlloc(static_cast<std::size_t>(std::max(count, 256))));
+    // The window reads a raw block like a frame buffer: the count of the block's bytes (its
+    // closing byte left out) first, so that a frame the exchange sends in download mode has
+    // its head where every frame has it, whatever values its header bytes take. At least a
+    // frame buffer's size, zero-filled.
+    const int bytes = count > 0 ? count - 1 : 0;
+    auto* copy = static_cast<unsigned char*>(plat::LocalAlloc(static_cast<std::size_t>(std::max(bytes + 1, CTI_FRAME_SIZE))));
     if (!copy) return;
-    std::memcpy(copy, content, static_cast<std::size_t>(count));
+    copy[CTI_OFS_COUNT] = static_cast<unsigned char>(bytes);
+    std::memcpy(copy + 1, content, static_cast<std::size_t>(bytes));
     CtiPostFrame(T().window.load(), CTI_WP_RAW_BLOCK, copy);
   }
   void LinkBytes(const std::uint8_t* bytes, int count) override {
@@ -504,10 +510,25 @@ int CtiCapiListen(unsigned applId, int, const char*) {
   return 1;
 }
 
+namespace {
+// Blocks handed over before a hang-up still go out while the channel carries them (the end
+// of download mode after a failed download, say): the disconnect would overtake them.
+void DrainSendQueue() {
+  Transport& t = T();
+  CtiConnRecord* c = Conn();
+  cap::CCtiSendQueue& q = cap::SendQueue();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(HANGUP_DRAIN_MS);
+  while (t.bUp && c && c->SendRun && (!q.IsEmpty() || q.InProgressCount() > 0) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+}  // namespace
+
 int CtiCapiHangUp(unsigned applId, unsigned ncci, unsigned plci) {
   Transport& t = T();
   CtiConnRecord* c = Conn();
   CtiCapiLinkStopTimers(t.window.load());
+  DrainSendQueue();
   std::lock_guard lock(t.ops);
   int result = 1;
   if (Put(cap::DisconnectB3Req(static_cast<std::uint16_t>(applId), NextNumber(), ncci)) != 0) result = 0;

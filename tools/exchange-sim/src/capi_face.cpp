@@ -388,7 +388,9 @@ void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
       if (U16(m + 18) != 0 || U16(m + 20) != 0) violation("data request handle or flags");
       if (n < len + static_cast<std::size_t>(dataLen)) return violation("data request data");
       const std::uint8_t* data = m + len;
-      if (dataLen < 2 || Rev(data[0]) + 1 != dataLen || data[dataLen - 1] != 0xFF) violation("block length");
+      // In download mode a raw block is the whole request, whatever its first byte says.
+      const bool raw = exchange_.DownloadMode();
+      if (dataLen < 2 || (!raw && Rev(data[0]) + 1 != dataLen) || data[dataLen - 1] != 0xFF) violation("block length");
       const std::vector<std::uint8_t> conf = Msg(kDataB3, kConf).D(id).W(0).W(0).Done();
       stats_.wireBytesIn += dataLen;
       if (pace_ > 0) {
@@ -396,13 +398,13 @@ void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
         std::vector<std::uint8_t> bytes(data, data + dataLen);
         Later(PacedEnd(inFreeUs_, dataLen) + faults_.confirmDelayMs * 1000, [this, conf, bytes] {
           Emit(conf);
-          WireIn(bytes.data(), bytes.size());
+          DataIn(bytes.data(), bytes.size());
         });
         return;
       }
       if (faults_.confirmDelayMs > 0) Later(NowUs() + faults_.confirmDelayMs * 1000, [this, conf] { Emit(conf); });
       else Emit(conf);
-      WireIn(data, dataLen);
+      DataIn(data, dataLen);
       return;
     }
     case kDisconnectB3 << 8 | kReq:
@@ -451,6 +453,51 @@ void CapiFace::DropConnection(bool byExchange) {
 }
 
 // ---- the exchange's end of the B channel ----
+
+void CapiFace::DataIn(const std::uint8_t* data, std::size_t n) {
+  // In download mode every data request but a control block is one raw block.
+  const bool control = n == 3 && Rev(data[0]) == 2;
+  if (!control && rxLength_ == 0 && exchange_.DownloadMode()) return RawIn(data, n);
+  WireIn(data, n);
+}
+
+void CapiFace::RawIn(const std::uint8_t* data, std::size_t n) {
+  ++stats_.rawBlocksIn;
+  std::vector<std::uint8_t> b;
+  for (std::size_t i = 0; i + 1 < n; ++i) b.push_back(Rev(data[i]));
+  if (n == 0 || data[n - 1] != 0xFF) ++stats_.violations, stats_.lastViolation = "raw block close";
+  if (b.size() >= 9 && b[0] == 0xAA && b[1] == 0xD0) {
+    const std::uint32_t a = static_cast<std::uint32_t>(b[4] << 24 | b[3] << 16 | b[6] << 8 | b[5]);
+    stats_.rawAddresses.push_back(a);
+    Exchange::RawVerdict v = Exchange::RawVerdict::Take;
+    if (faults_.giveUpRawAt != 0 && a == faults_.giveUpRawAt) {
+      v = Exchange::RawVerdict::GiveUp;
+    } else if (auto it = faults_.refuseRawAt.find(a); it != faults_.refuseRawAt.end() && it->second > 0) {
+      --it->second;
+      v = Exchange::RawVerdict::Refuse;
+    }
+    const Frame answer = exchange_.ReceiveRawBlock(b, v);
+    if (answer[7] != 0x19) ++stats_.rawRefused;
+    return SendRawFrame(answer);
+  }
+  // A frame sent raw (the end of download mode): its count byte first.
+  if (b.size() >= 10 && b[1] == 0xAA && b[2] == 0xE0 && b[0] >= 9 && b[0] < b.size()) {
+    const Frame f(b.begin(), b.begin() + 1 + b[0]);
+    ++stats_.framesIn;
+    for (const Frame& answer : exchange_.Receive(f)) SendRawFrame(answer);
+    return;
+  }
+  ++stats_.violations;
+  stats_.lastViolation = "raw block";
+}
+
+// While the program reads raw blocks, a frame goes as one block of its bytes, with no
+// hand-shake and no checksum.
+void CapiFace::SendRawFrame(const Frame& frame) {
+  std::vector<std::uint8_t> block{static_cast<std::uint8_t>(frame[0] + 1)};
+  block.insert(block.end(), frame.begin() + 1, frame.begin() + 1 + frame[0]);
+  SendBlock(block);
+}
 
 void CapiFace::WireIn(const std::uint8_t* data, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -548,7 +595,14 @@ void CapiFace::FrameBlockIn(const std::vector<std::uint8_t>& content) {
   Frame f(1, static_cast<std::uint8_t>(count));
   f.insert(f.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
   ++stats_.framesIn;
-  for (const Frame& answer : exchange_.Receive(f)) txQueue_.push_back(answer);
+  const std::vector<Frame> answers = exchange_.Receive(f);
+  // The answer that enters download mode already goes the raw way: the program reads raw
+  // blocks from the moment it asked.
+  const bool raw = exchange_.DownloadMode();
+  for (const Frame& answer : answers) {
+    if (raw) SendRawFrame(answer);
+    else txQueue_.push_back(answer);
+  }
   if (faults_.disconnectAfterFrames > 0 && stats_.framesIn >= faults_.disconnectAfterFrames) {
     faults_.disconnectAfterFrames = 0;
     DropConnection(true);

@@ -18,6 +18,8 @@ constexpr std::uint8_t kGet = 0, kSet = 1, kDel = 3;
 constexpr std::uint8_t kItemKfgStart = 20, kItemKfgDataStart = 22, kItemKfgDataEnde = 23, kItemCancel = 24;
 constexpr std::uint8_t kItemIntRnr = 11, kItemGebTlnInfo = 11, kItemRnrFa = 5, kItemChefSek = 32;
 constexpr std::uint8_t kItemAktorManuell = 10;
+constexpr std::uint8_t kItemRemoteCodeTaken = 36, kItemDownload = 47;
+constexpr std::uint8_t kRawGiveUp = 0x1E;  // error "low bits 14": the exchange ends the download
 constexpr std::uint8_t kSpeedDialList = 3, kSpeedDialDelList = 104;
 constexpr int kRnrEntries = 200;
 constexpr std::size_t kRnrMaxBytes = 12, kMaxData = 246;
@@ -69,6 +71,7 @@ std::vector<Frame> Exchange::Answer(const Frame& req) {
   // The program's own answers (poll answer and the like) need no reply.
   if (type & kAnswer) {
     if (cls == kClassAnl && item == 32 && LinkIdOf(req) == linkId_) ++pollAnswers_;
+    if (cls == kClassAnl && item == kItemRemoteCodeTaken && op == kGet) ++maint_.remoteCodeAcks;
     return {};
   }
   if (faults_.dropItems.count({type, item})) return {};
@@ -103,7 +106,9 @@ std::vector<Frame> Exchange::Answer(const Frame& req) {
   if (cls == kClassAnl) {
     if (auto m = maint_.Answer(item, op, data)) {
       if (m->unanswered) return {};
-      return {m->error ? ErrorReply(req) : Reply(req, static_cast<std::uint8_t>(type | kAnswer), m->data)};
+      // Leaving download mode, the exchange says so with a DEL of its own.
+      const bool left = item == kItemDownload && op == kDel && !m->error;
+      return {m->error ? ErrorReply(req) : Reply(req, left ? type : static_cast<std::uint8_t>(type | kAnswer), m->data)};
     }
   }
   if (cls == kClassPor && op == kGet && item <= 1 && data.size() == 3 && data[0] == 0) {
@@ -402,6 +407,24 @@ bool Exchange::DataPhase(std::uint8_t unit) {
   auto it = sessions_.find(unit);
   return it != sessions_.end() && it->second.data;
 }
+void Exchange::SetRemoteMaintenanceCode(const std::vector<std::uint8_t>& code) {
+  std::lock_guard lock(m_);
+  maint_.SetRemoteCode(code);
+}
+
+bool Exchange::DownloadMode() {
+  std::lock_guard lock(m_);
+  return maint_.DownloadMode();
+}
+
+Frame Exchange::ReceiveRawBlock(const std::vector<std::uint8_t>& block, RawVerdict verdict) {
+  std::lock_guard lock(m_);
+  std::uint8_t type = static_cast<std::uint8_t>(kClassAnl << 4 | kSet | kError);
+  if (verdict == RawVerdict::GiveUp) type = kRawGiveUp;
+  else if (verdict == RawVerdict::Take && maint_.RawBlock(block)) type = static_cast<std::uint8_t>(kClassAnl << 4 | kSet | kAnswer);
+  return MakeFrame(seq_++, 0, linkId_, type, kItemDownload, {});
+}
+
 void Exchange::WithMaintenance(const std::function<void(SimMaintenance&)>& f) {
   std::lock_guard lock(m_);
   f(maint_);

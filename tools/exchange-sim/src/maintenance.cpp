@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint8_t kGet = 0, kSet = 1, kDel = 3;
 constexpr std::uint8_t kItemVersion = 3, kItemErrorLog = 27, kItemChecksum = 25, kItemCheck = 26,
                        kItemRestart = 28, kItemMemory = 44, kItemFlashBank = 45, kItemFlashCheck = 46,
-                       kItemDownload = 47;
+                       kItemDownload = 47, kItemRemoteCode = 29, kItemRemoteEnd = 30, kItemRemote35 = 35;
 constexpr std::uint8_t kItemTakeOver = 12, kItemJobEnd = 37;
 constexpr std::size_t kBlock = 128, kErrPerAnswer = 16;
 
@@ -24,8 +24,8 @@ void Text(std::vector<std::uint8_t>& out, std::size_t at, std::size_t room, cons
 bool Takes(std::uint8_t item, std::uint8_t op) {
   switch (item) {
     case kItemVersion: case kItemChecksum: case kItemCheck: case kItemFlashCheck: return op == kGet;
-    case kItemRestart: case kItemJobEnd: return op == kSet;
-    case kItemTakeOver: return op == kGet;
+    case kItemRestart: case kItemJobEnd: case kItemRemoteEnd: case kItemRemote35: return op == kSet;
+    case kItemTakeOver: case kItemRemoteCode: return op == kGet;
     case kItemErrorLog: return op == kGet || op == kDel;
     case kItemFlashBank: return op == kGet || op == kSet;
     case kItemDownload: return op == kSet || op == kDel;
@@ -109,6 +109,18 @@ std::optional<SimMaintenance::Reply> SimMaintenance::Answer(std::uint8_t item, s
       if (op != kSet) break;
       ++jobEndAcks;
       r.unanswered = true;
+      return r;
+    case kItemRemoteCode:
+      if (op != kGet) break;
+      r.data = remoteCode_;
+      return r;
+    case kItemRemoteEnd:
+      if (op != kSet) break;
+      ++remoteSessionEnds;
+      return r;
+    case kItemRemote35:
+      if (op != kSet) break;
+      ++remoteItem35Sets;
       return r;
     case kItemErrorLog:
       if (op == kDel) {
@@ -207,6 +219,7 @@ bool SimMaintenance::RawBlock(const std::vector<std::uint8_t>& b) {
   const std::uint32_t a = static_cast<std::uint32_t>(b[4] << 24 | b[3] << 16 | b[6] << 8 | b[5]);
   if (a < kFlashStart || a + n > kFlashEnd) return false;
   Write(a, std::vector<std::uint8_t>(b.begin() + 7, b.begin() + 7 + static_cast<long>(n)));
+  ++rawBlocksTaken;
   return true;
 }
 

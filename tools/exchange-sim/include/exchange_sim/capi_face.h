@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,6 +32,10 @@ struct CapiFaults {
   int confirmDelayMs = 0;        // every DATA_B3_CONF comes this late
   int oversizedIndications = 0;  // the next n blocks are preceded by a DATA_B3_IND of 4000 bytes
   int garbleBlocks = 0;          // the next n frame blocks to the program have a byte altered
+  // Download mode: the raw block for this flash address is refused (a SET error) this many
+  // times; the one for giveUpRawAt gets the error that ends the download (0: none).
+  std::map<std::uint32_t, int> refuseRawAt;
+  std::uint32_t giveUpRawAt = 0;
 };
 
 struct CapiFaceStats {
@@ -47,7 +52,9 @@ struct CapiFaceStats {
   int badFramesIn = 0;       // frame blocks that failed the checksum
   int violations = 0;        // wrong message numbers, handles, NCCIs or lengths
   int newConnectionMarks = 0;  // control blocks 0xFF from the program
-  int rawBlocksIn = 0;
+  int rawBlocksIn = 0;       // download blocks and raw frames from the program
+  int rawRefused = 0;        // download blocks answered with an error (injected or not fitting)
+  std::vector<std::uint32_t> rawAddresses;  // of the download blocks, in the order they came
   int wireBytesIn = 0, wireBytesOut = 0;
   std::string lastViolation;
 };
@@ -96,7 +103,10 @@ class CapiFace {
   std::int64_t PacedEnd(std::int64_t& free, std::size_t bytes);
   void ConnectB3Up();
   void DropConnection(bool byExchange);
+  void DataIn(const std::uint8_t* data, std::size_t n);
   void WireIn(const std::uint8_t* data, std::size_t n);
+  void RawIn(const std::uint8_t* data, std::size_t n);
+  void SendRawFrame(const Frame& frame);
   void BlockIn(const std::vector<std::uint8_t>& content);
   void ControlIn(std::uint8_t b);
   void FrameBlockIn(const std::vector<std::uint8_t>& content);

@@ -149,6 +149,17 @@ class Exchange {
 
   // The memory, flash banks, version and error log (maintenance.h), under the exchange's lock.
   void WithMaintenance(const std::function<void(SimMaintenance&)>& f);
+  // The code GET ANL 29 answers with (the exchange proving itself for remote maintenance).
+  void SetRemoteMaintenanceCode(const std::vector<std::uint8_t>& code);
+
+  // Download mode (SET ANL 47 with 64 until DEL ANL 47): the program sends raw blocks, and the
+  // exchange's frames go without the link's hand-shake.
+  bool DownloadMode();
+  // How the exchange takes one raw download block (AA D0 ...).
+  enum class RawVerdict { Take, Refuse, GiveUp };
+  // The frame that answers a raw block: a SET answer when it was written, a SET error when it
+  // was refused (or did not check out), the error 0x1E that ends the download.
+  Frame ReceiveRawBlock(const std::vector<std::uint8_t>& block, RawVerdict verdict);
 
   // The state file: the item store and the models, as text; false with a reason on failure.
   bool SaveState(const std::string& path, std::string* error = nullptr);

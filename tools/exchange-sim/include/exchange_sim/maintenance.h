@@ -1,6 +1,6 @@
 // The exchange's maintenance side: its memory map (work memory, music on hold and two flash
 // banks behind one programming window), the version, checksum and check answers, restarts,
-// download mode and the internal error log.
+// download mode, the internal error log and the remote-maintenance code it proves itself with.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -53,6 +53,13 @@ class SimMaintenance {
   bool DownloadMode() const { return download_; }
   void SetVersion(const SimVersion& v) { version_ = v; }
   void SetCheckResult(std::uint8_t a, std::uint8_t b) { check_[0] = a, check_[1] = b; }
+  // What GET ANL 29 answers: the code the exchange calls with (any length, to test a short
+  // or wrong one).
+  void SetRemoteCode(const std::vector<std::uint8_t>& code) { remoteCode_ = code; }
+  int remoteCodeAcks = 0;     // answers ANL 36 from the program: the code was taken
+  int remoteSessionEnds = 0;  // SET ANL 30 taken
+  int remoteItem35Sets = 0;   // SET ANL 35 taken
+  int rawBlocksTaken = 0;     // raw download blocks written
   std::vector<SimErrEntry> errorLog;
   int memoryReads = 0, memoryWrites = 0;  // GET and SET requests of the memory item
   int errorLogReads = 0;    // GET requests of the log
@@ -72,6 +79,7 @@ class SimMaintenance {
   bool download_ = false;
   std::uint8_t check_[2] = {0, 0};
   SimVersion version_;
+  std::vector<std::uint8_t> remoteCode_{'4', '7', '1', '1'};
 };
 
 }  // namespace sim
