@@ -1,5 +1,7 @@
 // Maintenance over ISDN against the simulated exchange's CAPI face: the firmware download in
-// raw blocks over a dial-out call, with the exchange refusing blocks or giving up.
+// raw blocks over a dial-out call, with the exchange refusing blocks or giving up; and the
+// remote-maintenance session, in which the exchange calls the waiting program and proves
+// itself with its code.
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -52,6 +54,50 @@ struct IsdnMaintenanceTest : IsdnTest {
     return out;
   }
   bool ExchangeInDownloadMode() { return exchange.DownloadMode(); }
+
+  // Remote maintenance: what the exchange counted.
+  int Counted(int sim::SimMaintenance::*counter) {
+    int n = 0;
+    exchange.WithMaintenance([&](sim::SimMaintenance& m) { n = m.*counter; });
+    return n;
+  }
+  int CodeAcks() { return Counted(&sim::SimMaintenance::remoteCodeAcks); }
+  int SessionEnds() { return Counted(&sim::SimMaintenance::remoteSessionEnds); }
+  std::string Title() { return g_MainWindow->Text(); }
+  // The program waits for the exchange's call with this code in its record (from the code
+  // dialog's button; a code emptied as menu 10460 empties it, with its job window opened by
+  // itself), and the exchange calls with its own code; the step after it runs once the
+  // program has read the code.
+  void WaitAndCall(const std::string& recordCode, const std::vector<std::uint8_t>& exchangeCode, bool emptied = false) {
+    display.Then("wait for the call", [this, recordCode, exchangeCode, emptied] {
+      SetMode(CTI_MODE_CAPI_WAIT);
+      g_ServiceMode = 1;
+      if (!g_KfgRecord) g_KfgRecord = NewBareRecord();
+      char* code = g_KfgRecord->KfgSystemBlock.FwzCode;
+      std::snprintf(code, sizeof g_KfgRecord->KfgSystemBlock.FwzCode, "%s", recordCode.c_str());
+      exchange.SetRemoteMaintenanceCode(exchangeCode);
+      exchange.ClearTrace();
+      acksBefore = CodeAcks();
+      if (!emptied) {
+        RunMenuCommand(11002);
+      } else {
+        code[0] = '\0';  // as menu 10460 empties it: the other bytes stay
+        new CJobWindow(nullptr, JOB_FWZ_START);
+      }
+    });
+    AddLong("listening", [this] { return capi->Listening() && g_LinkUp == 1; }, [this] {
+      EXPECT_EQ(JobStatus(), MsgItem(114));
+      capi->Call();
+    });
+    AddLong("code read", [this] { return Received(kGetAnl, 29) == 1 && capi->Idle(); }, [this] {
+      *settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    });
+    // The program's answer, if any, follows its reading of the code at once.
+    display.Add("settled", [this] { return std::chrono::steady_clock::now() > *settled && capi->Idle(); }, [] {});
+  }
+  int acksBefore = 0;
+  std::size_t boxesBefore = 0;
+  std::shared_ptr<std::chrono::steady_clock::time_point> settled = std::make_shared<std::chrono::steady_clock::time_point>();
 };
 
 std::string MakeImage() {
@@ -140,6 +186,125 @@ TEST_F(IsdnMaintenanceTest, FirmwareDownloadInRawBlocks) {
   display.Then("no violations", [this] {
     EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
     EXPECT_EQ(capi->Stats().dials, 6);
+  });
+  app->Loop();
+}
+
+// Codes that do not open the session: the exchange's code differs, is short, or the record's
+// code was emptied (menu 10460 clears its first byte) and the exchange sends the record's
+// bytes as they are left. The program takes no code, opens nothing, and closing its window
+// releases the call.
+TEST_F(IsdnMaintenanceTest, RemoteMaintenanceCodesThatOpenNoSession) {
+  struct Row {
+    const char* name;
+    std::vector<std::uint8_t> exchangeCode;
+    bool emptied;
+  };
+  const Row rows[] = {{"wrong code", {'4', '7', '1', '2'}, false},
+                      {"short code", {'4', '7', '1'}, false},
+                      {"emptied code", {0, '7', '1', '1'}, true}};
+  for (const Row& r : rows) {
+    WaitAndCall("4711", r.exchangeCode, r.emptied);
+    display.Then(std::string("refused: ") + r.name, [this, r] {
+      SCOPED_TRACE(r.name);
+      EXPECT_EQ(CodeAcks(), acksBefore);
+      EXPECT_EQ(g_FwzSessionActive, 0);
+      EXPECT_NE(CloseText(), "OK");
+      EXPECT_EQ(Received(kGetAnl, 21), 0) << "no session end asked for";
+      EXPECT_EQ(Title(), MsgItem(40));
+      EXPECT_TRUE(capi->Connected());
+    });
+    CloseAnyJob();
+    AddLong(std::string("released: ") + r.name, [this] { return !capi->Connected() && g_LinkUp == 0; }, [] {});
+  }
+  display.Then("no violations", [this] {
+    EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
+    EXPECT_EQ(capi->Stats().connections, 3);
+    g_ServiceMode = 0;
+  });
+  app->Loop();
+}
+
+// The matching code opens the session: the code is acknowledged (answer ANL 36), the window
+// says "OK" and MSG 113, the title MSG 38, and the program asks the exchange to close its
+// configuration session. The session ends by menu 10460 (SET ANL 30; its answer ends it, the
+// call is released and the next connect listens again; a refusal of it shows MSG 77) or by the
+// link going (MSG 148, 149).
+TEST_F(IsdnMaintenanceTest, RemoteMaintenanceSessionOpensAndEnds) {
+  enum class End { Menu, Refused, LinkLoss };
+  struct Row {
+    const char* name;
+    End end;
+  };
+  const Row rows[] = {{"menu 10460", End::Menu}, {"SET ANL 30 refused", End::Refused}, {"link loss", End::LinkLoss}};
+  for (const Row& r : rows) {
+    WaitAndCall("4711", {'4', '7', '1', '1'});
+    display.Then(std::string("open: ") + r.name, [this] {
+      EXPECT_EQ(CodeAcks(), acksBefore + 1);
+      EXPECT_EQ(g_FwzSessionActive, 1);
+      EXPECT_EQ(CloseText(), "OK");
+      EXPECT_EQ(JobStatus(), MsgItem(113));
+      EXPECT_EQ(Title(), MsgItem(38));
+      EXPECT_EQ(Received(kGetAnl, 21), 1);
+      EXPECT_EQ(g_JobState, JOB_IDLE);
+      EXPECT_EQ(g_CtiConn->CapiAllowed, 1);
+    });
+    if (r.end == End::Menu) {
+      CloseAnyJob();  // the session stays open without its window
+      display.Then("still open", [] { EXPECT_EQ(g_FwzSessionActive, 1); });
+      Menu(10460);
+      AddLong("ended by 10460", [this] { return g_FwzSessionActive == 0 && JobStatus() == MsgItem(115); }, [this] {
+        EXPECT_EQ(g_KfgRecord->KfgSystemBlock.FwzCode[0], '\0');
+        EXPECT_EQ(Received(kSetAnl, 30), 1);
+        EXPECT_EQ(SessionEnds(), 1);
+        EXPECT_EQ(CloseText(), MsgItem(30));
+        EXPECT_EQ(Title(), MsgItem(40));
+        EXPECT_EQ(g_CtiConn->DialInAgain, 1);
+      });
+      AddLong("call released", [this] { return !capi->Connected() && g_CtiConn->ApplId == 0; }, [] {});
+      CloseAnyJob();
+      // The next job listens again.
+      display.Then("wait again", [] { new CJobWindow(nullptr, JOB_FWZ_START); });
+      AddLong("listening again", [this] { return capi->Listening(); }, [] {});
+      CloseAnyJob();
+    } else if (r.end == End::Refused) {
+      display.Then("SET ANL 30 to be refused", [this] {
+        sim::Faults f;
+        f.errorItems.insert({kSetAnl, 30});
+        exchange.SetFaults(f);
+      });
+      CloseAnyJob();
+      Menu(10460);
+      AddLong("refused", [this] { return JobStatus() == MsgItem(77); }, [this] {
+        EXPECT_EQ(g_FwzSessionActive, 0);
+        EXPECT_EQ(CloseText(), MsgItem(30));
+        EXPECT_EQ(Title(), MsgItem(40));
+        exchange.SetFaults({});
+      });
+      CloseAnyJob();
+      // The call is still there: the exchange ends it.
+      display.Then("the exchange hangs up", [this] { capi->HangUp(); });
+      AddLong("noticed", [] { return !CtiCapiGetState().bChannelUp; }, [this] { plat::AdvanceTime(clock, 9500); });
+    } else {
+      display.Then("the exchange hangs up", [this] {
+        boxesBefore = display.messageBoxes.shown.size();
+        capi->HangUp();
+      });
+      // The program notices when it next sends: at the latest its keep-alive.
+      AddLong("channel down", [] { return !CtiCapiGetState().bChannelUp; }, [this] { plat::AdvanceTime(clock, 9500); });
+      AddLong("ended by the link loss", [] { return g_FwzSessionActive == 0; }, [this] {
+        EXPECT_EQ(JobStatus(), MsgItem(48));
+        EXPECT_EQ(Title(), MsgItem(40));
+        ASSERT_GT(display.messageBoxes.shown.size(), boxesBefore);
+        EXPECT_EQ(display.messageBoxes.shown.back().text, std::string(MsgItem(148)) + "\n" + MsgItem(149));
+      });
+      CloseAnyJob();
+    }
+    AddLong(std::string("released: ") + r.name, [this] { return !capi->Connected() && g_CtiConn->ApplId == 0; }, [] {});
+  }
+  display.Then("no violations", [this] {
+    EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
+    g_ServiceMode = 0;
   });
   app->Loop();
 }

@@ -71,7 +71,7 @@ std::vector<Frame> Exchange::Answer(const Frame& req) {
   // The program's own answers (poll answer and the like) need no reply.
   if (type & kAnswer) {
     if (cls == kClassAnl && item == 32 && LinkIdOf(req) == linkId_) ++pollAnswers_;
-    if (cls == kClassAnl && item == kItemRemoteCodeTaken && op == kGet) ++maint_.remoteCodeAcks;
+    if (type == (kClassAnl << 4 | kAnswer) && item == kItemRemoteCodeTaken) ++maint_.remoteCodeAcks;
     return {};
   }
   if (faults_.dropItems.count({type, item})) return {};
