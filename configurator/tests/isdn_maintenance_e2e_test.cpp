@@ -22,11 +22,6 @@ struct IsdnMaintenanceTest : IsdnTest {
     IsdnTest::SetUp();
     RegisterMaintenanceJobs();
   }
-  CJobWindow* Job() {
-    for (kit::Object* w : app->windows().Children())
-      if (auto* j = dynamic_cast<CJobWindow*>(w)) return j;
-    return nullptr;
-  }
   std::string JobStatus() {
     CJobWindow* j = Job();
     return j && j->StatusLine ? j->StatusLine->Text() : "";
