@@ -412,6 +412,8 @@ bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
     case ANL_ITEM_1E:
       if (ListenMode(f.Mode)) {
         if (JobWindow) {
+          // The end job's answer came here: its answer timer must not call it lost later.
+          StopAnswerTimer(JobWindow);
           g_FwzSessionActive = 0;
           UpdateTitle();
           ShowJobStatus(JobWindow, MsgItem(115));

@@ -329,6 +329,25 @@ TEST_F(DispatchTest, RemoteMaintenanceJobTakesItsAnswers) {
   g_FwzSessionActive = 0;
 }
 
+// Menu 10460's job is guarded by the answer timer; the main window takes its answer, so the
+// timer stops there and the window keeps saying the session has ended.
+TEST_F(DispatchTest, TheEndOfRemoteMaintenanceStopsTheAnswerTimer) {
+  RegisterRemoteJobs();
+  g_CtiMode = CTI_MODE_CAPI_WAIT;
+  auto* job = new CJobWindow(nullptr, JOB_FWZ_END);
+  g_MainWindow->JobWindow = job;
+  StartJob(job, nullptr);
+  ASSERT_EQ(job->TimerArmed, 1);
+  EXPECT_EQ(sent.back(), std::make_pair(0x11, 30));
+  Frame(0x19, 30, 0x1234);
+  EXPECT_EQ(job->TimerArmed, 0);
+  EXPECT_FALSE(job->AnswerTimer && job->AnswerTimer->Running());
+  EXPECT_EQ(std::string(job->StatusLine->Text()), MsgItem(115));
+  g_MainWindow->JobWindow = nullptr;
+  delete job;
+  g_CtiMode = CTI_MODE_SERIAL;
+}
+
 // ANL item 12: its answer ends the session and waits; after 10 s the window says the exchange
 // restarts and closes.
 TEST_F(DispatchTest, ItemTwelveAnswerWaitsAndCloses) {
