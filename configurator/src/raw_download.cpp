@@ -27,6 +27,7 @@ struct RawState {
   std::uint32_t address[2] = {0, 0};
   bool resendOpen = false;
   bool ended = false;
+  bool left = false;  // the exchange has said it left download mode after the end
 };
 RawState g_raw;
 
@@ -129,6 +130,9 @@ void JobLdWriteCapi(CJobWindow* job, plat::WPARAM wParam, const unsigned char* b
   if ((a.Type == MT_DEL_REQUEST || a.Type == MT_DEL_ANSWER) && a.Item == MI_DOWNLOAD) {
     // The exchange has left download mode.
     if (g_raw.ended && g_JobState == JOB_LD_WRITE_CAPI) {
+      // Its DEL request and its answer to ours may both come: the question is asked once.
+      if (g_raw.left) return;
+      g_raw.left = true;
       ShowJobStatus(job, "%s", MsgItem(165));
       if (ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", MsgItem(180)) == MSG_ANSWER_YES) {
         CtiGetAnlItem2D(0);
@@ -149,6 +153,8 @@ void JobLdWriteCapi(CJobWindow* job, plat::WPARAM wParam, const unsigned char* b
     if (a.Item == MI_DOWNLOAD && g_raw.inFlight.empty() && job->CurAddr == MEM_FLASH_START) return FillPipeline(job);
     return Answered(job);
   }
-  if (a.Type == MT_SET_ERROR) return Refused(job);
+  // After the last block was taken nothing is open that an error could be about: the
+  // download is not reported as failed afterwards.
+  if (a.Type == MT_SET_ERROR) return g_raw.ended ? void() : Refused(job);
   if (a.Type == MT_ADD_ERROR) return Stop(job, 179);
 }

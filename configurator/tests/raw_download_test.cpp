@@ -97,9 +97,17 @@ TEST_F(RawDownloadTest, BlocksInAddressOrderTwoInFlightIntoTheExchangesFlash) {
   EXPECT_EQ(raw.back()[CTI_OFS_ITEM], 47);
   EXPECT_EQ(Status(), "Die Firmware wurde \xFC" "bertragen");
   // The exchange leaves download mode: the question of the other bank (no: the flash check).
+  // A late error answer and the exchange's answer to our DEL change nothing: no failure, no
+  // second question.
+  Answer(0x1D, 44);
+  EXPECT_EQ(Status(), "Die Firmware wurde \xFC" "bertragen");
   display.messageBoxes.QueueAnswer(kit::Answer::NO);
   Answer(0x13, 47);
   EXPECT_EQ(framed.back(), (std::pair<int, int>{0x10, 46}));
+  const std::size_t asked = display.messageBoxes.shown.size(), sent = framed.size();
+  Answer(0x1B, 47);
+  EXPECT_EQ(display.messageBoxes.shown.size(), asked);
+  EXPECT_EQ(framed.size(), sent);
 }
 
 TEST_F(RawDownloadTest, ARefusedBlockIsSentAgainThreeTimesAndNothingNewMeanwhile) {
