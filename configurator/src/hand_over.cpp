@@ -40,7 +40,11 @@ int StartProgram(const char* path) {
     }
     // Like a program started on the other platform, it inherits none of our files (the
     // exchange's line, sockets, the display's connection).
-    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+      // A kernel without it: each descriptor is marked one by one.
+      const long most = sysconf(_SC_OPEN_MAX);
+      for (int fd = 3; fd < (most > 0 && most < 65536 ? most : 65536); ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
     char* const argv[] = {const_cast<char*>(path), nullptr};
     execv(path, argv);
     const int e = errno;

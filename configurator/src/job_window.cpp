@@ -181,7 +181,9 @@ void RunJobHandler(CJobWindow* job, plat::WPARAM wParam, const unsigned char* bu
   // remote call) may be busy for longer than the answer time.
   const std::uint32_t before = CtiFramesSent();
   h(job, wParam, buf);
-  if (!job->Done && TimedMode(g_JobState) && CtiFramesSent() != before) ArmAnswerTimer(job);
+  // A job that is waiting out its wait timer (the exchange restarts) needs no answer.
+  const bool waiting = job->WaitTimer && job->WaitTimer->Running();
+  if (!job->Done && TimedMode(g_JobState) && CtiFramesSent() != before && !waiting) ArmAnswerTimer(job);
 }
 
 void StartWaitTimer(CJobWindow* job) {

@@ -302,6 +302,10 @@ void CHauptmenue::HandleReceived(plat::WPARAM wParam, unsigned char* buf) {
 
   if (JobWindow && JobWindow->Done) {
     if (type == CTI_GET_ANL && f.Item == ANL_POLL && f.OwnLink) CtiAnswerAnlItem20();
+    // A download that stopped has finished its job, but the exchange's end of download mode
+    // must still take the B channel out of raw mode (in the listen modes no hang-up does).
+    if (f.Item == ANL_ITEM_2F && (type == CTI_DEL_ANL || type == CTI_ANSWER_ANL || type == CTI_DEL_ANSWER_ANL))
+      CtiCapiClearRawMode();
     return;
   }
 

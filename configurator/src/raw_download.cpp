@@ -153,8 +153,12 @@ void JobLdWriteCapi(CJobWindow* job, plat::WPARAM wParam, const unsigned char* b
     if (a.Item == MI_DOWNLOAD && g_raw.inFlight.empty() && job->CurAddr == MEM_FLASH_START) return FillPipeline(job);
     return Answered(job);
   }
-  // After the last block was taken nothing is open that an error could be about: the
-  // download is not reported as failed afterwards.
-  if (a.Type == MT_SET_ERROR) return g_raw.ended ? void() : Refused(job);
+  if (a.Type == MT_SET_ERROR) {
+    if (!g_raw.ended) return Refused(job);
+    // After the last block was taken a block's error is about nothing still open: the
+    // download is not reported as failed afterwards. A refused switch of the bank is.
+    if (a.Item == MI_FLASH_BANK) FinishJob(job, 179);
+    return;
+  }
   if (a.Type == MT_ADD_ERROR) return Stop(job, 179);
 }

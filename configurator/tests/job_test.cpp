@@ -6,6 +6,7 @@
 
 #include "configurator/maintenance_jobs.h"
 #include "configurator/wave_moh.h"
+#include "exchange_link/cti_conn.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_requests.h"
 #include "platform/heap.h"
@@ -348,6 +349,28 @@ TEST_F(DispatchTest, TheEndOfRemoteMaintenanceStopsTheAnswerTimer) {
   g_CtiMode = CTI_MODE_SERIAL;
 }
 
+// A download that stopped has done its job, yet the exchange's end of download mode still
+// takes the B channel out of raw mode.
+TEST_F(DispatchTest, AFinishedJobStillLeavesRawModeWithTheExchange) {
+  CtiConnRecord* const before = g_CtiConn;
+  CtiConnRecord conn;
+  g_CtiConn = &conn;
+  auto* job = new CJobWindow(nullptr, JOB_LD_WRITE_CAPI);
+  g_MainWindow->JobWindow = job;
+  job->Done = 1;
+  for (unsigned char type : {0x13, 0x18, 0x1B}) {
+    conn.RawMode = 1;
+    Frame(type, 47, 0x1234);
+    EXPECT_EQ(conn.RawMode.load(), 0) << int(type);
+  }
+  conn.RawMode = 1;
+  Frame(0x19, 44, 0x1234);  // a block's answer leaves it on
+  EXPECT_EQ(conn.RawMode.load(), 1);
+  g_MainWindow->JobWindow = nullptr;
+  delete job;
+  g_CtiConn = before;
+}
+
 // ANL item 12: its answer ends the session and waits; after 10 s the window says the exchange
 // restarts and closes.
 TEST_F(DispatchTest, ItemTwelveAnswerWaitsAndCloses) {
@@ -362,6 +385,7 @@ TEST_F(DispatchTest, ItemTwelveAnswerWaitsAndCloses) {
   EXPECT_EQ(std::string(job->StatusLine->Text()), MsgItem(151));
   ASSERT_TRUE(job->WaitTimer && job->WaitTimer->Running());
   EXPECT_EQ(job->WaitTimer->Interval(), 10000ul);
+  EXPECT_EQ(job->TimerArmed, 0) << "the restart may keep the exchange from answering";
   g_MainWindow->JobWindow = nullptr;
   delete job;
 }

@@ -108,6 +108,10 @@ TEST_F(RawDownloadTest, BlocksInAddressOrderTwoInFlightIntoTheExchangesFlash) {
   Answer(0x1B, 47);
   EXPECT_EQ(display.messageBoxes.shown.size(), asked);
   EXPECT_EQ(framed.size(), sent);
+  // A refused switch of the bank still ends the job with its failure.
+  Answer(0x1D, 45);
+  EXPECT_EQ(job->Done, 1);
+  EXPECT_EQ(Status(), "Die \xDC" "bertragung in die Anlage ist fehlgeschlagen.");
 }
 
 TEST_F(RawDownloadTest, ARefusedBlockIsSentAgainThreeTimesAndNothingNewMeanwhile) {

@@ -1,6 +1,7 @@
 // Menu 10110 against the simulated exchange on a pty: the exchange takes the configuration
 // over and starts again, and the job window waits ten seconds (on the fake clock) for it.
 #include "configurator/maintenance_jobs.h"
+#include "exchange_link/cti_serial.h"
 #include "shell_fixture.h"
 
 namespace shelltest {
@@ -28,9 +29,13 @@ const char* kTakingOver = "Die Anlage \xFC" "bernimmt die Konfiguration, bitte w
 TEST_F(TakeOverTest, TheExchangeTakesOverAndTheJobEndsTenSecondsLater) {
   display.messageBoxes.QueueAnswer(kit::Answer::YES);
   display.Then("menu 10110", [] { RunMenuCommand(10110); });
-  // The session end is answered too: then only the wait timer runs.
+  // The session end is answered too (both sides' last frames acknowledged): then only the
+  // wait timer runs.
   display.Add("taken over",
-              [this] { return Status() == kTakingOver && Received(0x10, 21) > 0 && Job() && Job()->TimerArmed == 0; },
+              [this] {
+                return Status() == kTakingOver && Received(0x10, 21) > 0 && face->Idle() &&
+                       CtiSerialLinkGetState().sender == CtiSendState::Idle && Job() && Job()->TimerArmed == 0;
+              },
               [this] {
                 ASSERT_FALSE(Shown().empty());
                 EXPECT_EQ(Shown().front(), kQuestion);
