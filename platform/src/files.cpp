@@ -40,15 +40,32 @@ FileSystem* SetFileSystem(FileSystem* fs) {
   return old == &g_systemFs ? nullptr : old;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  int fd = Fs().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return false;
+int OpenInputFile(const std::string& path, std::size_t maxSize) {
+  int fd = Fs().Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) return -1;
   struct stat st{};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) errno = EISDIR;
+  if (Fs().Fstat(fd, &st) != 0) {
     CloseKeepingErrno(fd);
-    return false;
+    return -1;
   }
+  if (!S_ISREG(st.st_mode)) {
+    Fs().Close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
+  }
+  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxSize) {
+    Fs().Close(fd);
+    errno = EFBIG;
+    return -1;
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) (void)fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize) {
+  int fd = OpenInputFile(path, maxSize);
+  if (fd < 0) return false;
   std::string data;
   char buf[65536];
   for (;;) {
@@ -59,6 +76,11 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
       return false;
     }
     if (n == 0) break;
+    if (static_cast<std::size_t>(n) > maxSize - data.size()) {
+      Fs().Close(fd);
+      errno = EFBIG;
+      return false;
+    }
     data.append(buf, static_cast<std::size_t>(n));
   }
   Fs().Close(fd);
@@ -78,9 +100,9 @@ std::string TextModeFilter(std::string_view raw) {
   return out;
 }
 
-bool ReadTextFile(const std::string& path, std::string& out) {
+bool ReadTextFile(const std::string& path, std::string& out, std::size_t maxSize) {
   std::string raw;
-  if (!ReadWholeFile(path, raw)) return false;
+  if (!ReadWholeFile(path, raw, maxSize)) return false;
   out = TextModeFilter(raw);
   return true;
 }

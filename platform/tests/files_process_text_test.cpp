@@ -51,6 +51,38 @@ TEST(Files, AtomicSaveReplacesWholeAndKeepsTargetOnFailure) {
   EXPECT_EQ(back, bytes);
 }
 
+// Inputs that are no regular file are refused at once instead of blocking the reader, and a
+// file over the caller's limit is refused before it is read.
+TEST(Files, OnlyRegularFilesWithinTheLimitAreRead) {
+  std::string dir = TempDir();
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);  // no writer: a blocking open would hang
+  WriteFile(dir + "/ten", "0123456789");
+  struct Case {
+    std::string path;
+    std::size_t limit;
+    int err;  // 0: read
+  } cases[] = {
+      {dir + "/fifo", kNoSizeLimit, EINVAL}, {dir, kNoSizeLimit, EISDIR},
+      {"/dev/zero", kNoSizeLimit, EINVAL},   {dir + "/ten", 9, EFBIG},
+      {dir + "/ten", 10, 0},                 {dir + "/missing", kNoSizeLimit, ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " limit " + std::to_string(c.limit));
+    std::string out = "kept";
+    errno = 0;
+    bool ok = ReadWholeFile(c.path, out, c.limit);
+    EXPECT_EQ(ok, c.err == 0);
+    if (c.err) {
+      EXPECT_EQ(errno, c.err);
+      EXPECT_EQ(out, "kept");
+      EXPECT_LT(OpenInputFile(c.path, c.limit), 0);
+    } else {
+      EXPECT_EQ(out, "0123456789");
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 namespace {
 // Records the calls of the file helpers and fails the one step it is told to, as a full or
 // broken disk would.

@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,12 +11,21 @@ struct stat;
 
 namespace plat {
 
-// Reads a whole file as bytes; false when it cannot be read (out is left as it was, errno
-// says why: EISDIR for a folder).
-bool ReadWholeFile(const std::string& path, std::string& out);
+inline constexpr std::size_t kNoSizeLimit = static_cast<std::size_t>(-1);
+
+// Every input file is opened here: without blocking (a named pipe or a device never hangs
+// the program), and only a regular file is kept. Returns the descriptor (close-on-exec,
+// blocking again) or -1 with errno: EISDIR for a folder, EINVAL for anything else that is not
+// a regular file, EFBIG for a file larger than maxSize bytes, or what open said.
+int OpenInputFile(const std::string& path, std::size_t maxSize = kNoSizeLimit);
+
+// Reads a whole regular file as bytes; false when it cannot be read (out is left as it was,
+// errno says why, as OpenInputFile does). A file larger than maxSize is refused before a
+// byte of it is read, and so is one that grows past maxSize while it is read.
+bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize = kNoSizeLimit);
 
 // Reads a file as Windows text mode does: CR LF becomes LF and a Ctrl-Z ends the text.
-bool ReadTextFile(const std::string& path, std::string& out);
+bool ReadTextFile(const std::string& path, std::string& out, std::size_t maxSize = kNoSizeLimit);
 std::string TextModeFilter(std::string_view raw);
 
 // Writes the bytes to a temporary file in the target's folder, flushes it to disk, renames it
