@@ -118,7 +118,8 @@ void CComDlg::Apply() {
   }
   if (auto* number = dynamic_cast<UIW_STRING*>(FindObjectById(NumberField(), this))) {
     std::snprintf(g_CapiRnr, sizeof g_CapiRnr, "%s", number->Text());
-    if (g_ComDlgProgram.Tarvel && g_CtiConn && g_CtiConn->OwnEntry)
+    // Both programs dial with the connection record's number: it follows the change at once.
+    if (g_CtiConn && g_CtiConn->OwnEntry)
       std::snprintf(g_CtiConn->OwnEntry->Rnr, sizeof g_CtiConn->OwnEntry->Rnr, "%s", g_CapiRnr);
   }
 

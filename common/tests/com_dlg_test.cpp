@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "common/object_lookup.h"
+#include "common/telb_book.h"
 #include "dialog_fixture.h"
 #include "exchange_link/cti_conn.h"
 #include "exchange_link/cti_transport.h"
@@ -189,6 +190,26 @@ TEST_F(ComDlgTest, ClosingWritesPortAndSpeedAndDropsTheLinkAsItsFormSays) {
   EXPECT_EQ(g_modeDrops, 1);
   EXPECT_NE(WinIni().find("SPEED=2400"), std::string::npos) << WinIni();
   EXPECT_EQ(g_menuUpdates, 1);  // no menu hook
+}
+
+// The number a dial-out call sends as the calling number is the connection record's: both
+// forms refresh it when the dialog closes, not only at the next start.
+TEST_F(ComDlgTest, ClosingRefreshesTheOwnNumberTheCallDialsWith) {
+  for (bool tarvel : {true, false}) {
+    SCOPED_TRACE(tarvel ? "Tarvel98" : "Orlin98");
+    Form(tarvel);
+    CtiConnRecord conn;
+    TelbEntry own;
+    std::snprintf(own.Rnr, sizeof own.Rnr, "%s", "0301111");
+    conn.OwnEntry = &own;
+    g_CtiConn = &conn;
+    auto dlg = std::make_unique<CComDlg>();
+    FindObjectById(tarvel ? 26 : 24, dlg.get())->SetText("0409999");
+    dlg.reset();
+    g_CtiConn = nullptr;
+    EXPECT_STREQ(g_CapiRnr, "0409999");
+    EXPECT_STREQ(own.Rnr, "0409999");
+  }
 }
 
 TEST_F(ComDlgTest, HelpShowsTheDialogsContextInTheProgramsFile) {
