@@ -23,11 +23,18 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSocketNotifier>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -176,12 +183,32 @@ struct Node {
   QTableView* view = nullptr;
   TableModel* model = nullptr;
   QWidget* spinBox = nullptr;
+  // layout: the size the object needs (its cells, grown to what it shows), where its parent put
+  // it, and for top-level windows the size last given to the window
+  QSize natural;
+  QRect placed;
+  QSize fitted;
+  std::vector<int> columns;  // a table's column widths before the last one takes the rest
+};
+
+// A table view that tells the display when its width changes (the last column takes it).
+class KitTableView : public QTableView {
+ public:
+  using QTableView::QTableView;
+  std::function<void()> resized;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QTableView::resizeEvent(e);
+    if (resized) resized();
+  }
 };
 
 class TopWidget : public QWidget {
  public:
   TopWidget(QtDisplay::Impl* d, Node* n) : d_(d), n_(n) {}
   void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   QtDisplay::Impl* d_;
@@ -351,8 +378,7 @@ struct QtDisplay::Impl {
     std::vector<Object*> kids = WidgetChildren(n);
     for (size_t i = 0; i < kids.size(); ++i) Build(kids[i], n, static_cast<int>(i));
     SyncOwn(n);
-    for (Node* k : n->kids) Place(k);
-    FitClient(n);
+    Arrange(n);
     if (n->outer && n->kind != Kind::TOP) n->outer->show();
     return n;
   }
@@ -526,7 +552,8 @@ struct QtDisplay::Impl {
         break;
       }
       case Kind::TABLE: {
-        auto* v = new QTableView(host);
+        auto* v = new KitTableView(host);
+        v->resized = [this, n] { FitColumns(n); };
         n->model = new TableModel(this, n, v);
         v->setModel(n->model);
         v->verticalHeader()->hide();
@@ -584,18 +611,159 @@ struct QtDisplay::Impl {
     });
   }
 
-  // Places a child in its parent's client area by its cells.
+  // Places a child in its parent's client area by its cells (before its parent arranges it).
   void Place(Node* n) {
     if (!n->parent || !Positions(n->parent->kind)) return;
     if (n->kind == Kind::STATUS && n->parent->statusArea) return;
     QRect r = Rect(n->obj, n->kind);
-    // A caption is never cut: a prompt or button grows to the right until its text fits.
-    if (n->kind == Kind::PROMPT || n->kind == Kind::CHECK || n->kind == Kind::RADIO || n->kind == Kind::BUTTON)
-      r.setWidth(std::max(r.width(), n->outer->sizeHint().width()));
-    n->outer->setGeometry(r);
+    n->outer->setGeometry(QRect(r.topLeft(), Natural(n, r)));
   }
 
-  // A client area is at least as large as the kit's size and holds every child.
+  // The size an object needs: its cells, grown so that what it shows can be read. A caption is
+  // never cut: prompts and buttons grow to the right until their text fits, a combo box until
+  // its widest item does (within reason); a group or frame holds all its children and its title.
+  QSize Natural(Node* n, const QRect& cell) const {
+    QSize s = cell.size();
+    switch (n->kind) {
+      case Kind::PROMPT: case Kind::BUTTON: case Kind::CHECK: case Kind::RADIO:
+        s.setWidth(std::max(s.width(), n->outer->sizeHint().width()));
+        break;
+      case Kind::COMBO: {
+        auto* c = static_cast<QComboBox*>(n->outer);
+        QFontMetrics fm(c->font());
+        int text = 0;
+        for (int i = 0; i < c->count(); ++i) text = std::max(text, fm.horizontalAdvance(c->itemText(i)));
+        if (c->isEditable()) text = std::max(text, fm.horizontalAdvance(c->currentText()));
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        QSize need = c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, fm.height()), c);
+        // A list of long entries (names) keeps a width a window can hold; it shows the rest on opening.
+        s.setWidth(std::max(s.width(), std::min(need.width() + cw / 2, std::max(s.width(), 40 * cw))));
+        break;
+      }
+      case Kind::GROUP: case Kind::PANEL: case Kind::NOTEBOOK:
+        s = s.expandedTo(n->natural);
+        break;
+      default:
+        break;
+    }
+    return s;
+  }
+
+  // Lays out a container's children and fits the container to them.
+  void Arrange(Node* n) {
+    if (Positions(n->kind)) ArrangeKids(n);
+    switch (n->kind) {
+      case Kind::TOP: case Kind::WINDOW:
+        FitClient(n);
+        break;
+      case Kind::GROUP: case Kind::PANEL: {
+        int right = 0, bottom = 0;
+        for (Node* k : n->kids) {
+          right = std::max(right, k->placed.right() + 1);
+          bottom = std::max(bottom, k->placed.bottom() + 1);
+        }
+        int frame = HasFrame(n) ? 4 : 0;
+        QSize want(right > 0 ? right + frame : 0, bottom > 0 ? bottom + frame : 0);
+        if (n->kind == Kind::GROUP) want.setWidth(std::max(want.width(), n->outer->minimumSizeHint().width()));
+        n->natural = want;
+        if (n->parent && Positions(n->parent->kind)) break;  // the parent places and sizes it
+        if (n->parent && n->parent->kind == Kind::NOTEBOOK) break;  // the tab area sizes it
+        n->outer->resize(n->outer->size().expandedTo(want));
+        break;
+      }
+      case Kind::NOTEBOOK: {
+        // Group pages are not scrolled: the tab area holds the largest. Window pages scroll.
+        QSize page;
+        for (Node* k : n->kids)
+          if (k->kind == Kind::GROUP || k->kind == Kind::PANEL) page = page.expandedTo(k->natural);
+        int frame = 2 * n->tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, n->tabs);
+        int bar = n->tabs->tabBar()->sizeHint().height();
+        n->natural = page.isEmpty() ? QSize() : QSize(page.width() + frame, page.height() + bar + frame);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  bool HasFrame(const Node* n) const {
+    if (n->kind == Kind::GROUP) return true;
+    auto* f = qobject_cast<QFrame*>(n->outer);
+    return f && f->frameShape() != QFrame::NoFrame;
+  }
+
+  // Places the children by their cells, each at the size it needs. One that grew to the right
+  // pushes what stands beside it (in its rows) to the right, one that grew downwards pushes what
+  // stands under it down; a column of equal objects moves as one. Objects whose cells overlap
+  // are left to each other as the window code put them.
+  void ArrangeKids(Node* n) {
+    struct Item {
+      Node* k;
+      QRect cell;
+      QSize size;
+      int dx = 0, dy = 0;
+    };
+    std::vector<Item> items;
+    for (Node* k : n->kids) {
+      if (k->kind == Kind::STATUS && n->statusArea) continue;
+      QRect cell = Rect(k->obj, k->kind);
+      items.push_back({k, cell, Natural(k, cell)});
+    }
+    const int gapX = std::max(2, cw / 2), gapY = std::max(1, ch / 4);
+    std::vector<size_t> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return items[a].cell.left() < items[b].cell.left(); });
+    auto rowsMeet = [](const QRect& a, const QRect& b) { return a.top() < b.bottom() + 1 && b.top() < a.bottom() + 1; };
+    for (size_t i = 0; i < order.size();) {
+      size_t j = i;
+      while (j < order.size() && items[order[j]].cell.left() == items[order[i]].cell.left()) ++j;
+      // Objects in one column: by kind, each kind moves as one.
+      std::unordered_map<int, int> moveOf;
+      for (size_t x = i; x < j; ++x) {
+        Item& b = items[order[x]];
+        int need = 0;
+        for (size_t y = 0; y < i; ++y) {
+          const Item& a = items[order[y]];
+          int aEnd = a.cell.left() + a.cell.width();
+          if (aEnd > b.cell.left() || !rowsMeet(a.cell, b.cell)) continue;
+          int now = a.cell.left() + a.dx + a.size.width();
+          need = std::max(need, now + std::min(b.cell.left() - aEnd, gapX) - b.cell.left());
+        }
+        int& m = moveOf[static_cast<int>(b.k->kind)];
+        m = std::max(m, need);
+      }
+      for (size_t x = i; x < j; ++x) items[order[x]].dx = moveOf[static_cast<int>(items[order[x]].k->kind)];
+      i = j;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return items[a].cell.top() < items[b].cell.top(); });
+    for (size_t x = 0; x < order.size(); ++x) {
+      Item& b = items[order[x]];
+      int bLeft = b.cell.left() + b.dx, bRight = bLeft + b.size.width();
+      int need = 0;
+      for (size_t y = 0; y < x; ++y) {
+        const Item& a = items[order[y]];
+        int aEnd = a.cell.top() + a.cell.height();
+        int aLeft = a.cell.left() + a.dx, aRight = aLeft + a.size.width();
+        if (aEnd > b.cell.top() || aLeft >= bRight || bLeft >= aRight) continue;
+        int now = a.cell.top() + a.dy + a.size.height();
+        need = std::max(need, now + std::min(b.cell.top() - aEnd, gapY) - b.cell.top());
+      }
+      b.dy = need;
+    }
+    for (Item& it : items) {
+      it.k->placed = QRect(it.cell.left() + it.dx, it.cell.top() + it.dy, it.size.width(), it.size.height());
+      it.k->outer->setGeometry(it.k->placed);
+    }
+  }
+
+  // A client area is at least as large as the kit's size and holds every child. A top-level
+  // window takes that size when it is built and whenever it changes; a size the person gives it
+  // stays, as long as it holds the client area, and what reaches its right edge (a list or a
+  // table) takes the extra width.
   void FitClient(Node* n) {
     if (n->kind != Kind::TOP && n->kind != Kind::WINDOW) return;
     Geometry g = n->obj->GetGeometry();
@@ -606,22 +774,182 @@ struct QtDisplay::Impl {
     int right = 0, bottom = 0;
     for (Node* k : n->kids) {
       if (k->kind == Kind::STATUS && n->statusArea) continue;
-      QRect r = k->outer->geometry();
+      QRect r = k->placed.isNull() ? k->outer->geometry() : k->placed;
       right = std::max(right, r.right() + 1);
       bottom = std::max(bottom, r.bottom() + 1);
     }
     w = std::max({w, right + cw, cw * 10});
     h = std::max({h, bottom + ch / 4, ch});
-    n->client->resize(w, h);
-    if (n->kind == Kind::TOP) {
-      int extra = (n->menuBar->isVisibleTo(n->outer) ? n->menuBar->sizeHint().height() : 0) +
-                  (n->statusArea->isVisibleTo(n->outer) ? n->statusArea->sizeHint().height() : 0);
-      n->outer->resize(w + 2, h + extra + 2);
-      if (!n->moved) {
-        n->moved = true;
-        n->outer->move(g.left * cw / scale, g.top * ch / scale);
+    n->natural = QSize(w, h);
+    if (n->kind != Kind::TOP) {
+      n->client->resize(w, h);
+      return;
+    }
+    int extra = (n->menuBar->isVisibleTo(n->outer) ? n->menuBar->sizeHint().height() : 0) +
+                (n->statusArea->isVisibleTo(n->outer) ? n->statusArea->sizeHint().height() : 0);
+    QSize whole(w + 2, h + extra + 2);
+    if (whole != n->fitted) {
+      bool personSized = !n->fitted.isEmpty() && n->outer->size() != n->fitted;
+      n->fitted = whole;
+      ++syncing;
+      n->outer->resize(personSized ? n->outer->size().expandedTo(whole) : whole);
+      --syncing;
+    }
+    if (!n->moved) {
+      n->moved = true;
+      n->outer->move(g.left * cw / scale, g.top * ch / scale);
+    }
+    Stretch(n);
+  }
+
+  // The client area fills the window's viewport; tables and lists that reach the right edge of
+  // the laid-out area take the width the window has beyond it.
+  void Stretch(Node* n) {
+    QSize view = n->scroll->viewport()->size();
+    if (!n->outer->testAttribute(Qt::WA_WState_Created) && !n->outer->isVisible())
+      view = n->outer->size() - QSize(2, 2);
+    QSize client = n->natural.expandedTo(view);
+    n->client->resize(client);
+    int more = client.width() - n->natural.width();
+    for (Node* k : n->kids) {
+      if (k->kind != Kind::TABLE && k->kind != Kind::LIST && k->kind != Kind::TEXT) continue;
+      if (k->placed.isNull() || k->placed.right() + 1 < n->natural.width() - 3 * cw) continue;
+      k->outer->setGeometry(k->placed.adjusted(0, 0, more, 0));
+    }
+  }
+
+  // Arranges again the containers whose children changed, and their containers, innermost first.
+  void Relayout() {
+    std::vector<std::pair<int, Node*>> todo;
+    std::unordered_map<Node*, bool> seen;
+    for (auto& [o, s] : relayout) {
+      if (!Alive(o, s)) continue;
+      for (Node* p = NodeOf(o); p && !seen[p]; p = p->parent) {
+        seen[p] = true;
+        int depth = 0;
+        for (Node* q = p->parent; q; q = q->parent) ++depth;
+        todo.emplace_back(depth, p);
       }
     }
+    relayout.clear();
+    std::stable_sort(todo.begin(), todo.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (auto& [depth, p] : todo) Arrange(p);
+  }
+
+  // ---- checking what a person can read ---------------------------------------------------
+  static std::string Describe(const Node* n) {
+    static const char* kinds[] = {"window", "window", "group", "frame", "status bar", "prompt", "field", "text",
+                                  "field", "button", "check box", "radio button", "combo box", "list",
+                                  "spin control", "notebook", "table", "picture"};
+    std::string s = kinds[static_cast<int>(n->kind)];
+    if (n->obj->StringId() && *n->obj->StringId()) s += std::string(" ") + n->obj->StringId();
+    else if (n->obj->NumberId()) s += " #" + std::to_string(n->obj->NumberId());
+    if (n->obj->Text() && *n->obj->Text()) s += " \"" + ToQt(n->obj->Text()).toStdString() + "\"";
+    return s;
+  }
+
+  void Check(Node* n, const std::string& path, std::vector<std::string>& out) {
+    std::string here = path.empty() ? Describe(n) : path + " > " + Describe(n);
+    auto fault = [&](const std::string& what) { out.push_back(here + ": " + what); };
+    auto px = [](int need, int have) { return " (" + std::to_string(need) + " px in " + std::to_string(have) + ")"; };
+    QWidget* w = n->outer;
+    QStyle* st = w->style();
+    QFontMetrics fm(w->font());
+    switch (n->kind) {
+      case Kind::PROMPT: {
+        auto* l = static_cast<QLabel*>(w);
+        int need = fm.horizontalAdvance(l->text()), have = l->contentsRect().width() - 2 * l->margin();
+        if (need > have) fault("caption cut" + px(need, have));
+        break;
+      }
+      case Kind::BUTTON: {
+        auto* b = static_cast<QPushButton*>(w);
+        QString t = b->text();
+        t.remove(QRegularExpression("&(?!&)"));
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        int need = fm.horizontalAdvance(t), have = st->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+        if (need > have) fault("caption cut" + px(need, have));
+        break;
+      }
+      case Kind::CHECK: case Kind::RADIO: {
+        auto* b = static_cast<QAbstractButton*>(w);
+        QString t = b->text();
+        t.remove(QRegularExpression("&(?!&)"));
+        bool check = n->kind == Kind::CHECK;
+        int need = st->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
+                   (t.isEmpty() ? 0 : st->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, b) +
+                                      fm.horizontalAdvance(t));
+        if (need > b->width()) fault("caption cut" + px(need, b->width()));
+        break;
+      }
+      case Kind::GROUP: {
+        auto* g = static_cast<QGroupBox*>(w);
+        if (g->title().isEmpty()) break;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.lineWidth = 1;
+        opt.textAlignment = g->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        QRect label = st->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        if (label.right() >= g->width()) fault("title cut" + px(label.right() + 1, g->width()));
+        break;
+      }
+      case Kind::COMBO: {
+        auto* c = static_cast<QComboBox*>(w);
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        int have = st->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+        for (int i = 0; i < c->count(); ++i)
+          if (int need = fm.horizontalAdvance(c->itemText(i)); need > have) {
+            fault("item \"" + c->itemText(i).toStdString() + "\" cut" + px(need, have));
+            break;
+          }
+        break;
+      }
+      case Kind::TABLE: {
+        QHeaderView* head = n->view->horizontalHeader();
+        QFontMetrics hfm(head->font());
+        QFontMetrics vfm(n->view->font());
+        int margin = st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
+        int cell = 2 * (st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, n->view) + 1);
+        for (int c = 0; c < n->model->cols; ++c) {
+          int have = n->view->columnWidth(c);
+          QString h = n->model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+          if (head->isVisibleTo(n->view) && hfm.horizontalAdvance(h) + 2 * margin > have)
+            fault("heading \"" + h.toStdString() + "\" cut" + px(hfm.horizontalAdvance(h) + 2 * margin, have));
+          for (auto& [r, row] : n->model->cache)
+            if (static_cast<size_t>(c) < row.size() && vfm.horizontalAdvance(row[static_cast<size_t>(c)]) + cell > have) {
+              fault("row " + std::to_string(r) + " \"" + row[static_cast<size_t>(c)].toStdString() + "\" cut" +
+                    px(vfm.horizontalAdvance(row[static_cast<size_t>(c)]) + cell, have));
+              break;
+            }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (Positions(n->kind)) {
+      QRect room = n->client->rect();
+      std::vector<Node*> shown;
+      for (Node* k : n->kids) {
+        if (k->kind == Kind::STATUS && n->statusArea) continue;
+        if (!k->outer->isVisibleTo(n->client)) continue;
+        shown.push_back(k);
+        if (!room.contains(k->outer->geometry()))
+          out.push_back(here + " > " + Describe(k) + ": reaches out of its container");
+      }
+      for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+          if (shown[i]->outer->geometry().intersects(shown[j]->outer->geometry()))
+            out.push_back(here + ": " + Describe(shown[i]) + " and " + Describe(shown[j]) + " overlap");
+    }
+    for (Node* k : n->kids)
+      if (k->outer->isVisibleTo(n->outer)) Check(k, here, out);
   }
 
   // ---- state ---------------------------------------------------------------------------
@@ -772,12 +1100,19 @@ struct QtDisplay::Impl {
     if (reset) n->model->Reset(t->RowCount(), cols);
     else emit n->model->headerDataChanged(Qt::Horizontal, 0, std::max(0, cols - 1));
     n->view->horizontalHeader()->setVisible(t->Header() != nullptr);
-    if (rec)
+    if (reset || n->columns.size() != static_cast<size_t>(cols)) {
+      // A column is as wide as its field's cells, its heading and what it shows.
+      n->columns.assign(static_cast<size_t>(cols), 0);
+      QHeaderView* head = n->view->horizontalHeader();
+      QFontMetrics hfm(head->font());
+      int pad = 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + cw;
       for (int c = 0; c < cols; ++c) {
-        Object* f = rec->Child(c);
-        int w = Rect(f, Kind::STRING).width();
-        if (n->view->columnWidth(c) != w && reset) n->view->setColumnWidth(c, w);
+        int w = rec ? Rect(rec->Child(c), Kind::STRING).width() : cw;
+        if (head->isVisibleTo(n->view) || t->Header())
+          w = std::max(w, hfm.horizontalAdvance(headers[static_cast<size_t>(c)]) + pad);
+        n->columns[static_cast<size_t>(c)] = w;
       }
+    }
     int cur = t->CurrentRow();
     auto* sel = n->view->selectionModel();
     if (cur >= 0 && cur < n->model->rows) {
@@ -789,6 +1124,7 @@ struct QtDisplay::Impl {
     } else {
       sel->clear();
     }
+    FitColumns(n);
     FillVisible(n);
   }
 
@@ -817,6 +1153,27 @@ struct QtDisplay::Impl {
     }
     filling = before;
     m->Filled(first, last);
+    if (Alive(t, serial)) {
+      QFontMetrics fm(n->view->font());
+      int pad = 2 * (n->view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, n->view) + 1) + cw / 2;
+      for (auto& [r, row] : m->cache)
+        for (size_t c = 0; c < row.size() && c < n->columns.size(); ++c)
+          n->columns[c] = std::max(n->columns[c], fm.horizontalAdvance(row[c]) + pad);
+      FitColumns(n);
+    }
+  }
+
+  // Each column at its width; the last one also takes what the view has to spare.
+  void FitColumns(Node* n) {
+    if (!n->view || n->columns.empty()) return;
+    int cols = std::min(static_cast<int>(n->columns.size()), n->model->cols);
+    int used = 0;
+    for (int c = 0; c < cols; ++c) {
+      int w = n->columns[static_cast<size_t>(c)];
+      if (c == cols - 1) w = std::max(w, n->view->viewport()->width() - used);
+      used += w;
+      if (n->view->columnWidth(c) != w) n->view->setColumnWidth(c, w);
+    }
   }
 
   void BuildMenus(Node* n) {
@@ -890,8 +1247,8 @@ struct QtDisplay::Impl {
       Build(want[i], n, static_cast<int>(std::min(i, n->kids.size())));
     }
     SyncOwn(n);
-    for (Node* k : n->kids) Place(k);
-    FitClient(n);
+    Arrange(n);
+    if (n->parent) relayout.emplace_back(n->parent->obj, n->parent->serial);
   }
 
   void Destroy(Node* n) {
@@ -914,6 +1271,7 @@ struct QtDisplay::Impl {
       else n->outer->deleteLater();
       --syncing;
     }
+    if (n->view) static_cast<KitTableView*>(n->view)->resized = nullptr;
     delete n;
   }
 
@@ -963,6 +1321,7 @@ struct QtDisplay::Impl {
   std::unordered_map<const Object*, Node*> nodes;
   std::unordered_map<const QWidget*, Node*> byWidget;
   std::vector<std::pair<Object*, std::uint64_t>> dirty;
+  std::vector<std::pair<Object*, std::uint64_t>> relayout;  // containers whose children changed
   std::deque<std::function<void()>> pending;
   int syncing = 0;
   Node* filling = nullptr;
@@ -989,6 +1348,13 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
   }
   if (index.column() < static_cast<int>(it->second.size())) return it->second[static_cast<size_t>(index.column())];
   return QVariant();
+}
+
+void TopWidget::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (d_->Live(n_) && !n_->natural.isEmpty()) {
+    d_->Stretch(n_);
+  }
 }
 
 void TopWidget::closeEvent(QCloseEvent* e) {
@@ -1126,6 +1492,7 @@ void QtDisplay::Flush() {
         if (Node* n = d_->NodeOf(o)) d_->Sync(n);
   }
   d_->dirty.clear();
+  d_->Relayout();
   d_->FocusToQt();
 }
 
@@ -1184,6 +1551,15 @@ bool QtDisplay::SaveImage(Window* window, const std::string& pngPath) {
   QCoreApplication::processEvents();
   QPixmap pm = n->outer->grab();
   return !pm.isNull() && pm.save(QString::fromLocal8Bit(pngPath.c_str()), "PNG");
+}
+
+std::vector<std::string> QtDisplay::Unreadable(Window* window) {
+  Settle();
+  std::vector<std::string> out;
+  Node* n = d_->NodeOf(window);
+  if (!n) return {"the window is not shown"};
+  d_->Check(n, "", out);
+  return out;
 }
 
 int QtDisplay::CellWidth() const { return d_->cw; }

@@ -492,7 +492,7 @@ TEST_F(QtFixture, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
 TEST_F(QtFixture, CaptionsFitAndPicturesAreSizedInPixels) {
   auto* w = new Window(0, 0, 40, 6);
   auto* narrow = new Button(1, 1, 3, "Abbrechen", 0, 0, nullptr, S_CLOSE);
-  auto* prompt = new Prompt(1, 3, 2, "Verbindungsaufbau");
+  auto* prompt = new Prompt(1, 4, 2, "Verbindungsaufbau");  // below the picture: it pushes nothing
   auto* picture = new Image(20, 0, 70, 70, "");
   w->Add(narrow);
   w->Add(prompt);

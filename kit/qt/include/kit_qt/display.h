@@ -14,6 +14,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/manager.h"
 
@@ -50,6 +51,12 @@ class QtDisplay : public Display {
   QWidget* WidgetOf(const Object* object) const;
   // Renders the window (as shown) into a PNG file.
   bool SaveImage(Window* window, const std::string& pngPath);
+
+  // What a person could not read in the window as it is laid out now, one line each (empty when
+  // everything can be read): a caption wider than its control (prompts, buttons, check boxes,
+  // group titles, combo box items, table headings and cells), a control that reaches out of its
+  // container, two sibling controls on top of each other. Hidden pages are not looked at.
+  std::vector<std::string> Unreadable(Window* window);
 
   // One cell in pixels: the dialog font's average character width and line height.
   int CellWidth() const;
