@@ -12,7 +12,7 @@ namespace kit::test {
 namespace {
 
 // Splits a script line (CP1252) into words and quoted texts (\n, \t, \", \\ and \xHH escapes).
-bool Split(const std::string& line, std::vector<std::string>& out, std::string& error) {
+bool Split(const std::string& line, std::vector<std::string>& out, std::vector<bool>& quoted, std::string& error) {
   size_t i = 0;
   while (i < line.size()) {
     char c = line[i];
@@ -22,7 +22,8 @@ bool Split(const std::string& line, std::vector<std::string>& out, std::string& 
     }
     if (c == '#' && out.empty()) break;  // a comment line ("#5" later on names a number)
     std::string word;
-    if (c == '"') {
+    const bool inQuotes = c == '"';
+    if (inQuotes) {
       ++i;
       bool closed = false;
       while (i < line.size()) {
@@ -56,6 +57,7 @@ bool Split(const std::string& line, std::vector<std::string>& out, std::string& 
       while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
     }
     out.push_back(word);
+    quoted.push_back(inQuotes);
   }
   return true;
 }
@@ -150,7 +152,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& lines, std::s
     ScriptLine l;
     l.number = number;
     std::string why;
-    if (!Split(line, l.words, why) || (!l.words.empty() && !CheckShape(l.words, why))) {
+    if (!Split(line, l.words, l.quoted, why) || (!l.words.empty() && !CheckShape(l.words, why))) {
       error = where + why;
       return false;
     }
@@ -354,8 +356,9 @@ bool ScriptDisplay::RunLine(const ScriptLine& line) {
   if (cmd == "help") return check(user_.Help(o));
   if (cmd == "type") return check(user_.Type(o, w[2]));
   if (cmd == "choose") {
-    bool numeric = !w[2].empty() && w[2].find_first_not_of("0123456789") == std::string::npos;
-    return check(numeric ? user_.Choose(o, std::atoi(w[2].c_str())) : user_.ChooseText(o, w[2]));
+    // A quoted text is always a text, also one of digits; a bare number is an index.
+    const bool index = !line.quoted[2] && IsNumber(w[2]);
+    return check(index ? user_.Choose(o, std::atoi(w[2].c_str())) : user_.ChooseText(o, w[2]));
   }
   if (cmd == "row") return check(user_.ChooseRow(o, std::atoi(w[2].c_str())));
   if (cmd == "page") return check(user_.SelectPage(o, std::atoi(w[2].c_str())));

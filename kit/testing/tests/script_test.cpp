@@ -11,6 +11,7 @@
 #include "kit_testing/script.h"
 #include "kit_testing/user.h"
 #include "platform/files.h"
+#include "platform/scratch_dir.h"
 #include "platform/timers.h"
 
 using namespace kit;
@@ -36,11 +37,16 @@ std::string ReadAll(const std::string& path) {
   plat::ReadWholeFile(path, s);
   return s;
 }
+// This test program's own folder: a second run beside it writes its scripts and logs elsewhere.
+const std::string& Scratch() {
+  static const std::string dir = plat::MakeScratchDir("kit-script");
+  return dir;
+}
 }  // namespace
 
 TEST(Script, AStoredWindowDrivenByAScript) {
   RegisterUserFunctions(kFns);
-  std::string log = testing::TempDir() + "/kit_script.log";
+  std::string log = Scratch() + "/kit_script.log";
   setenv("KIT_SCRIPT", CTI_TEST_DATA_DIR "/password.script", 1);
   setenv("KIT_SCRIPT_LOG", log.c_str(), 1);
   std::unique_ptr<test::ScriptDisplay> display = test::DisplayFromEnvironment();
@@ -72,9 +78,9 @@ TEST(Script, AStoredWindowDrivenByAScript) {
 }
 
 TEST(Script, ErrorsStopTheScriptWithTheLine) {
-  std::string script = testing::TempDir() + "/bad.script";
+  std::string script = Scratch() + "/bad.script";
   std::ofstream(script) << "log \"start\"\npress NOTHING\nlog \"never\"\n";
-  std::string log = testing::TempDir() + "/bad.log";
+  std::string log = Scratch() + "/bad.log";
   test::ScriptDisplay display(script, log);
   {
     Application app(0, nullptr, &display);
@@ -128,9 +134,9 @@ TEST(Script, MalformedLinesAreFoundWhenTheScriptIsRead) {
 }
 
 TEST(Script, AScriptTheProgramDidNotFinishFails) {
-  std::string script = testing::TempDir() + "/early.script";
+  std::string script = Scratch() + "/early.script";
   std::ofstream(script) << "log \"start\"\nclose\n# the window is gone\nlog \"never\"\n";
-  std::string log = testing::TempDir() + "/early.log";
+  std::string log = Scratch() + "/early.log";
   test::ScriptDisplay display(script, log);
   {
     Application app(0, nullptr, &display);
@@ -152,10 +158,10 @@ TEST(Script, WaitLetsTheProgramRunUntilATextShows) {
     }
     String* field;
   };
-  std::string script = testing::TempDir() + "/wait.script";
+  std::string script = Scratch() + "/wait.script";
   std::ofstream(script) << "wait \"Anmeldung\"\nlog \"posting\"\nwait \"angenommen\" 5000\nlog \"seen\"\n"
                            "wait \"nie\" 50\nlog \"never\"\n";
-  std::string log = testing::TempDir() + "/wait.log";
+  std::string log = Scratch() + "/wait.log";
   test::ScriptDisplay display(script, log);
   std::thread poster;
   {
@@ -176,10 +182,10 @@ TEST(Script, WaitLetsTheProgramRunUntilATextShows) {
 }
 
 TEST(Script, WaitTextsWrittenInUtf8MatchTheProgramsTexts) {
-  std::string script = testing::TempDir() + "/utf8.script";
+  std::string script = Scratch() + "/utf8.script";
   std::ofstream(script) << "wait \"vollst\xC3\xA4ndig gelesen\" 100\nlog \"utf-8\"\n"
                            "wait \"vollst\\xE4ndig\" 100\nlog \"escape\"\nwait \"unvollst\xC3\xA4ndig\" 50\n";
-  std::string log = testing::TempDir() + "/utf8.log";
+  std::string log = Scratch() + "/utf8.log";
   test::ScriptDisplay display(script, log);
   {
     Application app(0, nullptr, &display);
@@ -333,4 +339,31 @@ TEST_F(UserTest, TimersAndQueuedAnswers) {
   EXPECT_TRUE(display().FileDialogs().Choose(FileDialogRequest{}, path));
   EXPECT_EQ(path, "/tmp/a.cfg");
   EXPECT_FALSE(display().FileDialogs().Choose(FileDialogRequest{}, path));  // cancelled
+}
+
+// A quoted text of digits names an item by its text; only a bare number is an index.
+TEST(Script, ChooseTakesQuotedDigitsAsTextAndABareNumberAsIndex) {
+  Calls().clear();
+  const std::string dir = plat::MakeScratchDir("kit-script-choose");
+  std::ofstream(dir + "/choose.script") << "choose C \"24\"\nchoose C \"1\"\nchoose C 1\nchoose C \"9\"\n";
+  test::ScriptDisplay display(dir + "/choose.script", dir + "/choose.log");
+  {
+    Application app(0, nullptr, &display);
+    auto* w = new Window(0, 0, 40, 8);
+    auto* combo = new ComboBox(1, 1, 20, 4, 0, OF_VIEW_ONLY);
+    combo->SetStringId("C");
+    int value = 10;
+    for (const char* text : {"24", "abc", "1"}) {
+      auto* item = new String(0, 0, 15, text, -1, 0, &Record);
+      item->SetValue(value);
+      value += 10;
+      combo->Add(item);
+    }
+    w->Add(combo);
+    app.windows().Add(w);
+    EXPECT_EQ(app.Loop(), L_EXIT);
+  }
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"10/1002", "30/1002", "20/1002"}));
+  EXPECT_FALSE(display.Ok());
+  EXPECT_NE(display.Error().find("script:4: choose: no item \"9\""), std::string::npos) << display.Error();
 }

@@ -28,10 +28,12 @@
 
 namespace kit::test {
 
-// One action of a script: its line number and words, quoted texts without quotes, in CP1252.
+// One action of a script: its line number and words, quoted texts without quotes, in CP1252;
+// quoted[k] tells whether words[k] was written in quotes ("24" is a text, 24 a number).
 struct ScriptLine {
   int number = 0;
   std::vector<std::string> words;
+  std::vector<bool> quoted;
 };
 // Reads script text into its actions; false and "script:N: why" when a line is not UTF-8
 // (or holds a character CP1252 lacks), is malformed, names an unknown action or gives an
