@@ -203,6 +203,11 @@ TEST(BChannelTransport, AFrameWhileTheChannelIsDownReportsThreeLossesAndIsDroppe
   EXPECT_EQ(CtiSendFrame(big.data(), big[0]), 0);
   EXPECT_EQ(CtiCapiGetState().refusedFrames, 1);
   EXPECT_EQ(CtiCapiGetState().sender, CtiSendState::Idle);
+
+  // So is a frame that finds the send ring full: one in transit, the ring's frames waiting.
+  for (int i = 0; i <= CTI_SEND_RING_SIZE; ++i) ASSERT_EQ(CtiSendFrame(frame.data(), frame[0]), 1) << i;
+  EXPECT_EQ(CtiSendFrame(frame.data(), frame[0]), 0);
+  linktest::TakePostedFrames();
   CtiCapiClose();
   g_CtiConn = nullptr;
   linktest::LeaveSerialMode();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,33 @@ TEST(CapiMessages, StandardLayouts) {
   EXPECT_FALSE(cap::Decode(conf.data(), 10).complete);
 }
 
+// The responses and the B3 requests, as the standard lays them out: header (length, application
+// id 3, command, subcommand, message number 0x1234), then the PLCI 0x201 or the NCCI 0x10201
+// and the parameters that follow it.
+TEST(CapiMessages, ResponsesAndB3RequestsInTheStandardLayout) {
+  constexpr std::uint32_t plci = 0x201, ncci = 0x10201;
+  const struct {
+    const char* name;
+    cap::Message built;
+    const char* wire;
+  } rows[] = {
+      // reject 0; B protocol 1/1/0 with three empty configurations; connected number and
+      // subaddress, LLC and additional info empty.
+      {"CONNECT_RESP", cap::ConnectResp(3, 0x1234, plci),
+       "1C 00 03 00 02 83 34 12 01 02 00 00 00 00 09 01 00 01 00 00 00 00 00 00 00 00 00 00"},
+      {"CONNECT_ACTIVE_RESP", cap::ConnectActiveResp(3, 0x1234, plci), "0C 00 03 00 03 83 34 12 01 02 00 00"},
+      {"CONNECT_B3_REQ", cap::ConnectB3Req(3, 0x1234, plci), "0D 00 03 00 82 80 34 12 01 02 00 00 00"},  // empty NCPI
+      {"CONNECT_B3_RESP", cap::ConnectB3Resp(3, 0x1234, ncci),
+       "0F 00 03 00 82 83 34 12 01 02 01 00 00 00 00"},  // reject 0, empty NCPI
+      {"CONNECT_B3_ACTIVE_RESP", cap::ConnectB3ActiveResp(3, 0x1234, ncci), "0C 00 03 00 83 83 34 12 01 02 01 00"},
+      {"DISCONNECT_B3_REQ", cap::DisconnectB3Req(3, 0x1234, ncci),
+       "0D 00 03 00 84 80 34 12 01 02 01 00 00"},  // empty NCPI
+      {"DISCONNECT_B3_RESP", cap::DisconnectB3Resp(3, 0x1234, ncci), "0C 00 03 00 84 83 34 12 01 02 01 00"},
+      {"DISCONNECT_RESP", cap::DisconnectResp(3, 0x1234, plci), "0C 00 03 00 04 83 34 12 01 02 00 00"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(ToHex(r.built), r.wire) << r.name;
+}
+
 TEST(CapiSendQueue, PacksDataMessagesTenToABlock) {
   cap::CCtiBlockPool pool;
   cap::CCtiSendQueue q(pool);
@@ -223,4 +251,24 @@ TEST(CapiSendQueue, AFullBlockIsNotFilledFurtherAndFlushEmptiesBoth) {
   EXPECT_EQ(q.GetCount(), 0);
   EXPECT_EQ(q.InProgressCount(), 0);
   EXPECT_EQ(pool.FreeCount(), 2);
+}
+
+// A pool that has no memory for a new block: the message is refused and the queue's lock is
+// free again (a later add would otherwise never return).
+TEST(CapiSendQueue, NoMemoryForABlockRefusesTheMessageAndFreesTheLock) {
+  struct NoMemoryPool : cap::CCtiBlockPool {
+    bool empty = true;
+    cap::CtiQueueBlock* GetBlock() override {
+      if (empty) throw std::bad_alloc();
+      return cap::CCtiBlockPool::GetBlock();
+    }
+  } pool;
+  cap::CCtiSendQueue q(pool);
+  const cap::Message m = cap::DisconnectResp(1, 2, 0x201);
+  EXPECT_EQ(q.AddMessage(m.data(), static_cast<int>(m.size())), 0);
+  EXPECT_EQ(q.GetCount(), 0);
+  pool.empty = false;
+  EXPECT_EQ(q.AddMessage(m.data(), static_cast<int>(m.size())), 1);
+  EXPECT_EQ(q.GetCount(), 1);
+  q.Flush();
 }

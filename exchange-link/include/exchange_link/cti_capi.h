@@ -36,6 +36,7 @@ int CtiCapiDial(unsigned applId, int controller, const char* calling, const char
 int CtiCapiListen(unsigned applId, int controller, const char* text);
 int CtiCapiHangUp(unsigned applId, unsigned ncci, unsigned plci);
 int CtiCapiClose();
+// Open and dial start the threads themselves; kept as the link library's interface for its callers.
 int CtiCapiStartThreads();
 // Ends the three threads and empties the send queue (shut-down; also part of hang-up and close).
 void CtiCapiStopThreads();
@@ -51,7 +52,8 @@ void CtiCapiClearRawMode();
 unsigned char CtiReverseBits(unsigned char b);
 
 // The link protocol over the B channel.
-int CtiCapiLinkSend(const unsigned char* frame, int count);  // 0: too large for a block, refused
+int CtiCapiLinkSend(const unsigned char* frame, int count);  // 0: refused (too large for a block, ring full)
+// The link sends its control bytes itself; kept as the link library's interface for its callers.
 void CtiCapiLinkSendControl(plat::HWND hwnd, unsigned char byte);
 void CtiCapiLinkReceive(plat::HWND hwnd, const unsigned char* bytes, int count);
 // A byte (timerId 0) delivered in a block of n bytes, or the expiry of link timer timerId.

@@ -90,8 +90,8 @@ int CtiCapiLinkSend(const unsigned char* frame, int) {
     return 0;
   }
   std::lock_guard lock(l.m);
-  l.engine.HandOver(frame);
-  return 1;
+  // A full send ring (or an empty frame) is refused as well.
+  return l.engine.HandOver(frame) ? 1 : 0;
 }
 
 void CtiCapiLinkSendControl(plat::HWND, unsigned char byte) { CtiCapiSendControlBlock(byte); }

@@ -1,6 +1,7 @@
 #include "capi/send_queue.h"
 
 #include <cstring>
+#include <new>
 
 #include "capi/capi_messages.h"
 
@@ -34,66 +35,56 @@ int Footprint(const std::uint8_t* m) {
 }  // namespace
 
 CCtiBlockPool::~CCtiBlockPool() {
-  Lock();
+  Hold hold(*this);
   for (CtiQueueBlock* b : free_) delete[] b;
   free_.clear();
-  Unlock();
 }
 
 CtiQueueBlock* CCtiBlockPool::GetBlock() {
-  Lock();
   CtiQueueBlock* b = nullptr;
-  if (!free_.empty()) {
-    b = free_.front();
-    free_.pop_front();
+  {
+    Hold hold(*this);
+    if (!free_.empty()) {
+      b = free_.front();
+      free_.pop_front();
+    }
   }
-  Unlock();
   if (!b) b = new CtiQueueBlock[QUEUE_BLOCK_SIZE];
   std::memset(b, 0, QUEUE_HEADER_SIZE);
   return b;
 }
 
 void CCtiBlockPool::PutBlock(CtiQueueBlock* block) {
-  Lock();
+  Hold hold(*this);
   free_.push_back(block);
-  Unlock();
 }
 
 int CCtiBlockPool::FreeCount() {
-  Lock();
-  const int n = static_cast<int>(free_.size());
-  Unlock();
-  return n;
+  Hold hold(*this);
+  return static_cast<int>(free_.size());
 }
 
 CCtiSendQueue::~CCtiSendQueue() {
-  Lock();
+  Hold hold(*this);
   for (CtiQueueBlock* b : filled_) delete[] b;
   for (CtiQueueBlock* b : inProgress_) delete[] b;
   filled_.clear();
   inProgress_.clear();
-  Unlock();
 }
 
 bool CCtiSendQueue::IsEmpty() {
-  Lock();
-  const bool empty = filled_.empty();
-  Unlock();
-  return empty;
+  Hold hold(*this);
+  return filled_.empty();
 }
 
 int CCtiSendQueue::GetCount() {
-  Lock();
-  const int n = static_cast<int>(filled_.size());
-  Unlock();
-  return n;
+  Hold hold(*this);
+  return static_cast<int>(filled_.size());
 }
 
 int CCtiSendQueue::InProgressCount() {
-  Lock();
-  const int n = static_cast<int>(inProgress_.size());
-  Unlock();
-  return n;
+  Hold hold(*this);
+  return static_cast<int>(inProgress_.size());
 }
 
 int CCtiSendQueue::Add(const std::uint8_t* message, int length, const std::uint8_t* data, int dataLength) {
@@ -115,16 +106,21 @@ int CCtiSendQueue::Add(const std::uint8_t* message, int length, const std::uint8
     PutU16(b + COUNT, GetU16(b + COUNT) + 1u);
   };
   if (length < HEADER_SIZE || need > QUEUE_AREA_SIZE) return 0;
-  Lock();
+  Hold hold(*this);
   if (!filled_.empty() && fits(filled_.back())) {
     append(filled_.back());
-    Unlock();
     return 1;
   }
-  CtiQueueBlock* b = pool_.GetBlock();
+  // Without memory for a new block the message is not queued; the queue stays as it was.
+  CtiQueueBlock* b = nullptr;
+  try {
+    b = pool_.GetBlock();
+    filled_.push_back(b);
+  } catch (const std::bad_alloc&) {
+    delete[] b;
+    return 0;
+  }
   append(b);
-  filled_.push_back(b);
-  Unlock();
   return 1;
 }
 
@@ -139,15 +135,12 @@ int CCtiSendQueue::AddDataMessage(const std::uint8_t* message, int length, const
 }
 
 std::uint8_t* CCtiSendQueue::TakeBlock() {
-  Lock();
-  CtiQueueBlock* b = nullptr;
-  if (!filled_.empty()) {
-    b = filled_.front();
-    filled_.pop_front();
-    inProgress_.push_back(b);
-  }
-  Unlock();
-  return b ? b + USED : nullptr;
+  Hold hold(*this);
+  if (filled_.empty()) return nullptr;
+  CtiQueueBlock* b = filled_.front();
+  inProgress_.push_back(b);  // first: when it cannot be had, the block still waits
+  filled_.pop_front();
+  return b + USED;
 }
 
 int CCtiSendQueue::MessageCount(const std::uint8_t* taken) { return GetU16(taken + 2); }
@@ -163,7 +156,7 @@ std::uint8_t* CCtiSendQueue::NextMessage(std::uint8_t* taken, std::uint8_t* mess
 
 void CCtiSendQueue::ReleaseBlock(std::uint8_t* taken) {
   CtiQueueBlock* b = taken - USED;
-  Lock();
+  Hold hold(*this);
   for (auto it = inProgress_.begin(); it != inProgress_.end(); ++it) {
     if (*it == b) {
       inProgress_.erase(it);
@@ -171,16 +164,14 @@ void CCtiSendQueue::ReleaseBlock(std::uint8_t* taken) {
       break;
     }
   }
-  Unlock();
 }
 
 void CCtiSendQueue::Flush() {
-  Lock();
+  Hold hold(*this);
   for (CtiQueueBlock* b : filled_) pool_.PutBlock(b);
   for (CtiQueueBlock* b : inProgress_) pool_.PutBlock(b);
   filled_.clear();
   inProgress_.clear();
-  Unlock();
 }
 
 CCtiBlockPool& BlockPool() {

@@ -21,6 +21,17 @@ class CSafeObject {
     cs_.unlock();
     return 1;
   }
+  // The object's lock for one scope, released also when an exception leaves it.
+  class Hold {
+   public:
+    explicit Hold(CSafeObject& o) : o_(o) { o_.Lock(); }
+    ~Hold() { o_.Unlock(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    CSafeObject& o_;
+  };
 
  private:
   std::mutex cs_;
@@ -37,7 +48,8 @@ using CtiQueueBlock = std::uint8_t;
 class CCtiBlockPool : public CSafeObject {
  public:
   ~CCtiBlockPool() override;
-  CtiQueueBlock* GetBlock();
+  // Throws std::bad_alloc when a new block cannot be had.
+  virtual CtiQueueBlock* GetBlock();
   void PutBlock(CtiQueueBlock* block);
   int FreeCount();
 
@@ -52,6 +64,7 @@ class CCtiSendQueue : public CSafeObject {
 
   bool IsEmpty();
   int GetCount();
+  // 0 when the message cannot be queued: too large for a block, or no memory for a new one.
   int AddMessage(const std::uint8_t* message, int length);
   // A DATA_B3_REQ and its data: its data pointer is set to the copy in the block, which is
   // what the driver reads.
