@@ -1,5 +1,8 @@
 #include "common/telb_book.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -259,7 +262,7 @@ int LoadTelbText(TelbBook& book, std::string_view bytes, const std::string& path
 
 int LoadTelbFile(TelbBook& book, const std::string& path, const TelbReport& report) {
   std::string bytes;
-  if (!plat::ReadWholeFile(path, bytes)) {
+  if (!plat::ReadWholeFile(path, bytes, TELB_FILE_MAX_SIZE)) {
     Tell(report, ErrorBox(104, path));
     return 0;
   }
@@ -314,10 +317,15 @@ int SaveTelbFile(const TelbReport& report) {
   return SaveTelbFile(book, g_TelbookPath, report);
 }
 
+bool TelbFileMissing(const char* path) {
+  struct stat st{};
+  return stat(path, &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 void LoadTelbAtStart(const TelbReport& report) {
   TelbBook& book = g_TelbBook ? *g_TelbBook : CreateTelbBook();
   if (book.Loaded || g_TelbookPath[0] == '\0') return;
-  if (plat::FileExists(g_TelbookPath))
+  if (!TelbFileMissing(g_TelbookPath))
     LoadTelbFile(report);
   else
     ClearTelb(book);
@@ -344,7 +352,7 @@ int TelbFileDialog(int open, int kind, const TelbDialogRunner& run) {
   if (!run) return 0;
   int result = run(TelbDialogFor(open, kind), g_TelbookPath, sizeof g_TelbookPath);
   g_TelbookPath[sizeof g_TelbookPath - 1] = '\0';
-  if (result && open && kind == 2 && !plat::FileExists(g_TelbookPath))
+  if (result && open && kind == 2 && TelbFileMissing(g_TelbookPath))
     ClearTelb(g_TelbBook ? *g_TelbBook : CreateTelbBook());
   return result;
 }

@@ -238,7 +238,7 @@ int TelbOpenOther() {
     return 0;
   }
   g_TelbookPath[sizeof g_TelbookPath - 1] = '\0';
-  if (!plat::FileExists(g_TelbookPath)) {
+  if (TelbFileMissing(g_TelbookPath)) {
     ClearTelb(book);
     book.Loaded = 1;  // a new book under that name
   } else if (LoadTelbFile(book, g_TelbookPath, ShowTelbNotice) == 0) {
@@ -262,7 +262,7 @@ CTelbDlg::CTelbDlg(UIW_WINDOW* owner, int load) : UIW_WINDOW("TELB_DLG"), owner_
       g_TelbookPath[0] = '\0';
       ClearTelb(book);
       book.Loaded = 1;
-    } else if (!plat::FileExists(g_TelbookPath)) {
+    } else if (TelbFileMissing(g_TelbookPath)) {
       ClearTelb(book);
       book.Loaded = 1;
     } else if (LoadTelbFile(ShowTelbNotice) == 0) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,13 +11,12 @@
 #include "common/settings.h"
 #include "exchange_link/cti_transport.h"
 #include "platform/files.h"
+#include "platform/scratch_dir.h"
 
 namespace {
 
-std::string TempDir() {
-  char tmpl[] = "/tmp/settings-test-XXXXXX";
-  return mkdtemp(tmpl);
-}
+// A folder of its own for each caller, removed when the test program ends.
+std::string TempDir() { return plat::MakeScratchDir("settings-test"); }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -182,13 +182,16 @@ TEST_F(Settings, WriteFailsWithoutLosingTheFile) {
 TEST_F(Settings, UnreadableFileIsNeverTakenForAMissingOne) {
   char field[21] = "geheim";
   const std::string stored = "[Init]\nCOM=3\nPWD=" + ScramblePassword(field) + "\n";
-  for (bool folder : {true, false}) {
-    SCOPED_TRACE(folder ? "a folder" : "1 MB");
+  enum Kind { Folder, Huge, Pipe };
+  for (Kind kind : {Folder, Huge, Pipe}) {
+    const bool folder = kind == Folder;
+    SCOPED_TRACE(kind == Folder ? "a folder" : kind == Huge ? "1 MB" : "a named pipe");
     std::filesystem::remove_all(g_IniFileName);
     if (folder) std::filesystem::create_directory(g_IniFileName);
+    else if (kind == Pipe) ASSERT_EQ(mkfifo(g_IniFileName.c_str(), 0600), 0);  // read at once, never waited on
     else WriteFile(g_IniFileName, stored + std::string(1 << 20, ';'));
     EXPECT_EQ(ReadIniSettings(), 0);
-    EXPECT_EQ(IniReadFailure(), std::strerror(folder ? EISDIR : EFBIG));
+    EXPECT_EQ(IniReadFailure(), std::strerror(folder ? EISDIR : kind == Huge ? EFBIG : EINVAL));
     EXPECT_EQ(g_ComPort, 1);
     char back[22];
     std::memset(back, 'x', sizeof back);
@@ -200,8 +203,11 @@ TEST_F(Settings, UnreadableFileIsNeverTakenForAMissingOne) {
     EXPECT_EQ(error, IniReadFailure());
     EXPECT_EQ(WriteIniPassword(field, &error), 0);
     EXPECT_TRUE(StoredPasswordUnknown());
-    if (!folder) {
+    if (kind == Huge) {
       EXPECT_EQ(ReadFile(g_IniFileName), stored + std::string(1 << 20, ';'));
+    }
+    if (kind == Pipe) {
+      EXPECT_TRUE(std::filesystem::is_fifo(g_IniFileName));
     }
   }
   // Readable again: settings, password and saves as usual.

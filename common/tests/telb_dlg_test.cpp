@@ -1,3 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -290,6 +295,38 @@ TEST_F(TelbOpenOtherTest, ACancelOrAnUnreadableFileKeepsTheBook) {
   EXPECT_EQ(TelbCount(*g_TelbBook), 0);
   EXPECT_EQ(g_TelbBook->Loaded, 1);
   EXPECT_EQ(std::string(g_TelbookPath), dir + "/neu.tlb");
+}
+
+// What is no phone book is refused at once with the file message, in both programs: a named
+// pipe (no writer), a folder (not a new book named after it), a device and a file larger than
+// any book. The book, its file name (the one the settings file keeps) and its changes stay.
+TEST_F(TelbOpenOtherTest, WhatIsNoBookIsRefusedAtOnceAndTheBookStays) {
+  ASSERT_EQ(mkfifo((dir + "/pipe.tlb").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir + "/ordner.tlb");
+  std::ofstream(dir + "/gross.tlb") << "[Telefonbuch]\nSchulz;;089;555;0;\n";
+  ASSERT_EQ(truncate((dir + "/gross.tlb").c_str(), TELB_FILE_MAX_SIZE + 1), 0);
+  const std::string before = FormatTelbFile(*g_TelbBook);
+  const std::string path = g_TelbookPath;
+  for (CtiProgram program : {CtiProgram::Tarvel98, CtiProgram::Orlin98}) {
+    Load(program);
+    const bool orlin = program == CtiProgram::Orlin98;
+    for (const std::string& other : {dir + "/pipe.tlb", dir + "/ordner.tlb", std::string("/dev/zero"),
+                                     dir + "/gross.tlb"}) {
+      SCOPED_TRACE((orlin ? "Orlin98 " : "Tarvel98 ") + other);
+      display.messageBoxes.shown.clear();
+      chosen = other;
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(TelbOpenOther(), 1);  // the dialog then shows the book kept
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+      ASSERT_EQ(display.messageBoxes.shown.size(), 1u);
+      EXPECT_EQ(display.messageBoxes.shown[0].title, Msg(orlin ? 21 : 103));
+      EXPECT_EQ(display.messageBoxes.shown[0].text, FormatChecked(Msg(orlin ? 30 : 104).c_str(), {FmtArg(other.c_str())}));
+      EXPECT_EQ(FormatTelbFile(*g_TelbBook), before);
+      EXPECT_EQ(g_TelbBook->Loaded, 1);
+      EXPECT_EQ(g_TelbBook->Modified, 1);
+      EXPECT_EQ(g_TelbookPath, path);
+    }
+  }
 }
 
 }  // namespace

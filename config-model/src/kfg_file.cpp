@@ -357,27 +357,19 @@ struct OpenFile {
 };
 
 // Reads the whole file, at most one byte more than the largest valid one; false with a
-// message when it cannot.
+// message when it cannot. A named pipe, a device or a folder is refused before it can block,
+// and a file too large for a configuration before anything is read or allocated for it.
 bool ReadFile(const char* path, std::string& data) {
   plat::FileSystem& fs = plat::CurrentFileSystem();
-  const OpenFile file{fs.Open(path, O_RDONLY | O_CLOEXEC, 0)};
+  const OpenFile file{plat::OpenInputFile(path, KFG_FILE_MAX_SIZE)};
   if (file.fd < 0) {
-    KfgReportMsg(KFG_MSG_ERROR, 104, path);
+    if (errno == EFBIG) KfgReportText(KFG_MSG_ERROR, KFG_TEXT_BAD_FORMAT);
+    else KfgReportMsg(KFG_MSG_ERROR, 104, path);
     return false;
   }
   struct stat st{};
-  if (fs.Fstat(file.fd, &st) != 0) {
+  if (fs.Fstat(file.fd, &st) != 0 || st.st_size < 0) {
     KfgReportText(KFG_MSG_ERROR, KFG_TEXT_BAD_SIZE);
-    return false;
-  }
-  // A folder (or a device) opens here but is no file to read.
-  if (!S_ISREG(st.st_mode)) {
-    KfgReportMsg(KFG_MSG_ERROR, 104, path);
-    return false;
-  }
-  // No valid file is larger: refused before anything is allocated for it.
-  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > KFG_FILE_MAX_SIZE) {
-    KfgReportText(KFG_MSG_ERROR, KFG_TEXT_BAD_FORMAT);
     return false;
   }
   // One byte more than the size, so that a file that grew meanwhile is seen as too long.

@@ -399,7 +399,7 @@ int CListingFile::ReadLine(char* buffer, int size) { return ReadListingLine(byte
 
 CListingFile* OpenListingForRead(const char* path) {
   std::string bytes;
-  if (!path || !plat::ReadTextFile(path, bytes)) return nullptr;
+  if (!path || !plat::ReadTextFile(path, bytes, KFG_LISTING_MAX_SIZE)) return nullptr;
   return new CListingFile(std::move(bytes));
 }
 

@@ -13,7 +13,7 @@
 
 CListingReader::CListingReader(const char* path) {
   // Read only: importing must not need (or take) the right to change the file.
-  open_ = path && plat::ReadTextFile(path, bytes_);
+  open_ = path && plat::ReadTextFile(path, bytes_, KFG_LISTING_MAX_SIZE);
 }
 
 CListingReader CListingReader::FromText(std::string text) {

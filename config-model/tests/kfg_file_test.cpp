@@ -455,9 +455,16 @@ TEST_F(KfgFileTest, RefusalsLeaveTheRecordAsItWas) {
   const std::string missing = Path("missing.cfg");
   EXPECT_EQ(LoadKfgFile(missing.c_str()), 0);
   EXPECT_EQ(Log(), (std::vector<Shown>{{104, missing}}));
-  Log().clear();
-  EXPECT_EQ(LoadKfgFile(dir.c_str()), 0);
-  EXPECT_EQ(Log(), (std::vector<Shown>{{104, dir}}));
+  // What is no file at all is refused at once, also a named pipe without a writer, which
+  // a plain open would wait on for good.
+  const std::string fifo = Path("pipe.cfg");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& other : {dir, fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(other);
+    Log().clear();
+    EXPECT_EQ(LoadKfgFile(other.c_str()), 0);
+    EXPECT_EQ(Log(), (std::vector<Shown>{{104, other}}));
+  }
   EXPECT_EQ(LoadKfgFile(""), 0);
   EXPECT_TRUE(recdump::SameRecord(before, recdump::DumpRecord(*g_KfgRecord)));
 
@@ -568,8 +575,10 @@ struct CountingFs : plat::FileSystem {
     --open;
     return FileSystem::Close(fd);
   }
+  int stats = 0;
+  // The opening's own look at the file passes; the reader's size query then fails.
   int Fstat(int fd, struct stat* st) override {
-    if (!failStat) return FileSystem::Fstat(fd, st);
+    if (!failStat || stats++ == 0) return FileSystem::Fstat(fd, st);
     errno = EIO;
     return -1;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -201,8 +202,16 @@ TEST_F(ListingImportTest, EachRefusalShowsItsMessage) {
       {"door intercom without company", Replace(f, "TFE <18> Firma <1>", "TFE <18>"), 9, "703"},
       {"no extension head", Replace(f, "Teilnehmerliste\n", ""), 9, "833"},
       {"no-answer line without its target", Replace(f, "Gruppen <1> <3>", "Umleitung Zeit <1>\nVerzoegerung <5>\nGruppen <1> <3>"), 9, "909"},
-      {"missing file", "", 0, ""},
+      // Not read at all, and none of them blocks the import.
+      {"missing file", "none.txt", 0, ""},
+      {"named pipe", "pipe.txt", 0, ""},
+      {"folder", ".", 0, ""},
+      {"device", "/dev/zero", 0, ""},
+      {"larger than any listing", "huge.txt", 0, ""},
   };
+  ASSERT_EQ(mkfifo((dir + "/pipe.txt").c_str(), 0600), 0);
+  ASSERT_TRUE(plat::AtomicSave(dir + "/huge.txt", f));  // a valid listing, then far too long
+  ASSERT_EQ(truncate((dir + "/huge.txt").c_str(), KFG_LISTING_MAX_SIZE + 1), 0);
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
     CKfgRecord fresh;
@@ -211,7 +220,7 @@ TEST_F(ListingImportTest, EachRefusalShowsItsMessage) {
     args.clear();
     std::string p = path;
     if (c.err == 0) {
-      p = dir + "/none.txt";
+      p = c.text[0] == '/' ? c.text : dir + "/" + c.text;
     } else {
       ASSERT_TRUE(plat::AtomicSave(p, c.text));
     }

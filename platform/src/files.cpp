@@ -63,6 +63,14 @@ int OpenInputFile(const std::string& path, std::size_t maxSize) {
   return fd;
 }
 
+std::FILE* OpenInputStream(const std::string& path, std::size_t maxSize) {
+  int fd = OpenInputFile(path, maxSize);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "rb");
+  if (!f) CloseKeepingErrno(fd);
+  return f;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize) {
   int fd = OpenInputFile(path, maxSize);
   if (fd < 0) return false;

@@ -143,15 +143,14 @@ IniFile IniFile::Parse(std::string_view bytes) {
 bool IniFile::Load(const std::string& path, std::string* error) {
   std::string bytes;
   int err = 0;
-  if (!ReadWholeFile(path, bytes)) {
+  // A file larger than any settings file is refused before it is read.
+  if (!ReadWholeFile(path, bytes, kMaxBytes)) {
     err = errno;
     // Only a file that is not there is no file; a folder without access may hide one.
     if (err == ENOENT || err == ENOTDIR) {
       *this = IniFile();
       return true;
     }
-  } else if (bytes.size() > kMaxBytes) {
-    err = EFBIG;
   }
   if (err) {
     if (error) *error = "cannot read " + path + ": " + std::strerror(err);

@@ -76,8 +76,15 @@ TEST(Files, OnlyRegularFilesWithinTheLimitAreRead) {
       EXPECT_EQ(errno, c.err);
       EXPECT_EQ(out, "kept");
       EXPECT_LT(OpenInputFile(c.path, c.limit), 0);
+      EXPECT_EQ(OpenInputStream(c.path, c.limit), nullptr);
     } else {
       EXPECT_EQ(out, "0123456789");
+      std::FILE* f = OpenInputStream(c.path, c.limit);
+      ASSERT_NE(f, nullptr);
+      char buf[16] = {};
+      EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 10u);
+      EXPECT_STREQ(buf, "0123456789");
+      std::fclose(f);
     }
   }
   std::filesystem::remove_all(dir);

@@ -15,6 +15,9 @@
 #include <vector>
 
 inline constexpr int TELB_MAX_ENTRIES = 950;
+// No phone book is larger: 950 lines of the longest the reader takes are a quarter of it. A
+// larger file is refused before it is read.
+inline constexpr std::size_t TELB_FILE_MAX_SIZE = 1u << 20;
 
 struct TelbEntry {
   char Name[25];     // up to 24 characters
@@ -82,6 +85,10 @@ int LoadTelbFile(TelbBook& book, const std::string& path, const TelbReport& repo
 std::string FormatTelbFile(const TelbBook& book);
 // 1 when saved, 0 after telling why not.
 int SaveTelbFile(const TelbBook& book, const std::string& path, const TelbReport& report);
+
+// True when nothing at all stands at the path, so that a new book may take its name. A
+// folder, a named pipe or a device is there: loading it is refused with the file message.
+bool TelbFileMissing(const char* path);
 
 // On g_TelbBook and g_TelbookPath: a failed load empties the path.
 int LoadTelbFile(const TelbReport& report);

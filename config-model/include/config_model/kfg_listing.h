@@ -29,7 +29,12 @@ class CListingFile {
 // buffer (with its newline, or size - 1 characters); 0 at the end.
 int ReadListingLine(const std::string& bytes, std::size_t& pos, char* buffer, int size);
 
-// nullptr when the file cannot be read.
+// No listing is larger: the fullest record lists some 11,000 lines, and no written line is
+// longer than 200 characters. A larger file is refused before it is read.
+inline constexpr std::size_t KFG_LISTING_MAX_SIZE = 4u << 20;
+
+// nullptr when the file cannot be read (also a named pipe, a device, a folder or a file larger
+// than KFG_LISTING_MAX_SIZE).
 CListingFile* OpenListingForRead(const char* path);
 void CloseListing(CListingFile* file);
 
@@ -42,6 +47,8 @@ const char* GetPrnText(int prn);
 // gives it (CR LF as LF, a Ctrl-Z ending it).
 class CListingReader {
  public:
+  // Not open for a file that cannot be read, is no regular file or is larger than
+  // KFG_LISTING_MAX_SIZE.
   explicit CListingReader(const char* path);
   // Over text already read (the fuzz target and the tests).
   static CListingReader FromText(std::string text);

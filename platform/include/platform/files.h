@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ inline constexpr std::size_t kNoSizeLimit = static_cast<std::size_t>(-1);
 // blocking again) or -1 with errno: EISDIR for a folder, EINVAL for anything else that is not
 // a regular file, EFBIG for a file larger than maxSize bytes, or what open said.
 int OpenInputFile(const std::string& path, std::size_t maxSize = kNoSizeLimit);
+// The same as a stream for reading bytes ("rb"); null with errno as above.
+std::FILE* OpenInputStream(const std::string& path, std::size_t maxSize = kNoSizeLimit);
 
 // Reads a whole regular file as bytes; false when it cannot be read (out is left as it was,
 // errno says why, as OpenInputFile does). A file larger than maxSize is refused before a
