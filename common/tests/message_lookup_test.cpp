@@ -15,6 +15,7 @@
 #include "common/text_utils.h"
 #include "kit/kit.h"
 #include "platform/files.h"
+#include "platform/scratch_dir.h"
 
 namespace {
 struct WithKit : ::testing::Test {
@@ -120,7 +121,7 @@ TEST_F(WithKit, CheckFileOverwriteCases) {
   kit::StringTable msg;
   msg.Set(78, "Die Datei %s existiert. \xDC" "berschreiben?");
   g_MsgTable = &msg;
-  std::string dir = testing::TempDir();
+  std::string dir = plat::MakeScratchDir("file-overwrite");
   std::string path = dir + "/cfo_test.cfg";
   auto make = [&] { std::ofstream(path) << "x"; };
   kit::Window owner(0, 0, 10, 10);

@@ -9,13 +9,12 @@
 #include "common/settings.h"
 #include "common/telb_book.h"
 #include "platform/files.h"
+#include "platform/scratch_dir.h"
 
 namespace {
 
-std::string TempDir() {
-  char tmpl[] = "/tmp/telb-test-XXXXXX";
-  return mkdtemp(tmpl);
-}
+// A folder of its own for each caller, removed when the test program ends.
+std::string TempDir() { return plat::MakeScratchDir("telb-test"); }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
