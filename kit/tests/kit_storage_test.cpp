@@ -4,6 +4,7 @@
 
 #include "kit_fixture.h"
 #include "platform/files.h"
+#include "platform/scratch_dir.h"
 
 using namespace kit;
 
@@ -105,7 +106,8 @@ TEST_F(StorageTest, MissingFilesAndWindowsAreReported) {
 }
 
 TEST_F(StorageTest, SearchPathTakesTheFirstFolderThatHasTheFile) {
-  std::string a = testing::TempDir() + "/kit_sp_a", b = testing::TempDir() + "/kit_sp_b";
+  const std::string dir = plat::MakeScratchDir("kit-search-path");
+  std::string a = dir + "/a", b = dir + "/b";
   std::system(("mkdir -p " + a + " " + b).c_str());
   std::ofstream(b + "/only_b.dat") << "strings T { 1 \"b\" }\n";
   std::ofstream(a + "/both.dat") << "strings T { 1 \"a\" }\n";
