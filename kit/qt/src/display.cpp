@@ -186,6 +186,7 @@ struct Node {
   // layout: the size the object needs (its cells, grown to what it shows), where its parent put
   // it, and for top-level windows the size last given to the window
   QSize natural;
+  QSize grown;  // windows: how much more room their children took than their cells
   QRect placed;
   QSize fitted;
   std::vector<int> columns;  // a table's column widths before the last one takes the rest
@@ -208,7 +209,6 @@ class TopWidget : public QWidget {
  public:
   TopWidget(QtDisplay::Impl* d, Node* n) : d_(d), n_(n) {}
   void closeEvent(QCloseEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
 
  private:
   QtDisplay::Impl* d_;
@@ -317,7 +317,7 @@ struct QtDisplay::Impl {
   }
 
   // ---- geometry ---------------------------------------------------------------------
-  QRect Rect(const Object* o, Kind k) const {
+  QRect Rect(const Object* o, Kind k, bool lineHeight = true) const {
     Geometry g = o->GetGeometry();
     int scale = o->MiniCell() ? 10 : 1;
     int x = g.left * cw / scale, y = g.top * ch / scale;
@@ -325,7 +325,7 @@ struct QtDisplay::Impl {
     if (k == Kind::IMAGE) w = g.width, h = g.height;  // a picture's size is in pixels
     bool oneLine = k == Kind::STRING || k == Kind::FIELD || k == Kind::BUTTON || k == Kind::CHECK ||
                    k == Kind::RADIO || k == Kind::COMBO || k == Kind::SPIN || k == Kind::PROMPT;
-    if (oneLine && h < ch) h = ch;
+    if (oneLine && lineHeight && h < ch) h = ch;
     if (h <= 0) h = ch;
     if (w <= 0) w = cw;
     return QRect(x, y, w, h);
@@ -629,22 +629,32 @@ struct QtDisplay::Impl {
         s.setWidth(std::max(s.width(), n->outer->sizeHint().width()));
         break;
       case Kind::COMBO: {
+        // It shows its current text whole; its list opens wide enough for every item (SyncOwn).
         auto* c = static_cast<QComboBox*>(n->outer);
         QFontMetrics fm(c->font());
-        int text = 0;
-        for (int i = 0; i < c->count(); ++i) text = std::max(text, fm.horizontalAdvance(c->itemText(i)));
-        if (c->isEditable()) text = std::max(text, fm.horizontalAdvance(c->currentText()));
         QStyleOptionComboBox opt;
         opt.initFrom(c);
         opt.editable = c->isEditable();
-        QSize need = c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, fm.height()), c);
-        // A list of long entries (names) keeps a width a window can hold; it shows the rest on opening.
-        s.setWidth(std::max(s.width(), std::min(need.width() + cw / 2, std::max(s.width(), 40 * cw))));
+        QSize need = c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                                  QSize(fm.horizontalAdvance(c->currentText()), fm.height()), c);
+        s.setWidth(std::max(s.width(), need.width() + cw / 2));
         break;
       }
       case Kind::GROUP: case Kind::PANEL: case Kind::NOTEBOOK:
         s = s.expandedTo(n->natural);
         break;
+      case Kind::WINDOW:
+        // A window inside a window keeps its cells and scrolls what they do not hold, but it
+        // grows by what its children grew.
+        s += n->grown;
+        break;
+      case Kind::TABLE: {
+        // Wide enough for all its columns, unless that is more than a screen can show.
+        int need = 2 * n->view->frameWidth() + n->view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, n->view);
+        for (int w : n->columns) need += w;
+        s.setWidth(std::max(s.width(), std::min(need, 150 * cw)));
+        break;
+      }
       default:
         break;
     }
@@ -664,7 +674,7 @@ struct QtDisplay::Impl {
           right = std::max(right, k->placed.right() + 1);
           bottom = std::max(bottom, k->placed.bottom() + 1);
         }
-        int frame = HasFrame(n) ? 4 : 0;
+        int frame = FrameOf(n);
         QSize want(right > 0 ? right + frame : 0, bottom > 0 ? bottom + frame : 0);
         if (n->kind == Kind::GROUP) want.setWidth(std::max(want.width(), n->outer->minimumSizeHint().width()));
         n->natural = want;
@@ -675,12 +685,16 @@ struct QtDisplay::Impl {
       }
       case Kind::NOTEBOOK: {
         // Group pages are not scrolled: the tab area holds the largest. Window pages scroll.
-        QSize page;
+        // Window pages scroll what their cells do not hold, and grow the notebook by what their
+        // children grew.
+        QSize page, grown;
         for (Node* k : n->kids)
           if (k->kind == Kind::GROUP || k->kind == Kind::PANEL) page = page.expandedTo(k->natural);
+          else if (k->kind == Kind::WINDOW) grown = grown.expandedTo(k->grown);
         int frame = 2 * n->tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, n->tabs);
         int bar = n->tabs->tabBar()->sizeHint().height();
-        n->natural = page.isEmpty() ? QSize() : QSize(page.width() + frame, page.height() + bar + frame);
+        n->natural = Rect(n->obj, n->kind).size() + grown;
+        if (!page.isEmpty()) n->natural = n->natural.expandedTo(QSize(page.width() + frame, page.height() + bar + frame));
         break;
       }
       default:
@@ -688,16 +702,18 @@ struct QtDisplay::Impl {
     }
   }
 
-  bool HasFrame(const Node* n) const {
-    if (n->kind == Kind::GROUP) return true;
+  // The frame a group or framed panel draws along its bottom and right edges.
+  int FrameOf(const Node* n) const {
     auto* f = qobject_cast<QFrame*>(n->outer);
-    return f && f->frameShape() != QFrame::NoFrame;
+    if (n->kind != Kind::GROUP && (!f || f->frameShape() == QFrame::NoFrame)) return 0;
+    return 2;
   }
 
   // Places the children by their cells, each at the size it needs. One that grew to the right
   // pushes what stands beside it (in its rows) to the right, one that grew downwards pushes what
   // stands under it down; a column of equal objects moves as one. Objects whose cells overlap
-  // are left to each other as the window code put them.
+  // are left to each other as the window code put them, but for a caption reaching into what
+  // follows it.
   void ArrangeKids(Node* n) {
     struct Item {
       Node* k;
@@ -711,6 +727,43 @@ struct QtDisplay::Impl {
       QRect cell = Rect(k->obj, k->kind);
       items.push_back({k, cell, Natural(k, cell)});
     }
+    // An object of one line whose cells are lower than a dialog line gets one, but not into the
+    // object its window code put under it (rows in tenths of a cell stand closer than lines).
+    const int textHeight = QFontMetrics(font).height() + 2;
+    QSize inner;  // the room inside a group or frame by its cells
+    if (n->kind == Kind::GROUP || n->kind == Kind::PANEL)
+      inner = Rect(n->obj, n->kind).size() - QSize(FrameOf(n), FrameOf(n));
+    for (Item& a : items) {
+      switch (a.k->kind) {
+        case Kind::STRING: case Kind::FIELD: case Kind::BUTTON: case Kind::CHECK: case Kind::RADIO:
+        case Kind::COMBO: case Kind::SPIN: case Kind::PROMPT:
+          break;
+        default:
+          continue;
+      }
+      int raw = Rect(a.k->obj, a.k->kind, false).height();
+      if (raw >= a.cell.height()) continue;
+      int room = a.cell.height();
+      for (const Item& b : items) {
+        if (b.cell.top() <= a.cell.top() || b.cell.top() >= a.cell.top() + room) continue;
+        if (b.cell.left() >= a.cell.left() + a.size.width() || a.cell.left() >= b.cell.left() + b.size.width()) continue;
+        room = b.cell.top() - a.cell.top();
+      }
+      // Nor a caption or mark out of the bottom of its group: a box or a round button without a
+      // caption needs no more than its mark.
+      int least = textHeight;
+      const char* caption = a.k->obj->Text();
+      if ((a.k->kind == Kind::CHECK || a.k->kind == Kind::RADIO) && (!caption || !*caption))
+        least = a.k->outer->style()->pixelMetric(a.k->kind == Kind::CHECK ? QStyle::PM_IndicatorHeight
+                                                                         : QStyle::PM_ExclusiveIndicatorHeight,
+                                                 nullptr, a.k->outer);
+      bool plain = a.k->kind == Kind::CHECK || a.k->kind == Kind::RADIO || a.k->kind == Kind::PROMPT;
+      if (plain && inner.height() > 0 && a.cell.top() < inner.height())
+        room = std::min(room, inner.height() - a.cell.top());
+      room = std::max({room, raw, least});
+      a.cell.setHeight(room);
+      a.size.setHeight(room);
+    }
     const int gapX = std::max(2, cw / 2), gapY = std::max(1, ch / 4);
     std::vector<size_t> order(items.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -720,22 +773,26 @@ struct QtDisplay::Impl {
     for (size_t i = 0; i < order.size();) {
       size_t j = i;
       while (j < order.size() && items[order[j]].cell.left() == items[order[i]].cell.left()) ++j;
-      // Objects in one column: by kind, each kind moves as one.
-      std::unordered_map<int, int> moveOf;
+      // Objects in one column move as one.
+      int move = 0;
       for (size_t x = i; x < j; ++x) {
         Item& b = items[order[x]];
         int need = 0;
         for (size_t y = 0; y < i; ++y) {
           const Item& a = items[order[y]];
           int aEnd = a.cell.left() + a.cell.width();
-          if (aEnd > b.cell.left() || !rowsMeet(a.cell, b.cell)) continue;
+          if (!rowsMeet(a.cell, b.cell)) continue;
+          // A caption sized by its text (a prompt without a width) may reach into the next object
+          // in another language: that one still goes to its right.
+          bool caption = a.k->kind == Kind::PROMPT || a.k->kind == Kind::CHECK || a.k->kind == Kind::RADIO;
+          if (aEnd > b.cell.left() && !(caption && a.cell.left() < b.cell.left())) continue;
           int now = a.cell.left() + a.dx + a.size.width();
-          need = std::max(need, now + std::min(b.cell.left() - aEnd, gapX) - b.cell.left());
+          need = std::max(need, now + std::clamp(b.cell.left() - aEnd, 0, gapX) - b.cell.left());
+          if (aEnd > b.cell.left()) need = std::max(need, now + gapX - b.cell.left());
         }
-        int& m = moveOf[static_cast<int>(b.k->kind)];
-        m = std::max(m, need);
+        move = std::max(move, need);
       }
-      for (size_t x = i; x < j; ++x) items[order[x]].dx = moveOf[static_cast<int>(items[order[x]].k->kind)];
+      for (size_t x = i; x < j; ++x) items[order[x]].dx = move;
       i = j;
     }
     std::stable_sort(order.begin(), order.end(),
@@ -771,16 +828,21 @@ struct QtDisplay::Impl {
     int w = g.width * cw / scale;
     int h = g.height * ch / scale;
     if (n->kind == Kind::TOP) h -= ch;  // the title bar is the desktop's
-    int right = 0, bottom = 0;
+    int right = 0, bottom = 0, cellRight = 0, cellBottom = 0;
     for (Node* k : n->kids) {
       if (k->kind == Kind::STATUS && n->statusArea) continue;
       QRect r = k->placed.isNull() ? k->outer->geometry() : k->placed;
       right = std::max(right, r.right() + 1);
       bottom = std::max(bottom, r.bottom() + 1);
+      QRect c = Rect(k->obj, k->kind);
+      cellRight = std::max(cellRight, c.right() + 1);
+      cellBottom = std::max(cellBottom, c.bottom() + 1);
     }
+    int cellW = std::max({w, cellRight + cw, cw * 10}), cellH = std::max({h, cellBottom + ch / 4, ch});
     w = std::max({w, right + cw, cw * 10});
     h = std::max({h, bottom + ch / 4, ch});
     n->natural = QSize(w, h);
+    n->grown = QSize(std::max(0, w - cellW), std::max(0, h - cellH));
     if (n->kind != Kind::TOP) {
       n->client->resize(w, h);
       return;
@@ -805,9 +867,7 @@ struct QtDisplay::Impl {
   // The client area fills the window's viewport; tables and lists that reach the right edge of
   // the laid-out area take the width the window has beyond it.
   void Stretch(Node* n) {
-    QSize view = n->scroll->viewport()->size();
-    if (!n->outer->testAttribute(Qt::WA_WState_Created) && !n->outer->isVisible())
-      view = n->outer->size() - QSize(2, 2);
+    QSize view = n->outer->isVisible() ? n->scroll->viewport()->size() : QSize();
     QSize client = n->natural.expandedTo(view);
     n->client->resize(client);
     int more = client.width() - n->natural.width();
@@ -903,9 +963,13 @@ struct QtDisplay::Impl {
         opt.initFrom(c);
         opt.editable = c->isEditable();
         int have = st->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+        if (int need = fm.horizontalAdvance(c->currentText()); need > have)
+          fault("text \"" + c->currentText().toStdString() + "\" cut" + px(need, have));
+        QFontMetrics lfm(c->view()->font());
+        int list = std::max(c->width(), c->view()->minimumWidth()) - st->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, c->view());
         for (int i = 0; i < c->count(); ++i)
-          if (int need = fm.horizontalAdvance(c->itemText(i)); need > have) {
-            fault("item \"" + c->itemText(i).toStdString() + "\" cut" + px(need, have));
+          if (int need = lfm.horizontalAdvance(c->itemText(i)); need > list) {
+            fault("item \"" + c->itemText(i).toStdString() + "\" cut in the open list" + px(need, list));
             break;
           }
         break;
@@ -945,8 +1009,9 @@ struct QtDisplay::Impl {
       }
       for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j)
-          if (shown[i]->outer->geometry().intersects(shown[j]->outer->geometry()))
-            out.push_back(here + ": " + Describe(shown[i]) + " and " + Describe(shown[j]) + " overlap");
+          if (QRect both = shown[i]->outer->geometry() & shown[j]->outer->geometry(); !both.isEmpty())
+            out.push_back(here + ": " + Describe(shown[i]) + " and " + Describe(shown[j]) + " overlap (" +
+                          std::to_string(both.width()) + "x" + std::to_string(both.height()) + " px)");
     }
     for (Node* k : n->kids)
       if (k->outer->isVisibleTo(n->outer)) Check(k, here, out);
@@ -1030,6 +1095,14 @@ struct QtDisplay::Impl {
           c->addItems(items);
         }
         c->setMaxVisibleItems(std::max(1, kc->ListHeight() > 0 ? kc->ListHeight() : 6));
+        {
+          int widest = 0;
+          QFontMetrics fm(c->view()->font());
+          for (const QString& t : items) widest = std::max(widest, fm.horizontalAdvance(t));
+          int pad = 2 * (c->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, c->view()) + 1) + cw +
+                    c->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, c->view());
+          c->view()->setMinimumWidth(widest + pad);  // the open list shows every item whole
+        }
         c->setCurrentIndex(kc->CurrentIndex());
         if (editable && c->currentText() != ToQt(kc->Text())) c->setEditText(ToQt(kc->Text()));
         break;
@@ -1350,13 +1423,6 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
   return QVariant();
 }
 
-void TopWidget::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  if (d_->Live(n_) && !n_->natural.isEmpty()) {
-    d_->Stretch(n_);
-  }
-}
-
 void TopWidget::closeEvent(QCloseEvent* e) {
   e->ignore();
   if (!d_->Live(n_)) return;
@@ -1366,8 +1432,17 @@ void TopWidget::closeEvent(QCloseEvent* e) {
 }
 
 bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
-  if (d_->syncing || !watched->isWidgetType()) return false;
+  if (!watched->isWidgetType()) return false;
   auto* w = static_cast<QWidget*>(watched);
+  if (event->type() == QEvent::Resize) {
+    // A top-level window's viewport got its size (shown, or sized by the person).
+    if (!qobject_cast<QScrollArea*>(w->parentWidget())) return false;
+    Node* n = d_->NodeOfWidget(w);
+    if (n && n->kind == Kind::TOP && n->scroll && w == n->scroll->viewport() && d_->Live(n) && !n->natural.isEmpty())
+      d_->Stretch(n);
+    return false;
+  }
+  if (d_->syncing) return false;
   switch (event->type()) {
     case QEvent::FocusIn: {
       Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
@@ -1407,6 +1482,16 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
         Object* b = nullptr;
         if (enter && n->kind == Kind::BUTTON) b = n->obj;
         else if (Window* top = n->obj->TopWindow()) b = enter ? DefaultButton(top) : CancelButton(top);
+        if (!b && !enter) {
+          // Without a cancel button Escape does what the close box does (closeEvent).
+          Window* top = n->obj->TopWindow();
+          WindowManager* wm = Wm();
+          if (!top || !wm || !wm->ClosesOnEscape(top)) return false;
+          d_->Act(top, [](Object* obj) {
+            if (EventManager* em = App() ? App()->eventsIfAny() : nullptr) em->Put(UIEvent(S_CLOSE, obj));
+          });
+          return true;
+        }
         if (!b) return false;
         d_->Press(b);
         return true;

@@ -101,7 +101,7 @@ TEST_F(QtFixture, GrownCaptionsPushTheirNeighboursAndGroupsHoldTheirChildren) {
   std::string found = Lines(display->Unreadable(w));
   for (const char* what : {"prompt \"Verbindungsaufbau und Verbindungsabbau:\": caption cut",
                            "check box \"Merkmal 13\": caption cut", "check box \"Merkmal 3\": reaches out of its container",
-                           "group \"Leistungsmerkmale\": title cut", "item \"aucune fonction\" cut",
+                           "group \"Leistungsmerkmale\": title cut", "text \"aucune fonction\" cut",
                            "prompt \"Verbindungsaufbau und Verbindungsabbau:\" and field overlap"})
     EXPECT_NE(found.find(what), std::string::npos) << what << " not in" << found;
 }
