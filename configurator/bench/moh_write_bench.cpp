@@ -1,7 +1,8 @@
 // The music-on-hold write job (menu 10181) of a full .moh file over a pty on which the
 // simulated line carries at most 960 bytes a second each way (9600 baud, 10 bits a byte),
 // timed from the menu command to the job's end, against the time the bytes on the wire take
-// one after the other: (bytes to the program + bytes from it) x 10 / 9600 s. Real time is
+// one after the other: (bytes to the program + bytes from it) x 10 / 9600 s, and against the
+// time the line carries a byte in at least one direction. Real time is
 // measured; the program's own timers stay on the fake clock.
 #include <chrono>
 #include <memory>
@@ -34,14 +35,16 @@ TEST_F(MohWriteBench, FullFileOverAPacedPty) {
   StartPty(o);
   display.fileDialogs.QueuePath(dir + "/tune.moh");
   auto start = std::make_shared<Clock::time_point>();
-  display.Then("menu 10181", [start] {
+  auto busy = std::make_shared<std::int64_t>();
+  display.Then("menu 10181", [this, start, busy] {
     *start = Clock::now();
+    *busy = face->Stats().lineBusyUs;
     RunMenuCommand(10181);
   });
   auto finished = [] { return g_MainWindow->JobWindow && g_MainWindow->JobWindow->Finished(); };
-  AddLong("written", finished, [this, start, moh] {
+  AddLong("written", finished, [this, start, busy, moh] {
     const double seconds = std::chrono::duration<double>(Clock::now() - *start).count();
-    ReportPacedRun("music-on-hold write of 65,536 bytes", seconds, 9600);
+    ReportPacedRun("music-on-hold write of 65,536 bytes", seconds, 9600, *busy);
     const sim::SerialFaceStats st = face->Stats();
     EXPECT_GE(seconds, st.bytesIn * 10.0 / 9600.0 * 0.95);  // the pacing held
     std::vector<std::uint8_t> held;

@@ -151,17 +151,22 @@ struct ReadOutTest : ShellTest {
   }
 
   // For the paced benchmarks: the run of `what` against the time the bytes on the wire take
-  // one after the other, (bytes to the program + bytes from it) x 10 / baud s, printed and
-  // recorded; the line's counters are checked for repeats and rejected frames.
-  void ReportPacedRun(const char* what, double seconds, int baud) {
+  // one after the other, (bytes to the program + bytes from it) x 10 / baud s, and against
+  // the time the line carried a byte in at least one direction (busyBeforeUs: its busy time
+  // when the run started), printed and recorded; the line's counters are checked for repeats
+  // and rejected frames. The second ratio's excess over 1 is the time the line stood idle.
+  void ReportPacedRun(const char* what, double seconds, int baud, std::int64_t busyBeforeUs = 0) {
     const sim::SerialFaceStats st = face->Stats();
     const double bound = (st.bytesIn + st.bytesOut) * 10.0 / baud;
+    const double busy = static_cast<double>(st.lineBusyUs - busyBeforeUs) / 1e6;
     std::printf("%s at %d baud: %d frames to the exchange, %d bytes from the program, %d bytes to it, %.2f s; "
-                "bound %.2f s; ratio %.3f\n",
-                what, baud, st.framesIn, st.bytesIn, st.bytesOut, seconds, bound, seconds / bound);
+                "bound %.2f s; ratio %.3f; line busy %.2f s; ratio to busy %.3f\n",
+                what, baud, st.framesIn, st.bytesIn, st.bytesOut, seconds, bound, seconds / bound, busy,
+                seconds / busy);
     RecordProperty("bytes_in", st.bytesIn);
     RecordProperty("bytes_out", st.bytesOut);
     RecordProperty("milliseconds", static_cast<int>(seconds * 1000));
+    RecordProperty("line_busy_milliseconds", static_cast<int>(busy * 1000));
     EXPECT_EQ(st.repeatsOut, 0);
     EXPECT_EQ(st.rejectedIn, 0);
   }

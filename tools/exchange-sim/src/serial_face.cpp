@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -211,7 +212,9 @@ LineFaults SerialFace::Faults() {
 
 SerialFaceStats SerialFace::Stats() {
   std::lock_guard lock(m_);
-  return stats_;
+  SerialFaceStats s = stats_;
+  s.lineBusyUs = busy_.Total();
+  return s;
 }
 
 bool SerialFace::Idle() {
@@ -264,7 +267,10 @@ void SerialFace::Emit(std::uint8_t b) {
   if (outPos_ == out_.size()) {
     out_.clear();
     outPos_ = 0;
-    nextOutUs_ = std::max<std::int64_t>(nextOutUs_, NowUs() + faults_.delayOutMs * 1000LL);
+    // Paced: an answer starts when the byte it answers was carried, however late this thread
+    // got to it; the line's clock then catches up.
+    const std::int64_t from = dueUs_ >= 0 ? dueUs_ : NowUs();
+    nextOutUs_ = std::max<std::int64_t>(nextOutUs_, from + faults_.delayOutMs * 1000LL);
   }
   out_.push_back(b);
 }
@@ -291,6 +297,10 @@ std::int64_t SerialFace::Flush(std::int64_t now) {
     for (ssize_t i = 0; i < w; ++i) Note('>', out_[outPos_ + static_cast<std::size_t>(i)]);
     outPos_ += static_cast<std::size_t>(w);
     stats_.bytesOut += static_cast<int>(w);
+    if (interval) {
+      const std::int64_t slot = delay ? us : nextOutUs_;
+      busy_.Add(LineBusy::kToProgram, slot, slot + interval);
+    }
     // Paced bytes keep to the line's clock: one that went out late does not delay the next.
     if (delay)
       nextOutUs_ = us + interval + delay;
@@ -309,6 +319,8 @@ void SerialFace::Queue(const std::vector<Frame>& frames) {
 }
 
 void SerialFace::Run() {
+  // Paced bytes are due to the microsecond, so the waits are not stretched.
+  prctl(PR_SET_TIMERSLACK, 1000UL);
   std::uint8_t buf[512];
   while (run_) {
     std::int64_t timeout = -1;  // µs
@@ -377,6 +389,7 @@ void SerialFace::TakeIn(const std::uint8_t* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     inNextUs_ += interval;
     inLine_.emplace_back(bytes[i], inNextUs_);
+    busy_.Add(LineBusy::kFromProgram, inNextUs_ - interval, inNextUs_);
   }
   ProcessDue();
 }
@@ -386,8 +399,10 @@ std::int64_t SerialFace::ProcessDue() {
     const std::int64_t us = NowUs();
     if (inLine_.front().second > us) return inLine_.front().second - us;
     const std::uint8_t b = inLine_.front().first;
+    dueUs_ = inLine_.front().second;
     inLine_.pop_front();
     Process(b, us / 1000);
+    dueUs_ = -1;
   }
   return -1;
 }

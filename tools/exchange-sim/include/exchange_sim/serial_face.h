@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "exchange_sim/exchange.h"
+#include "exchange_sim/line_busy.h"
 
 namespace sim {
 
@@ -63,6 +64,8 @@ struct SerialFaceStats {
   int bytesIn = 0;
   int ignoredIn = 0;     // bytes read while silent
   int bytesOut = 0;
+  // Paced: µs the line carried a byte in at least one direction, from its own byte times.
+  std::int64_t lineBusyUs = 0;
 };
 
 class SerialFace {
@@ -155,6 +158,8 @@ class SerialFace {
   std::int64_t nextOutUs_ = 0;
   std::deque<std::pair<std::uint8_t, std::int64_t>> inLine_;  // paced: byte, when it is in
   std::int64_t inNextUs_ = 0;  // paced: when the line has carried the last byte read
+  std::int64_t dueUs_ = -1;    // paced: when the byte in hand was carried
+  LineBusy busy_;              // paced
 };
 
 }  // namespace sim
