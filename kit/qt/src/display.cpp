@@ -674,8 +674,11 @@ struct QtDisplay::Impl {
           right = std::max(right, k->placed.right() + 1);
           bottom = std::max(bottom, k->placed.bottom() + 1);
         }
+        // It grows when a child reaches out of its cells (one that only touches its frame line
+        // stays: rows of small groups keep their pitch).
         int frame = FrameOf(n);
-        QSize want(right > 0 ? right + frame : 0, bottom > 0 ? bottom + frame : 0);
+        QSize cells = Rect(n->obj, n->kind).size();
+        QSize want(right > cells.width() ? right + frame : 0, bottom > cells.height() ? bottom + frame : 0);
         if (n->kind == Kind::GROUP) want.setWidth(std::max(want.width(), n->outer->minimumSizeHint().width()));
         n->natural = want;
         if (n->parent && Positions(n->parent->kind)) break;  // the parent places and sizes it
@@ -732,7 +735,7 @@ struct QtDisplay::Impl {
     const int textHeight = QFontMetrics(font).height() + 2;
     QSize inner;  // the room inside a group or frame by its cells
     if (n->kind == Kind::GROUP || n->kind == Kind::PANEL)
-      inner = Rect(n->obj, n->kind).size() - QSize(FrameOf(n), FrameOf(n));
+      inner = Rect(n->obj, n->kind).size();
     for (Item& a : items) {
       switch (a.k->kind) {
         case Kind::STRING: case Kind::FIELD: case Kind::BUTTON: case Kind::CHECK: case Kind::RADIO:
@@ -742,25 +745,26 @@ struct QtDisplay::Impl {
           continue;
       }
       int raw = Rect(a.k->obj, a.k->kind, false).height();
-      if (raw >= a.cell.height()) continue;
       int room = a.cell.height();
-      for (const Item& b : items) {
-        if (b.cell.top() <= a.cell.top() || b.cell.top() >= a.cell.top() + room) continue;
-        if (b.cell.left() >= a.cell.left() + a.size.width() || a.cell.left() >= b.cell.left() + b.size.width()) continue;
-        room = b.cell.top() - a.cell.top();
-      }
+      if (raw < room)
+        for (const Item& b : items) {
+          if (b.cell.top() <= a.cell.top() || b.cell.top() >= a.cell.top() + room) continue;
+          if (b.cell.left() >= a.cell.left() + a.size.width() || a.cell.left() >= b.cell.left() + b.size.width()) continue;
+          room = b.cell.top() - a.cell.top();
+        }
       // Nor a caption or mark out of the bottom of its group: a box or a round button without a
-      // caption needs no more than its mark.
+      // caption needs no more than its mark (its rim may touch the group's frame).
       int least = textHeight;
       const char* caption = a.k->obj->Text();
       if ((a.k->kind == Kind::CHECK || a.k->kind == Kind::RADIO) && (!caption || !*caption))
         least = a.k->outer->style()->pixelMetric(a.k->kind == Kind::CHECK ? QStyle::PM_IndicatorHeight
                                                                          : QStyle::PM_ExclusiveIndicatorHeight,
-                                                 nullptr, a.k->outer);
+                                                 nullptr, a.k->outer) - 2;
       bool plain = a.k->kind == Kind::CHECK || a.k->kind == Kind::RADIO || a.k->kind == Kind::PROMPT;
       if (plain && inner.height() > 0 && a.cell.top() < inner.height())
         room = std::min(room, inner.height() - a.cell.top());
-      room = std::max({room, raw, least});
+      room = std::max(room, plain ? least : std::max(raw, least));
+      if (room >= a.cell.height()) continue;
       a.cell.setHeight(room);
       a.size.setHeight(room);
     }
