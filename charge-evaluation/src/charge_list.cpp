@@ -73,15 +73,15 @@ bool GebRecordShown(const CGebRecord& r, const CGebFilter& f, bool rangeApplied,
   return true;
 }
 
-std::uint16_t GebUnits(std::int32_t amount, std::uint16_t ptt) {
-  return static_cast<std::uint16_t>(amount / static_cast<std::int32_t>(EffectivePtt(ptt)));
+std::int32_t GebUnits(std::int32_t amount, std::uint16_t ptt) {
+  return amount / static_cast<std::int32_t>(EffectivePtt(ptt));
 }
 
 std::int64_t GebShownAmount(const CGebRecord& r, const CGebFilter& f, std::uint16_t ptt) {
   if (f.SelTln == GEB_SEL_ALL) return r.Amount;
   const TlnIniRecord* e = FindTlnEntry(f.SelTln);
   if (!e) return r.Amount;
-  // u16 x u16 does not fit the record's i32.
+  // Units x factor does not fit the record's i32.
   return static_cast<std::int64_t>(GebUnits(r.Amount, ptt)) * e->Factor;
 }
 

@@ -32,7 +32,7 @@ std::string GebTlnText(const char* format, const char* unknown, std::uint8_t tln
   return tln == 0 ? unknown : FormatTlnText(format, tln);
 }
 
-std::string UnitsText(std::int64_t shown, std::uint16_t units) {
+std::string UnitsText(std::int64_t shown, std::int32_t units) {
   if (shown > 0 && units == 0) return " > 0";
   return Fmt("%4d", units);
 }

@@ -160,6 +160,22 @@ TEST_F(MsgTableFixture, ResetListsTheDistinctValuesInRecordOrder) {
   EXPECT_EQ(f.PortMsn.size(), 40u);
 }
 
+// The largest amount the exchange sends (24 bits) holds more than 16 bits of units: the row,
+// the print line and the re-priced amount take them in full.
+TEST_F(MsgTableFixture, UnitsOfTheLargestAmountAreNotCut) {
+  SetExtension(3, 0x31, 0, 100, "Gross");
+  const CGebRecord r = Geb(0x31, 16777215, 5, 0, 0, 0, 0, NONE, 0);
+  EXPECT_EQ(GebUnits(r.Amount, 121), 138654);
+  CGebTextOptions o;
+  o.Amounts = false;
+  EXPECT_EQ(GebRowTexts(r, o).Betrag, "138654");
+  const std::string line = GebPrintLine(r, o);
+  EXPECT_EQ(line.substr(line.size() - 8), "| 138654") << line;
+  CGebFilter f;
+  f.SelTln = 0x31;
+  EXPECT_EQ(GebShownAmount(r, f, 121), 13865400);
+}
+
 // Wide totals: 2000 re-priced amounts of 65535 x 65535 thousandths.
 TEST_F(MsgTableFixture, TotalsBeyond32Bits) {
   SetExtension(3, 0x31, 0, 65535, "Gross");

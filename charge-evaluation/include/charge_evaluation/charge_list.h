@@ -2,7 +2,7 @@
 // any window: which records are shown, what each shown amount is, and their sum.
 //
 // An extension chosen in the filter re-prices every shown amount with its own charge factor:
-// (amount / PTT factor, cut to 16 bits) x the factor. A PTT factor of 0 divides as 121.
+// (amount / PTT factor) x the factor. A PTT factor of 0 divides as 121.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -54,8 +54,9 @@ void ResetGebFilter(CGebFilter& filter, const CGebRecord* records, int count, co
 bool GebRecordShown(const CGebRecord& r, const CGebFilter& filter, bool rangeApplied, std::uint8_t group);
 // The amount a row shows: re-priced when an extension is chosen and the table holds it.
 std::int64_t GebShownAmount(const CGebRecord& r, const CGebFilter& filter, std::uint16_t ptt);
-// Charge units of an amount: amount / ptt, cut to 16 bits.
-std::uint16_t GebUnits(std::int32_t amount, std::uint16_t ptt);
+// Charge units of an amount: amount / ptt, in full (a 24-bit amount holds more than 16 bits
+// of units).
+std::int32_t GebUnits(std::int32_t amount, std::uint16_t ptt);
 
 struct CGebListResult {
   std::vector<int> Index;  // record indexes of the shown rows, in image order
