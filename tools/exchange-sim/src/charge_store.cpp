@@ -75,13 +75,20 @@ std::vector<Frame> Exchange::AnswerOff(const Frame& req, const std::vector<std::
   const bool present = UnitLocked(unit).model != 0;
   const std::uint8_t answerType = static_cast<std::uint8_t>(req[7] | kAnswer);
   ChargeStore& s = charges_;
+  if (s.faults.silentUnit == unit) return {};
+  // A single exchange may answer for the unit byte of a slave it does not have.
+  auto asUnit = [&](Frame f) {
+    if (!present && s.faults.absentUnitAsA) f[4] = 0;
+    return f;
+  };
   if (op == kDel) {
     // An absent unit has nothing stored: the delete has nothing to do.
     if (item == kItemCharges) s.charges[unit].clear();
     else s.calls[unit].clear();
-    return {Reply(req, answerType, {})};
+    return {asUnit(Reply(req, answerType, {}))};
   }
   const std::size_t start = data.size() >= 2 ? static_cast<std::size_t>(data[0] | data[1] << 8) : 0;
+  if (s.faults.silentFrom >= 0 && start >= static_cast<std::size_t>(s.faults.silentFrom)) return {};
   std::vector<std::uint8_t> answer;
   if (s.faults.stuckEcho) answer = {0, 0};
   else answer.assign(data.begin(), data.begin() + static_cast<long>(std::min<std::size_t>(2, data.size())));
@@ -103,7 +110,7 @@ std::vector<Frame> Exchange::AnswerOff(const Frame& req, const std::vector<std::
   Frame f = Reply(req, answerType, answer);
   if (s.faults.foreignUnit) f[4] = static_cast<std::uint8_t>(unit ^ 1);
   if (s.faults.overlongN) f[9] = 246;
-  return {f};
+  return {asUnit(f)};
 }
 
 void Exchange::AddCharge(std::uint8_t unit, const SimCharge& c) {

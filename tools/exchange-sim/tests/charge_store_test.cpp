@@ -47,6 +47,29 @@ TEST(ChargeStore, BlocksFromTheStartAskedAndEmptyForAnAbsentUnit) {
   EXPECT_EQ(ask(0, 0xB0, 0x0B, 0)[9], 100);
 }
 
+// Faults of the stored-data answers: silent from a start on, and a single exchange that
+// answers unit B's requests with its own unit byte.
+TEST(ChargeStore, SilentFromAStartAndAbsentUnitAnsweringAsA) {
+  Exchange ex;
+  for (int i = 0; i < 20; ++i) ex.AddCharge(0, SimCharge{});
+  auto ask = [&](std::uint8_t unit, std::uint8_t type, std::uint16_t start) {
+    return ex.Receive(MakeFrame(1, unit, 0, type, 0x0B, {static_cast<std::uint8_t>(start & 0xFF), static_cast<std::uint8_t>(start >> 8)}));
+  };
+  OffFaults f;
+  f.silentFrom = 8;
+  f.absentUnitAsA = true;
+  ex.SetOffFaults(f);
+  EXPECT_EQ(ask(0, 0xB0, 0).size(), 1u);
+  EXPECT_TRUE(ask(0, 0xB0, 8).empty());
+  EXPECT_TRUE(ask(0, 0xB0, 16).empty());
+  const auto b = ask(1, 0xB3, 0xFFFF);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0][7], 0xBB);
+  EXPECT_EQ(b[0][4], 0);
+  EXPECT_EQ(ask(0, 0xB3, 0xFFFF)[0][4], 0);
+  EXPECT_EQ(ex.ChargeCount(0), 0u);
+}
+
 TEST(ChargeStore, StateFileKeepsTheStores) {
   const std::string path = std::filesystem::temp_directory_path() / "charge_store_state.txt";
   Exchange ex;

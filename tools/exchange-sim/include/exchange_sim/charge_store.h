@@ -34,6 +34,9 @@ struct OffFaults {
   bool badLength = false;     // charge answers carry n = 100, a length of neither form
   bool foreignUnit = false;   // answers carry the other unit's byte
   bool overlongN = false;     // n says more bytes than the frame holds
+  int silentFrom = -1;        // read requests from this start on get no answer (-1: none)
+  int silentUnit = -1;        // reads and deletes of this unit get no answer (-1: none)
+  bool absentUnitAsA = false; // a unit that is not there answers reads and deletes as unit 0
 };
 
 inline constexpr int kChargeForm24 = 24, kChargeForm22 = 22;
