@@ -155,6 +155,7 @@ int PrintAnrListLine(char* out, int entry) {
 
 void OpenAnrListCommand() {
   if (!g_AnrPresent) {
+    if (RefuseFileWhileReading()) return;
     std::uint16_t kind = FILE_KIND_ANR;
     if (!OpenDataFile(&kind)) return;
   }

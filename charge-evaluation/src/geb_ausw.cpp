@@ -142,9 +142,20 @@ void CGebAusw::ShowReadStatus(int setAbortText, const char* text) {
   else ReadWindow->ShowStatus(text);
 }
 
+void CGebAusw::InterruptRead(int reasonMsg) {
+  if (!ReadWindow || g_ReadMode < READ_MODE_GEB || g_ReadMode > READ_MODE_ANR_DEL || ReadWindow->Mode != g_ReadMode) return;
+  ReadWindow->Interrupt(reasonMsg);
+}
+
 void CGebAusw::LinkTimeout() {
   LinkTimer->Stop();
   ShowReadStatus(1, MsgItem(MSG_LINK_TIMEOUT));
+  InterruptRead(MSG_LINK_TIMEOUT);
+  AnswerTimedOut();
+}
+
+void CGebAusw::AnswerTimedOut() {
+  if (LinkTimer) LinkTimer->Stop();
   if (g_LinkUp == 1) {
     g_ReadMode = READ_MODE_NONE;
     g_LinkUp = 0;
@@ -178,6 +189,7 @@ void CGebAusw::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
   if (!buf) {
     if (wParam == CTI_WP_LINK_LOST) {
       ShowReadStatus(1, MsgItem(MSG_LINK_LOST));
+      InterruptRead(MSG_LINK_LOST);
       g_ReadMode = READ_MODE_NONE;
       CtiLogoff();
       // The logoff has ended the session: the next read logs in again instead of sending
@@ -223,6 +235,7 @@ void CGebAusw::HandleReceived(plat::WPARAM wParam, const unsigned char* buf) {
     case CTI_DEL_ANSWER_ANL:
       if (item != ANL_LINK_ID) break;
       ShowReadStatus(1, MsgItem(MSG_LINK_LOST));
+      InterruptRead(MSG_LINK_LOST);
       g_ReadMode = READ_MODE_NONE;
       SessionLinkId = 0;
       break;

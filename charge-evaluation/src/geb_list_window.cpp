@@ -7,6 +7,7 @@
 #include "charge_evaluation/list_sort.h"
 #include "charge_evaluation/list_text.h"
 #include "charge_evaluation/list_windows.h"
+#include "charge_evaluation/read_windows.h"
 #include "common/language_tables.h"
 #include "common/object_lookup.h"
 #include "common/settings.h"
@@ -245,6 +246,7 @@ int PrintGebListLine(char* out, int row) {
 
 void OpenGebListCommand() {
   if (!g_GebPresent) {
+    if (RefuseFileWhileReading()) return;
     std::uint16_t kind = FILE_KIND_GEB;
     if (!OpenDataFile(&kind)) return;
   }

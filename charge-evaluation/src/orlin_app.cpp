@@ -13,6 +13,7 @@
 #include "charge_evaluation/list_windows.h"
 #include "charge_evaluation/projects.h"
 #include "charge_evaluation/read_mode.h"
+#include "charge_evaluation/read_windows.h"
 #include "common/com_dlg.h"
 #include "common/format.h"
 #include "common/language_tables.h"
@@ -63,6 +64,37 @@ bool MayDropCalls() { return MayDrop(g_AnrPresent, g_AnrUnsaved, FILE_KIND_ANR, 
 
 bool AskYes(int msg) { return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", MsgItem(msg)) == MSG_ANSWER_YES; }
 
+// A delete removes the store in the exchange and in memory. What was read and not saved is
+// offered for saving first; the question then says what the delete costs: the records that
+// stay unsaved, and those the exchange still holds unread after an incomplete read.
+struct DeleteQuestions {
+  const int& present;
+  const int& unsaved;
+  const int& incomplete;
+  std::uint16_t kind;
+  int ask, losesUnsaved, losesUnread;
+};
+bool MayDelete(const DeleteQuestions& q) {
+  bool asked = false;
+  if (q.present && q.unsaved) {
+    SaveDataFileAs(q.kind);
+    if (q.unsaved) {
+      if (!AskYes(q.losesUnsaved)) return false;
+      asked = true;
+    }
+  }
+  if (q.incomplete) return AskYes(q.losesUnread);
+  return asked || AskYes(q.ask);
+}
+bool MayDeleteCharges() {
+  return MayDelete({g_GebPresent, g_GebUnsaved, g_GebReadIncomplete, FILE_KIND_GEB, MSG_ASK_DELETE_GEB,
+                    MSG_DELETE_LOSES_GEB, MSG_DELETE_UNREAD_GEB});
+}
+bool MayDeleteCalls() {
+  return MayDelete({g_AnrPresent, g_AnrUnsaved, g_AnrReadIncomplete, FILE_KIND_ANR, MSG_ASK_DELETE_ANR,
+                    MSG_DELETE_LOSES_ANR, MSG_DELETE_UNREAD_ANR});
+}
+
 plat::HWND MainHandle() { return g_MainWindow ? g_MainWindow->WindowHandle : 0; }
 
 // The windows that open once: a second command brings nothing new while one is open.
@@ -79,7 +111,10 @@ void Open(kit::Window* w) {
 void SetUpCommonDialogs() {
   g_ComDlgProgram = ComDlgProgram{};
   g_ComDlgProgram.Tarvel = false;
-  g_ComDlgProgram.ModeChanged = [] { g_ReadMode = READ_MODE_NONE; };
+  g_ComDlgProgram.ModeChanged = [] {
+    if (g_MainWindow) g_MainWindow->InterruptRead(MSG_LINK_LOST);
+    g_ReadMode = READ_MODE_NONE;
+  };
   g_TelbDlgProgram.FileDialog = RunTelbDialog;
   g_TelbDlgProgram.Print = &g_PrintDlg;
   g_TelbDlgProgram.KeepPrintSetup = true;
@@ -99,6 +134,7 @@ void PrintSetup() {
 void RunMenuCommand(int value) {
   switch (value) {
     case 101: {
+      if (RefuseFileWhileReading()) break;
       std::uint16_t kind = FILE_KIND_GEB_ANR;
       OpenDataFile(&kind);
       break;
@@ -110,13 +146,13 @@ void RunMenuCommand(int value) {
       if (!ReadRunning() && MayDropCharges()) new CGebReadDlg();
       break;
     case 105:
-      if (AskYes(MSG_ASK_DELETE_GEB) && !ReadRunning() && MayDropCharges()) new CGebTlnDelDlg();
+      if (!ReadRunning() && MayDeleteCharges()) new CGebTlnDelDlg();
       break;
     case 106:
       if (!ReadRunning() && MayDropCalls()) new CGebAnrDlg();
       break;
     case 107:
-      if (AskYes(MSG_ASK_DELETE_ANR) && !ReadRunning() && MayDropCalls()) new CGebAnrDelDlg();
+      if (!ReadRunning() && MayDeleteCalls()) new CGebAnrDelDlg();
       break;
     case 302:
       // The book counts as saved only when it was.

@@ -8,11 +8,14 @@
 #include "charge_evaluation/wire_records.h"
 #include "common/format.h"
 #include "common/language_tables.h"
+#include "common/message.h"
 #include "common/object_lookup.h"
 #include "exchange_link/cti_frame.h"
 
 void (*g_ShowGebList)() = nullptr;
 void (*g_ShowAnrList)() = nullptr;
+int g_GebReadIncomplete = 0;
+int g_AnrReadIncomplete = 0;
 
 namespace {
 // A read answer of the stored-data class: its unit, the echoed start and its n, bounded by
@@ -32,6 +35,7 @@ OffAnswer ReadAnswer(plat::WPARAM wParam, const unsigned char* buf) {
 void Close(kit::Window* w) {
   if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, w));
 }
+char ExchangeLetter(std::uint8_t unit) { return static_cast<char>('A' + unit); }
 }  // namespace
 
 CReadWindow::CReadWindow(int mode, const char* name) : UIW_WINDOW("GEB_READ_DLG"), Mode(mode) {
@@ -47,6 +51,15 @@ CReadWindow::CReadWindow(int mode, const char* name) : UIW_WINDOW("GEB_READ_DLG"
 }
 
 CReadWindow::~CReadWindow() = default;
+
+void CReadWindow::ArmAnswerTimer() {
+  if (!AnswerTimer) AnswerTimer = std::make_unique<kit::Timer>(this, ANSWER_TIMEOUT_MS);
+  AnswerTimer->Restart();
+}
+
+void CReadWindow::StopAnswerTimer() {
+  if (AnswerTimer) AnswerTimer->Stop();
+}
 
 void CReadWindow::ShowStatus(const char* text) {
   if (StatusText) StatusText->SetText(text);
@@ -71,7 +84,17 @@ EVENT_TYPE CReadWindow::Event(const UI_EVENT& event) {
         if (g_MainWindow->Connect(this) == 1) StartReadOut(this);
       }
       break;
+    case kit::E_TIMER:
+      // No answer: the work ends where it stands, and the link that gave none is given up.
+      if (AnswerTimer && event.source == AnswerTimer.get()) {
+        AnswerTimer->Stop();
+        Interrupt(MSG_LINK_TIMEOUT);
+        if (g_MainWindow && g_MainWindow->ReadWindow == this) g_MainWindow->AnswerTimedOut();
+      }
+      break;
     case kit::S_SUBTRACT:
+      Interrupt(0);
+      StopAnswerTimer();
       if (g_MainWindow) g_MainWindow->EndReadOut(this);
       break;
     default:
@@ -80,9 +103,54 @@ EVENT_TYPE CReadWindow::Event(const UI_EVENT& event) {
   return r;
 }
 
+bool RefuseFileWhileReading() {
+  if (g_ReadMode < READ_MODE_GEB || g_ReadMode > READ_MODE_ANR_DEL) return false;
+  ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_OPEN_WHILE_READING));
+  return true;
+}
+
+// ---- both reads ----------------------------------------------------------------------
+
+bool CStoreReadDlg::TakeAnswer(const unsigned char* buf, unsigned char item) {
+  if (Stopped || !IsReadAnswer(buf, item)) return false;
+  StopAnswerTimer();
+  if (buf[CTI_OFS_TYPE] == CTI_ERROR_OFF) {
+    // The exchange could not send this block: what follows it was not read.
+    EndIncomplete(FormatChecked(MsgItem(MSG_READ_ERROR_ANSWER), {FmtArg(ExchangeLetter(g_ReadUnit)), FmtArg(Count())}));
+    return false;
+  }
+  return true;
+}
+
+void CStoreReadDlg::Requesting() {
+  Requested = true;
+  ArmAnswerTimer();
+}
+
+void CStoreReadDlg::EndComplete() {
+  Stopped = true;
+  StopAnswerTimer();
+  *Incomplete = 0;
+}
+
+void CStoreReadDlg::EndIncomplete(const std::string& status) {
+  if (Stopped) return;
+  Stopped = true;
+  StopAnswerTimer();
+  *Incomplete = 1;
+  if (Count() > 0) KeepRecords();
+  if (!status.empty()) ShowDone(status.c_str());
+}
+
+void CStoreReadDlg::Interrupt(int reasonMsg) {
+  if (!Requested || Stopped) return;
+  const int msg = reasonMsg == MSG_LINK_LOST ? MSG_READ_LINK_LOST : MSG_READ_NO_ANSWER;
+  EndIncomplete(reasonMsg ? FormatChecked(MsgItem(msg), {FmtArg(Count())}) : std::string());
+}
+
 // ---- charges -----------------------------------------------------------------------
 
-CGebReadDlg::CGebReadDlg() : CReadWindow(READ_MODE_GEB, nullptr) {
+CGebReadDlg::CGebReadDlg() : CStoreReadDlg(READ_MODE_GEB, nullptr, &g_GebReadIncomplete) {
   g_GebImage.Header.Count = 0;
   g_GebPresent = 0;
 }
@@ -95,18 +163,30 @@ void CGebReadDlg::RequestRecords(std::uint16_t start, std::uint8_t unit) {
   const char exchange = unit == 0 ? ' ' : 'B';
   ShowStatus(FormatChecked(MsgItem(MSG_READ_PROGRESS), {FmtArg(exchange), FmtArg(start + 1)}).c_str());
   NextStart = static_cast<std::uint16_t>(start + GEB_RECORDS_PER_ANSWER);
+  Requesting();
   CtiGetOffItem0B(start, unit);
 }
 
+int CGebReadDlg::Count() const { return g_GebImage.Header.Count; }
+
+void CGebReadDlg::KeepRecords() {
+  const int count = g_GebImage.Header.Count;
+  SortGebByTime(1);
+  const CGebRecord& first = g_GebImage.Records[0];
+  const CGebRecord& last = g_GebImage.Records[count - 1];
+  g_GebDateRange = CDateRange{first.Year, first.Month, first.Day, 0, 0, last.Year, last.Month, last.Day, 0, 0};
+  g_GebPresent = 1;
+  g_GebUnsaved = 1;
+}
+
 void CGebReadDlg::ReceiveFrame(plat::WPARAM wParam, const unsigned char* buf) {
-  if (Stopped || !IsReadAnswer(buf, OFF_GEBUEHREN)) return;
+  if (!TakeAnswer(buf, OFF_GEBUEHREN)) return;
   const OffAnswer a = ReadAnswer(wParam, buf);
   int records = 0;
   if (a.N > 2 && a.Unit == g_ReadUnit) {
     const int size = GebRecordSize(a.N);
     if (size == 0) {
-      Stopped = true;
-      ShowDone(MsgItem(MSG_UNKNOWN_FORM));
+      EndIncomplete(MsgItem(MSG_UNKNOWN_FORM));
       return;
     }
     records = (a.N - 2) / size;
@@ -130,24 +210,18 @@ void CGebReadDlg::UnitFinished() {
     RequestRecords(0, 1);  // exchange B is always asked, also when there is none
     return;
   }
-  Stopped = true;
-  const int count = g_GebImage.Header.Count;
-  if (count == 0) {
+  EndComplete();
+  if (g_GebImage.Header.Count == 0) {
     ShowDone(MsgItem(MSG_NO_CHARGES));
     return;
   }
-  SortGebByTime(1);
-  const CGebRecord& first = g_GebImage.Records[0];
-  const CGebRecord& last = g_GebImage.Records[count - 1];
-  g_GebDateRange = CDateRange{first.Year, first.Month, first.Day, 0, 0, last.Year, last.Month, last.Day, 0, 0};
-  g_GebPresent = 1;
-  g_GebUnsaved = 1;
+  KeepRecords();
   Close(this);
 }
 
 // ---- call list ---------------------------------------------------------------------
 
-CGebAnrDlg::CGebAnrDlg() : CReadWindow(READ_MODE_ANR, "GEB_ANR_DLG") {
+CGebAnrDlg::CGebAnrDlg() : CStoreReadDlg(READ_MODE_ANR, "GEB_ANR_DLG", &g_AnrReadIncomplete) {
   g_AnrImage.Header.Count = 0;
   g_AnrPresent = 0;
 }
@@ -160,11 +234,30 @@ void CGebAnrDlg::RequestEntries(std::uint16_t start, std::uint8_t unit) {
   const char exchange = static_cast<char>('A' + unit);
   ShowStatus(FormatChecked(MsgItem(MSG_READ_PROGRESS), {FmtArg(exchange), FmtArg(start + 1)}).c_str());
   NextStart = static_cast<std::uint16_t>(start + ANR_ENTRIES_PER_ANSWER);
+  Requesting();
   CtiGetOffItem04(start, unit);
 }
 
+int CGebAnrDlg::Count() const { return g_AnrImage.Header.Count; }
+
+void CGebAnrDlg::KeepRecords() {
+  const int count = g_AnrImage.Header.Count;
+  SortAnrEntries();
+  const CAnrEntry& first = g_AnrImage.Entries[0];
+  const CAnrEntry& last = g_AnrImage.Entries[count - 1];
+  // Only the days: the hours and minutes of the range stay as they were.
+  g_AnrDateRange.FromYear = first.Year;
+  g_AnrDateRange.FromMonth = first.Month;
+  g_AnrDateRange.FromDay = first.Day;
+  g_AnrDateRange.ToYear = last.Year;
+  g_AnrDateRange.ToMonth = last.Month;
+  g_AnrDateRange.ToDay = last.Day;
+  g_AnrPresent = 1;
+  g_AnrUnsaved = 1;
+}
+
 void CGebAnrDlg::ReceiveFrame(plat::WPARAM wParam, const unsigned char* buf) {
-  if (!IsReadAnswer(buf, OFF_ANRUFLISTE)) return;
+  if (!TakeAnswer(buf, OFF_ANRUFLISTE)) return;
   const OffAnswer a = ReadAnswer(wParam, buf);
   int entries = 0;
   if (a.N > 2 && a.Unit == g_ReadUnit) {
@@ -184,44 +277,37 @@ void CGebAnrDlg::UnitFinished() {
     RequestEntries(0, 1);
     return;
   }
-  const int count = g_AnrImage.Header.Count;
-  if (count == 0) {
+  EndComplete();
+  if (g_AnrImage.Header.Count == 0) {
     ShowDone(MsgItem(MSG_NO_CALLS));
     return;
   }
-  SortAnrEntries();
-  const CAnrEntry& first = g_AnrImage.Entries[0];
-  const CAnrEntry& last = g_AnrImage.Entries[count - 1];
-  // Only the days: the hours and minutes of the range stay as they were.
-  g_AnrDateRange.FromYear = first.Year;
-  g_AnrDateRange.FromMonth = first.Month;
-  g_AnrDateRange.FromDay = first.Day;
-  g_AnrDateRange.ToYear = last.Year;
-  g_AnrDateRange.ToMonth = last.Month;
-  g_AnrDateRange.ToDay = last.Day;
-  g_AnrPresent = 1;
-  g_AnrUnsaved = 1;
+  KeepRecords();
   Close(this);
 }
 
 // ---- deletes -----------------------------------------------------------------------
 
-CStoreDelDlg::CStoreDelDlg(int mode, const char* name, unsigned char item, int doneMsg, int startMsg)
-    : CReadWindow(mode, name), Item(item), DoneMsg(doneMsg) {
+CStoreDelDlg::CStoreDelDlg(int mode, const char* name, unsigned char item, int doneMsg, int startMsg, int* incomplete)
+    : CReadWindow(mode, name), Item(item), DoneMsg(doneMsg), Incomplete(incomplete) {
   ShowStatus(MsgItem(startMsg));
 }
 
-CGebTlnDelDlg::CGebTlnDelDlg() : CStoreDelDlg(READ_MODE_GEB_DEL, "GEB_TLN_DEL_DLG", OFF_GEBUEHREN, MSG_GEB_DELETED, MSG_DELETING_GEB) {
+CGebTlnDelDlg::CGebTlnDelDlg()
+    : CStoreDelDlg(READ_MODE_GEB_DEL, "GEB_TLN_DEL_DLG", OFF_GEBUEHREN, MSG_GEB_DELETED, MSG_DELETING_GEB, &g_GebReadIncomplete) {
   g_GebImage.Header.Count = 0;
   g_GebPresent = 0;
 }
 
-CGebAnrDelDlg::CGebAnrDelDlg() : CStoreDelDlg(READ_MODE_ANR_DEL, "GEB_ANR_DEL_DLG", OFF_ANRUFLISTE, MSG_ANR_DELETED, MSG_DELETING_ANR) {
+CGebAnrDelDlg::CGebAnrDelDlg()
+    : CStoreDelDlg(READ_MODE_ANR_DEL, "GEB_ANR_DEL_DLG", OFF_ANRUFLISTE, MSG_ANR_DELETED, MSG_DELETING_ANR, &g_AnrReadIncomplete) {
   g_AnrImage.Header.Count = 0;
   g_AnrPresent = 0;
 }
 
 void CStoreDelDlg::SendDelete(std::uint8_t unit) {
+  Requested = true;
+  ArmAnswerTimer();
   if (Item == OFF_GEBUEHREN) CtiDelOffItem0B(OFF_DELETE_ALL, unit);
   else CtiDelOffItem04(OFF_DELETE_ALL, unit);
 }
@@ -230,19 +316,32 @@ void CStoreDelDlg::SendDelete(std::uint8_t unit) {
 // answer) says nothing about the delete, and a refusal is shown as one.
 void CStoreDelDlg::ReceiveFrame(plat::WPARAM, const unsigned char* buf) {
   const unsigned char type = buf[CTI_OFS_TYPE];
-  if (Finished || buf[CTI_OFS_ITEM] != Item || buf[CTI_OFS_UNIT] != g_ReadUnit) return;
+  if (Finished || buf[CTI_OFS_ITEM] != Item || (type != CTI_DEL_ANSWER_OFF && type != CTI_DEL_ERROR_OFF)) return;
+  const std::uint8_t unit = buf[CTI_OFS_UNIT];
+  const bool singleExchange = g_ReadUnit == 1 && unit == 0;  // B asked, answered as a single exchange
+  if (unit != g_ReadUnit && !singleExchange) return;
+  StopAnswerTimer();
   if (type == CTI_DEL_ERROR_OFF) {
     Finished = true;
-    const char exchange = static_cast<char>('A' + g_ReadUnit);
-    ShowDone(FormatChecked(MsgItem(MSG_DELETE_REFUSED), {FmtArg(exchange)}).c_str());
+    if (g_ReadUnit == 1) ShowDone(MsgItem(MSG_DELETE_B_REFUSED));
+    else ShowDone(FormatChecked(MsgItem(MSG_DELETE_REFUSED), {FmtArg(ExchangeLetter(0))}).c_str());
     return;
   }
-  if (type != CTI_DEL_ANSWER_OFF) return;
   if (g_ReadUnit == 0) {
     g_ReadUnit = 1;
     SendDelete(1);
     return;
   }
   Finished = true;
+  *Incomplete = 0;  // nothing is left unread in either exchange
   ShowDone(MsgItem(DoneMsg));
+}
+
+void CStoreDelDlg::Interrupt(int reasonMsg) {
+  if (!Requested || Finished) return;
+  Finished = true;
+  StopAnswerTimer();
+  if (!reasonMsg) return;
+  // Exchange A's answer came: its store is gone, whatever B does.
+  ShowDone(g_ReadUnit == 1 ? MsgItem(MSG_DELETE_B_NO_ANSWER) : MsgItem(reasonMsg));
 }

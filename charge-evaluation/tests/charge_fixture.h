@@ -49,6 +49,8 @@ struct ChargeTest : ::testing::Test {
     g_ReadMode = READ_MODE_NONE;
     g_ReadUnit = 0;
     ClearImages();
+    g_GebReadIncomplete = 0;
+    g_AnrReadIncomplete = 0;
     for (TlnIniRecord& r : g_TlnIniTable) r = TlnIniRecord{0, TLN_UNUSED, 0, {}};
     char tmpl[] = "/tmp/chargetestXXXXXX";
     dir = mkdtemp(tmpl);

@@ -158,7 +158,8 @@ TEST_F(ChargeTest, ProgressShowsBlankForChargesAndAForCalls) {
   ASSERT_TRUE(Pump([&] { return Status().find("A ab") != std::string::npos; })) << Status();
 }
 
-// Deletes: both units, and the charges in memory go too (after the user agreed to drop them).
+// Deletes: both units, and the charges in memory go too (after the user was told they are lost
+// and agreed).
 TEST_F(ChargeTest, DeleteEmptiesBothExchangesAndMemory) {
   ASSERT_TRUE(exchange.SetModel(1, 741));
   for (int i = 0; i < 5; ++i) {
@@ -168,8 +169,7 @@ TEST_F(ChargeTest, DeleteEmptiesBothExchangesAndMemory) {
   StartDde();
   ASSERT_TRUE(RunRead(104));
   ASSERT_EQ(g_GebImage.Header.Count, 10);
-  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // MSG 18: delete?
-  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // MSG 900: drop the unsaved charges?
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // the unsaved charges are lost: delete?
   ASSERT_TRUE(RunRead(105));
   EXPECT_EQ(Status(), MsgItem(MSG_GEB_DELETED));
   EXPECT_EQ(Requests(CTI_DEL_OFF, OFF_GEBUEHREN), (std::vector<std::pair<int, int>>{{0, 0xFFFF}, {1, 0xFFFF}}));
@@ -177,8 +177,8 @@ TEST_F(ChargeTest, DeleteEmptiesBothExchangesAndMemory) {
   EXPECT_EQ(exchange.ChargeCount(1), 0u);
   EXPECT_EQ(g_GebImage.Header.Count, 0);
   EXPECT_EQ(g_GebPresent, 0);
-  ASSERT_EQ(Boxes().size(), 2u);
-  EXPECT_EQ(Boxes()[1], MsgItem(MSG_DROP_UNSAVED_GEB));
+  EXPECT_EQ(display.fileDialogs.asked.size(), 1u);  // offered for saving first (cancelled)
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{MsgItem(MSG_DELETE_LOSES_GEB)}));
 }
 
 // Unsaved data is dropped only when the user agrees; "no" keeps it and opens no read.
@@ -192,8 +192,7 @@ TEST_F(ChargeTest, UnsavedDataIsKeptWhenTheUserSaysNo) {
   EXPECT_EQ(ReadWindowOpen(), nullptr);
   EXPECT_EQ(g_AnrImage.Header.Count, 1);
   EXPECT_EQ(g_AnrPresent, 1);
-  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // MSG 19
-  display.messageBoxes.QueueAnswer(kit::Answer::NO);   // MSG 901
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);  // the unsaved call list is lost: delete?
   RunMenuCommand(107);
   EXPECT_EQ(ReadWindowOpen(), nullptr);
   EXPECT_EQ(g_AnrImage.Header.Count, 1);

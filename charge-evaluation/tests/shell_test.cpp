@@ -5,6 +5,7 @@
 #include "charge_evaluation/anl_read.h"
 #include "charge_evaluation/off_requests.h"
 #include "charge_fixture.h"
+#include "common/format.h"
 #include "common/telb_book.h"
 #include "platform/heap.h"
 #include "exchange_link/cti_requests.h"
@@ -89,7 +90,7 @@ TEST_F(ChargeTest, LinkLostThenTheNextReadLogsInAgain) {
   RunMenuCommand(104);
   ASSERT_TRUE(Pump([&] { return Count(CTI_GET_OFF, OFF_GEBUEHREN) >= 1; }));
   g_MainWindow->HandleFrame(CTI_WP_LINK_LOST, 0);
-  EXPECT_EQ(Status(), MsgItem(MSG_LINK_LOST));
+  EXPECT_EQ(Status(), FormatChecked(MsgItem(MSG_READ_LINK_LOST), {FmtArg(0)}));  // nothing read yet
   EXPECT_EQ(g_ReadMode, READ_MODE_NONE);
   app->windows().Close(ReadWindowOpen());
   Settle();

@@ -30,6 +30,12 @@ class CGebAusw : public UIW_WINDOW {
   // Shows text in the running read window (modes 2 to 5), with MSG 17 on its abort button
   // when setAbortText.
   void ShowReadStatus(int setAbortText, const char* text);
+  // The running read or delete (modes 2 to 5) ends where it stands, for the reason reasonMsg
+  // (MSG_LINK_LOST, MSG_LINK_TIMEOUT).
+  void InterruptRead(int reasonMsg);
+  // A request of the read window went unanswered: the link is given up as after the link
+  // time-out, so that the next read logs in again.
+  void AnswerTimedOut();
 
   // One WM_CTI_FRAME (frees the buffer); exposed for tests and the fuzz target.
   void HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam);

@@ -1,0 +1,287 @@
+// The stored charges and call lists are money: a read that does not end normally keeps what it
+// got and says so, a delete comes only after the user was asked to save, and its question says
+// what is lost. Each path against the simulated exchange: its stores, the file saved and the
+// questions asked, step by step.
+#include <filesystem>
+#include <fstream>
+
+#include "charge_evaluation/data_files.h"
+#include "charge_evaluation/list_windows.h"
+#include "charge_evaluation/off_requests.h"
+#include "charge_fixture.h"
+#include "common/format.h"
+
+namespace chargetest {
+namespace {
+
+// One store of the exchange, seen from the test: charges (menus 104/105) or the call list
+// (106/107).
+struct Store {
+  const char* name;
+  int read, del;               // menu commands
+  unsigned char item;          // OFF_GEBUEHREN or OFF_ANRUFLISTE
+  int block;                   // records per answer
+  int losesUnsaved, losesUnread, askDelete;
+  int* present;
+  int* unsaved;
+  int* incomplete;
+  int (*count)();
+  const char* ext;
+};
+const Store kCharges{"Charges", 104, 105, OFF_GEBUEHREN, 8, MSG_DELETE_LOSES_GEB, MSG_DELETE_UNREAD_GEB,
+                     MSG_ASK_DELETE_GEB, &g_GebPresent, &g_GebUnsaved, &g_GebReadIncomplete,
+                     [] { return static_cast<int>(g_GebImage.Header.Count); }, ".GDS"};
+const Store kCalls{"Calls", 106, 107, OFF_ANRUFLISTE, 10, MSG_DELETE_LOSES_ANR, MSG_DELETE_UNREAD_ANR,
+                   MSG_ASK_DELETE_ANR, &g_AnrPresent, &g_AnrUnsaved, &g_AnrReadIncomplete,
+                   [] { return static_cast<int>(g_AnrImage.Header.Count); }, ".ANR"};
+
+struct StoreSafety : ChargeTest {
+  void Fill(const Store& s, std::uint8_t unit, int n) {
+    for (int i = 0; i < n; ++i) {
+      if (s.item == OFF_GEBUEHREN) exchange.AddCharge(unit, Charge(i));
+      else exchange.AddCall(unit, Call(i));
+    }
+  }
+  std::size_t Stored(const Store& s, std::uint8_t unit) {
+    return s.item == OFF_GEBUEHREN ? exchange.ChargeCount(unit) : exchange.CallCount(unit);
+  }
+  // Runs the command until its window is done or it opened none.
+  bool Done() {
+    CReadWindow* r = ReadWindowOpen();
+    return !r || (r->AbortButton && std::string(r->AbortButton->Text()) == MsgItem(MSG_DONE_BUTTON));
+  }
+  // Starts the read and waits until the exchange has received that many read requests.
+  void ReadUntilRequests(const Store& s, int requests) {
+    RunMenuCommand(s.read);
+    ASSERT_TRUE(Pump([&] { return Count(CTI_GET_OFF, s.item) >= requests; }));
+    Settle(50);
+  }
+  std::string Text(int msg, std::initializer_list<FmtArg> args) { return FormatChecked(MsgItem(msg), args); }
+  std::uintmax_t FileSize(const std::string& path) {
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(path, ec);
+    return ec ? 0 : n;
+  }
+  std::uintmax_t DataFileSize(const Store& s, int records) {
+    return s.item == OFF_GEBUEHREN ? GDS_HEADER_SIZE + 30u * records : ANR_HEADER_SIZE + 22u * records;
+  }
+};
+
+struct StoreCase : StoreSafety, ::testing::WithParamInterface<Store> {};
+
+// An error answer in the middle of the read: the records before it are kept, present and
+// unsaved, the read says it is incomplete, exchange B is not asked, and the delete question
+// says that the exchange still holds records that were not read; "no" deletes nothing.
+TEST_P(StoreCase, ErrorAnswerMidReadKeepsTheRecordsAndDeletesNothingUnread) {
+  const Store& s = GetParam();
+  Fill(s, 0, 2 * s.block + 3);
+  sim::Faults f;
+  f.errorRequests.insert({0, CTI_GET_OFF, s.item, {static_cast<std::uint8_t>(s.block), 0}});
+  exchange.SetFaults(f);
+  StartDde();
+  ASSERT_TRUE(RunRead(s.read)) << Status();
+  EXPECT_EQ(Status(), Text(MSG_READ_ERROR_ANSWER, {FmtArg('A'), FmtArg(s.block)}));
+  EXPECT_EQ(Requests(CTI_GET_OFF, s.item), (std::vector<std::pair<int, int>>{{0, 0}, {0, s.block}}));
+  EXPECT_EQ(s.count(), s.block);
+  EXPECT_EQ(*s.present, 1);
+  EXPECT_EQ(*s.unsaved, 1);
+  EXPECT_EQ(*s.incomplete, 1);
+
+  // Closing the window shows the records; the delete first offers them for saving.
+  app->windows().Close(ReadWindowOpen());
+  Settle(50);
+  EXPECT_NE(Top(s.item == OFF_GEBUEHREN ? "GEB_LISTE_DLG" : "ANR_LISTE_DLG"), nullptr);
+  const std::string file = dir + "/part" + s.ext;
+  display.fileDialogs.QueuePath(file);
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  RunMenuCommand(s.del);
+  EXPECT_EQ(ReadWindowOpen(), nullptr);
+  EXPECT_EQ(FileSize(file), DataFileSize(s, s.block));
+  EXPECT_EQ(*s.unsaved, 0);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{MsgItem(s.losesUnread)}));
+  EXPECT_EQ(Stored(s, 0), static_cast<std::size_t>(2 * s.block + 3));
+  EXPECT_EQ(Count(CTI_DEL_OFF, s.item), 0);
+
+  // Told what it costs, the user may still delete.
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);
+  ASSERT_TRUE(RunRead(s.del));
+  EXPECT_EQ(Boxes().back(), MsgItem(s.losesUnread));
+  EXPECT_EQ(Stored(s, 0), 0u);
+  EXPECT_EQ(*s.incomplete, 0);
+}
+
+// A file opened while a read runs would be mixed with the records still coming: refused, for
+// every way of opening one, and the read goes on with its own records.
+TEST_P(StoreCase, DataFileIsNotOpenedWhileTheReadRuns) {
+  const Store& s = GetParam();
+  Fill(s, 0, s.block + 2);
+  g_GebImage.Header.Count = 3;
+  std::ofstream(dir + "/other.GDS", std::ios::binary) << GdsFileBytes();
+  ClearImages();
+  sim::OffFaults slow;
+  slow.silentFrom = s.block;
+  exchange.SetOffFaults(slow);
+  StartDde();
+  ReadUntilRequests(s, 2);
+  for (int command : {101, 201, 202}) {
+    SCOPED_TRACE(command);
+    display.fileDialogs.QueuePath(dir + "/other.GDS");
+    RunMenuCommand(command);
+    EXPECT_EQ(display.fileDialogs.asked.size(), 0u);
+    EXPECT_EQ(Boxes().back(), MsgItem(MSG_OPEN_WHILE_READING));
+    display.fileDialogs.paths.clear();
+  }
+  EXPECT_EQ(s.count(), s.block);
+  EXPECT_EQ(g_GebPresent + g_AnrPresent, 0);
+  exchange.SetOffFaults({});
+  clock.AdvanceMs(ANSWER_TIMEOUT_MS);
+  ASSERT_TRUE(Pump([&] { return Done(); }));
+  EXPECT_EQ(Status(), Text(MSG_READ_NO_ANSWER, {FmtArg(s.block)}));
+  EXPECT_EQ(s.count(), s.block);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreCase, ::testing::Values(kCharges, kCalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A read that stopped early keeps what it read; a delete then offers it for saving and, when
+// the user declines, says that it will be lost and that the exchange holds unread records.
+struct StopCase {
+  const char* name;
+  Store store;
+  int stop;  // 0 window closed, MSG_LINK_LOST, MSG_LINK_TIMEOUT (the answer timer)
+};
+struct StoppedRead : StoreSafety, ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StoppedRead, KeepsTheRecordsAndTheDeleteAsksBeforeLosingThem) {
+  const StopCase& c = GetParam();
+  const Store& s = c.store;
+  Fill(s, 0, 2 * s.block);
+  sim::OffFaults slow;
+  slow.silentFrom = s.block;
+  exchange.SetOffFaults(slow);
+  StartDde();
+  ReadUntilRequests(s, 2);
+  ASSERT_EQ(s.count(), s.block);
+  if (c.stop == 0) {
+    app->windows().Close(ReadWindowOpen());
+  } else if (c.stop == MSG_LINK_LOST) {
+    g_MainWindow->HandleFrame(CTI_WP_LINK_LOST, 0);
+    EXPECT_EQ(Status(), Text(MSG_READ_LINK_LOST, {FmtArg(s.block)}));
+  } else {
+    clock.AdvanceMs(ANSWER_TIMEOUT_MS - 1);
+    Settle(50);
+    EXPECT_FALSE(Done());
+    clock.AdvanceMs(1);
+    ASSERT_TRUE(Pump([&] { return Done(); }));
+    EXPECT_EQ(Status(), Text(MSG_READ_NO_ANSWER, {FmtArg(s.block)}));
+    EXPECT_EQ(g_LinkUp, 0);  // the link that gave no answer is given up
+  }
+  Settle(50);
+  EXPECT_EQ(s.count(), s.block);
+  EXPECT_EQ(*s.present, 1);
+  EXPECT_EQ(*s.unsaved, 1);
+  EXPECT_EQ(*s.incomplete, 1);
+  EXPECT_EQ(Requests(CTI_GET_OFF, s.item), (std::vector<std::pair<int, int>>{{0, 0}, {0, s.block}}));
+
+  // The save is cancelled; both losses are named, and "no" to the second keeps everything.
+  exchange.SetOffFaults({});
+  display.fileDialogs.QueueCancel();
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  RunMenuCommand(s.del);
+  ASSERT_EQ(display.fileDialogs.asked.size(), 1u);
+  EXPECT_TRUE(display.fileDialogs.asked[0].save);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{MsgItem(s.losesUnsaved), MsgItem(s.losesUnread)}));
+  EXPECT_EQ(Count(CTI_DEL_OFF, s.item), 0);
+  EXPECT_EQ(Stored(s, 0), static_cast<std::size_t>(2 * s.block));
+  EXPECT_EQ(s.count(), s.block);
+}
+
+const StopCase kStops[] = {
+    {"ChargesWindowClosed", kCharges, 0},          {"ChargesLinkLost", kCharges, MSG_LINK_LOST},
+    {"ChargesNoAnswer", kCharges, MSG_LINK_TIMEOUT}, {"CallsWindowClosed", kCalls, 0},
+    {"CallsLinkLost", kCalls, MSG_LINK_LOST},       {"CallsNoAnswer", kCalls, MSG_LINK_TIMEOUT},
+};
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedRead, ::testing::ValuesIn(kStops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The complete read, saved and deleted as before: one question, the file holds every record,
+// both stores are empty. A single exchange answers B's delete with unit byte 0, which ends
+// the delete as the read ends B.
+TEST_F(StoreSafety, CompleteReadSavedThenDeletedInBothForms) {
+  for (bool pair : {true, false}) {
+    SCOPED_TRACE(pair ? "exchanges A and B" : "single exchange answering for B");
+    exchange.ClearTrace();
+    display.messageBoxes.shown.clear();
+    if (pair) ASSERT_TRUE(exchange.SetModel(1, 741));
+    else ASSERT_TRUE(exchange.SetModel(1, 0));
+    sim::OffFaults f;
+    f.absentUnitAsA = !pair;
+    exchange.SetOffFaults(f);
+    Fill(kCharges, 0, 10);
+    if (pair) Fill(kCharges, 1, 3);
+    if (!dde) StartDde();
+    ASSERT_TRUE(RunRead(104)) << Status();
+    const int read = pair ? 13 : 10;
+    ASSERT_EQ(g_GebImage.Header.Count, read);
+    EXPECT_EQ(g_GebReadIncomplete, 0);
+    const std::string file = dir + (pair ? "/pair.GDS" : "/single.GDS");
+    display.fileDialogs.QueuePath(file);
+    display.messageBoxes.QueueAnswer(kit::Answer::YES);
+    ASSERT_TRUE(RunRead(105)) << Status();
+    EXPECT_EQ(FileSize(file), DataFileSize(kCharges, read));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{MsgItem(MSG_ASK_DELETE_GEB)}));
+    EXPECT_EQ(Status(), MsgItem(MSG_GEB_DELETED));
+    EXPECT_EQ(Requests(CTI_DEL_OFF, OFF_GEBUEHREN), (std::vector<std::pair<int, int>>{{0, 0xFFFF}, {1, 0xFFFF}}));
+    EXPECT_EQ(exchange.ChargeCount(0), 0u);
+    EXPECT_EQ(exchange.ChargeCount(1), 0u);
+    app->windows().Close(ReadWindowOpen());
+    if (kit::Window* list = Top("GEB_LISTE_DLG")) app->windows().Close(list);
+    Settle(50);
+  }
+}
+
+// The delete goes wrong: exchange B refuses or does not answer after A's store was deleted
+// (the window says that A's store is gone), or A does not answer (nothing is known deleted).
+TEST_F(StoreSafety, TroubleInTheDeleteSaysWhatIsDeleted) {
+  ASSERT_TRUE(exchange.SetModel(1, 741));
+  StartDde();
+  struct Row {
+    const char* name;
+    bool refuseB;
+    int silentUnit;
+    int msg;
+    std::size_t leftInA;
+  } const rows[] = {{"B refuses", true, -1, MSG_DELETE_B_REFUSED, 0},
+                    {"B does not answer", false, 1, MSG_DELETE_B_NO_ANSWER, 0},
+                    {"A does not answer", false, 0, MSG_LINK_TIMEOUT, 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    exchange.ClearTrace();
+    Fill(kCalls, 0, 2 - static_cast<int>(exchange.CallCount(0)));
+    Fill(kCalls, 1, 2 - static_cast<int>(exchange.CallCount(1)));
+    sim::Faults f;
+    if (r.refuseB) f.errorRequests.insert({1, CTI_DEL_OFF, OFF_ANRUFLISTE, {}});
+    exchange.SetFaults(f);
+    sim::OffFaults o;
+    o.silentUnit = r.silentUnit;
+    exchange.SetOffFaults(o);
+    display.messageBoxes.QueueAnswer(kit::Answer::YES);
+    RunMenuCommand(107);
+    if (r.silentUnit >= 0) {
+      ASSERT_TRUE(Pump([&] { return Count(CTI_DEL_OFF, OFF_ANRUFLISTE) == r.silentUnit + 1; }));
+      Settle(50);
+      EXPECT_FALSE(Done());
+      clock.AdvanceMs(ANSWER_TIMEOUT_MS);
+    }
+    ASSERT_TRUE(Pump([&] { return Done(); }));
+    EXPECT_EQ(Status(), MsgItem(r.msg));
+    EXPECT_EQ(exchange.CallCount(0), r.leftInA);
+    EXPECT_EQ(exchange.CallCount(1), 2u);
+    app->windows().Close(ReadWindowOpen());
+    Settle(50);
+  }
+}
+
+}  // namespace
+}  // namespace chargetest
