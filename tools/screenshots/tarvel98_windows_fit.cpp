@@ -1,4 +1,4 @@
-// Tarvel98's windows that its code builds (the system view, the extension window and its pages
+// Tarvel98's windows that its code builds (the system view of each kind of unit, the extension window and its pages
 // and tables, the system settings, the actor window) on the Qt display (offscreen), in all five
 // languages: everything in them can be read (QtDisplay::Unreadable finds nothing).
 //   tarvel98_windows_fit [--shots DIR]   (gtest options too); with --shots the German and French
@@ -88,6 +88,7 @@ std::function<UIW_WINDOW*()> Extension(std::vector<int> buttons) {
 const Shot kShots[] = {
     {"system-view-single", 10, 0, SystemView, nullptr},
     {"system-view-pair", 10, 14, SystemView, nullptr},
+    {"system-view-small-unit", 14, 0, SystemView, nullptr},
     {"system-settings", 14, 0,
      []() -> UIW_WINDOW* {
        g_KfgRecord->KfgSystemBlock.FirmenEin = 1;
