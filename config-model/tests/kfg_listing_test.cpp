@@ -11,6 +11,7 @@
 #include "config_model/kfg_listing.h"
 #include "config_model/kfg_record.h"
 #include "config_model/text_field.h"
+#include "config_model_testing/record_dump.h"
 #include "config_model_testing/texts.h"
 #include "platform/files.h"
 #include "platform/scratch_dir.h"
@@ -210,6 +211,205 @@ TEST(ListingFile, ReadLineSkipsBlankLinesAndCutsLongOnes) {
   EXPECT_EQ(got, (std::vector<std::string>{"   \n", "first\n", "  \n", std::string(128, 'z'),
                                            std::string(72, 'z') + "\n", "last"}));
   EXPECT_EQ(OpenListingForRead((dir + "/none").c_str()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A pair prepared so that every part of the listing shows: the expected lines in
+// data/listing_pair.txt were written from the listing's order, not from this program's output.
+void PreparePair(CKfgRecord& r) {
+  KfgSystemData& d = r.KfgSystemBlock;
+  d.Anlagenart = ANLAGENART_PAIR;
+  r.NewConfiguration("M742", "M742");
+  const char* unset = MenText(100);
+  for (auto& n : d.TlnNumbers) SetText(n, "");
+  SetText(d.Okz, "89");
+  d.FernAktor = 1;
+  SetText(d.FwzCode, "4321");
+  d.GebuehrErf = 1;
+  d.FirmenEin = 1;
+  SetText(d.FirmaEntry[0].LogoText, "Haus A");
+  SetText(d.FirmaEntry[1].LogoText, "Haus B");
+  d.FirmaEntry[0].Reserves9899 = 0;
+  d.FirmaEntry[1].Reserves9899 = 1;
+  SetText(d.HauptRnr, "0");
+  SetText(d.Firma2Code, "1111");
+  SetText(d.FreiNrList[0][0], "0301234");
+  SetText(d.FreiNrList[0][5], "110");
+  SetText(d.FreiNrList[2][1], "0800");
+  SetText(d.X31Entry[1].Pairs[2].From, "5");
+  SetText(d.X31Entry[1].Pairs[2].To, "6");
+  SetText(d.VirtTln.Rnr, "79");
+  SetText(d.VirtTln.Pin, "12345");
+  const int virt = r.UsedSlots() + 1;
+  SetText(d.Rufgruppe[0].Rnr, "70");
+  d.Rufgruppe[0].Members[0] = d.Rufgruppe[0].Members[1] = d.Rufgruppe[0].Members[virt] = '1';
+  SetText(d.Rufgruppe[2].Rnr, "72");
+  d.Rufgruppe[2].Members[40] = '1';
+  KfgChefSek& c0 = d.ChefSekEntry[0];
+  SetText(c0.SekRnr, "21");
+  c0.SekNrA = 1, c0.SekNrB = 0;
+  SetText(c0.Chef1Rnr, "22");
+  c0.Chef1Nr = 2;
+  SetText(c0.Chef2Rnr, "");
+  c0.Chef2Nr = 0;
+  KfgChefSek& c1 = d.ChefSekEntry[1];
+  SetText(c1.SekRnr, "");
+  c1.SekNrA = 0, c1.SekNrB = 1;
+  SetText(c1.Chef1Rnr, "");
+  SetText(c1.Chef2Rnr, "");
+  c1.Chef1Nr = c1.Chef2Nr = 0;
+
+  // Master: an MSN port, a link port, an internal S0 port, a DDI port.
+  CAnlUnit& m = *r.Units[0];
+  m.Ports[0] = {1, PORT_KIND_MSN};
+  r.CreateMsnTable(1, 0);
+  for (MsnEntry& e : m.MsnTables[0]->Entries) {
+    SetText(e.Msn, "");
+    for (auto& a : e.Ava) std::fill(std::begin(a), std::end(a), '0');
+    for (SchaltzeitSlot& sl : e.Slots) {
+      SetText(sl.TimeA, unset), SetText(sl.TimeB, unset), SetText(sl.RwsTimeA, unset), SetText(sl.RwsTimeB, unset);
+      sl.ProfileA = sl.ProfileB = sl.RwsProfileA = sl.RwsProfileB = 0;
+    }
+  }
+  MsnEntry& msn = m.MsnTables[0]->Entries[2];
+  SetText(msn.Msn, "4711");
+  msn.Rhythm = 1;
+  msn.Ava[0][0] = '1';
+  msn.Ava[2][virt] = '1';
+  SetText(msn.Slots[1].TimeA, "08:00");
+  SetText(msn.Slots[1].TimeB, "17:00");
+  msn.Slots[1].ProfileB = 1;
+  SetText(msn.Slots[3].RwsTimeB, "20");
+  msn.Slots[3].RwsProfileB = 2;
+  m.Ports[1] = {1, PORT_KIND_LINK_C2};
+  m.Ports[2] = {1, PORT_KIND_INTERN};
+  SetText(d.TlnNumbers[20], "30");
+  m.Ports[3] = {1, PORT_KIND_DDI};
+  r.CreateDdiPort(1, 3);
+  CDdiPort& ddi = *m.DdiPorts[3];
+  SetText(ddi.Number, "5550");
+  ddi.Rhythm = 2;
+  ddi.DigitMode = 2;
+  for (auto& t : ddi.Targets) SetText(t, "");
+  SetText(ddi.Targets[0], "21");
+  SetText(ddi.Targets[4], "22");
+  for (auto& a : ddi.Ava) std::fill(std::begin(a), std::end(a), '0');
+  d.ZenRnr = '0';
+  m.AnalogCount = 6;
+  SetText(d.TlnNumbers[0], "21");
+  SetText(d.TlnNumbers[1], "22");
+  m.TfeCount = 1;
+  TfeEntry& door = m.TfeTable->Entries[0];
+  for (auto& a : door.Ava) std::fill(std::begin(a), std::end(a), '0');
+  door.Ava[1][1] = '1';
+  SetText(door.RingDuration, "30");  // so every slot is listed
+  for (TfeSlot& sl : door.Slots) SetText(sl.TimeA, unset), SetText(sl.TimeB, unset), sl.ExtraA = sl.ExtraB = 0;
+  SetText(door.Slots[2].TimeA, "07:00");
+  door.Slots[2].ProfileA = 3;
+  door.Slots[2].ExtraA = 1, door.Slots[2].ExtraB = 2;
+  m.AktorCount = 2;
+  m.AktorState[0] = 1, m.AktorState[1] = 0;
+  for (Rs232Port& p : m.Rs232) p.Service = 0, p.BaudCode = 1;
+  SetText(m.AktorFunction[0], MenText(8));
+  SetText(m.AktorFunction[1], MenText(5));
+  CAlarmData& a = *m.AlarmData;
+  a.AlarmWahl = 1;
+  a.AlarmAktiv = 1;
+  SetText(a.AlarmDelay, "60");
+  SetText(a.AlarmUus, "ALARM");
+  for (auto& n : a.AlarmRnr) SetText(n, "");
+  SetText(a.AlarmRnr[1], "0301");
+  SetText(a.AktorZustand[0], MenText(301));
+  SetText(a.AktorZustand[1], MenText(300));
+  SetText(a.AlarmDauer[0], "5");
+  SetText(a.AlarmDauer[1], "0");
+  for (auto& w : a.AlarmZeit) SetText(w.From, "00:00"), SetText(w.To, "23:59");
+  SetText(a.AlarmZeit[3].From, "06:00");
+  SetText(a.AlarmZeit[3].To, "22:00");
+
+  // Slave: its link port, two internal S0 ports, a port not present; no door intercom, one
+  // actor, no alarm data.
+  CAnlUnit& sl = *r.Units[1];
+  sl.Ports[3].Present = 0;
+  sl.AnalogCount = 6;
+  SetText(d.TlnNumbers[40], "51");
+  sl.TfeCount = 0;
+  sl.AktorCount = 1;
+  sl.AktorState[0] = 0;
+  for (Rs232Port& p : sl.Rs232) p.Service = 0, p.BaudCode = 1;
+  delete sl.AlarmData;
+  sl.AlarmData = nullptr;
+
+  // The extensions: a full one, a bare one, one off the first slots, one of a special type.
+  auto plain = [&](int slot, int type, int firma) -> CTlnEntry& {
+    CTlnEntry& e = *r.TlnEntries[slot];
+    e.TlnTyp = type;
+    e.Firma = firma;
+    e.RechteKlasse = 2;
+    SetText(e.KlasseText, MenText(181));
+    for (int& f : e.FeatureFlags) f = 0;
+    SetText(e.OutMsn, MenText(258));
+    e.SonstigesMode = 0;
+    e.UmlSofortAktiv = e.UmlBesetztAktiv = e.UmlZeitAktiv = 0;
+    SetText(e.UmlSofortRnr, ""), SetText(e.UmlBesetztRnr, ""), SetText(e.UmlZeitRnr, ""), SetText(e.UmlDelay, "");
+    for (int& g : e.OrgGroupFlags) g = 0;
+    SetText(e.HotlineRnr, "");
+    SetText(e.Zeit1, unset), SetText(e.Zeit2, unset);
+    for (int& w : e.WeekdayFlags) w = 0;
+    SetText(e.GebFaktor, ""), SetText(e.GebLimit, ""), SetText(e.MeteringPulse, "12");
+    e.GebInfo = e.GebAnrufe = e.GebGespraeche = e.GebVerbindung = e.GebZiel = 0;
+    return e;
+  };
+  CTlnEntry& full = plain(0, 1, 0);
+  for (int i : {0, 3, 6, 9, 11, 14}) full.FeatureFlags[i] = 1;
+  SetText(full.OutMsn, "4711");
+  full.SonstigesMode = 1;
+  full.UmlSofortAktiv = 1;
+  SetText(full.UmlSofortRnr, "22");
+  SetText(full.UmlBesetztRnr, "30");
+  full.UmlZeitAktiv = 1;
+  SetText(full.UmlDelay, "20");
+  SetText(full.UmlZeitRnr, "51");
+  full.OrgGroupFlags[0] = full.OrgGroupFlags[2] = 1;
+  SetText(full.HotlineRnr, "110");
+  SetText(full.Zeit1, "07:30");
+  full.WeekdayFlags[0] = full.WeekdayFlags[4] = 1;
+  SetText(full.GebFaktor, "2");
+  SetText(full.MeteringPulse, "16");
+  full.GebInfo = 1;
+  full.GebAnrufe = 1, full.GebVerbindung = 1, full.GebZiel = 2;
+  plain(1, 2, 1);
+  CTlnEntry& late = plain(20, 3, 1);
+  late.FeatureFlags[5] = 1;
+  late.FeatureFlags[14] = 1;  // listed on slots 0-7 and 40-47 only
+  CTlnEntry& special = plain(40, 5, 0);
+  special.FeatureFlags[0] = 1;
+  special.UmlSofortAktiv = 1;
+  SetText(special.UmlSofortRnr, "21");
+  SetText(special.UmlBesetztRnr, "22");
+  SetText(special.GebFaktor, "3");
+  SetText(special.GebLimit, "100");
+  special.GebGespraeche = 1, special.GebZiel = 1;
+}
+
+TEST_F(KfgListingTest, APreparedPairListsEveryLineInItsOrder) {
+  PreparePair(record);
+  std::string golden;
+  ASSERT_TRUE(plat::ReadWholeFile(std::string(CTI_TEST_DATA_DIR) + "/listing_pair.txt", golden));
+  std::vector<std::string> want;
+  std::istringstream in(golden);
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty()) want.push_back(l);
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(lines, want);
+  for (std::size_t i = 0; i < std::min(lines.size(), want.size()); ++i)
+    if (lines[i] != want[i]) {
+      ADD_FAILURE() << "first difference at line " << i + 1 << ": \"" << lines[i] << "\", expected \"" << want[i] << "\"";
+      break;
+    }
 }
 
 }  // namespace
