@@ -156,6 +156,7 @@ CGebReadDlg::CGebReadDlg() : CStoreReadDlg(READ_MODE_GEB, nullptr, &g_GebReadInc
 }
 
 CGebReadDlg::~CGebReadDlg() {
+  Interrupt(0);  // a read still running when the program ends keeps what it got
   if (g_GebPresent && g_GebImage.Header.Count != 0 && g_ShowGebList) g_ShowGebList();
 }
 
@@ -227,6 +228,7 @@ CGebAnrDlg::CGebAnrDlg() : CStoreReadDlg(READ_MODE_ANR, "GEB_ANR_DLG", &g_AnrRea
 }
 
 CGebAnrDlg::~CGebAnrDlg() {
+  Interrupt(0);
   if (g_AnrPresent && g_AnrImage.Header.Count != 0 && g_ShowAnrList) g_ShowAnrList();
 }
 

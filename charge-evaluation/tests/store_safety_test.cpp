@@ -202,6 +202,22 @@ const StopCase kStops[] = {
     {"ChargesNoAnswer", kCharges, MSG_LINK_TIMEOUT}, {"CallsWindowClosed", kCalls, 0},
     {"CallsLinkLost", kCalls, MSG_LINK_LOST},       {"CallsNoAnswer", kCalls, MSG_LINK_TIMEOUT},
 };
+// The program ends while a read runs: what it got is offered for saving as the windows close.
+TEST_F(StoreSafety, QuittingDuringAReadOffersItsRecordsForSaving) {
+  Fill(kCharges, 0, 12);
+  sim::OffFaults slow;
+  slow.silentFrom = 8;
+  exchange.SetOffFaults(slow);
+  StartDde();
+  ReadUntilRequests(kCharges, 2);
+  const std::string file = dir + "/atexit.GDS";
+  display.fileDialogs.QueuePath(file);
+  app->windows().DestroyAll();
+  EXPECT_EQ(g_MainWindow, nullptr);
+  EXPECT_EQ(FileSize(file), DataFileSize(kCharges, 8));
+  EXPECT_EQ(g_GebReadIncomplete, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedRead, ::testing::ValuesIn(kStops),
                          [](const auto& info) { return std::string(info.param.name); });
 
