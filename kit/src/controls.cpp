@@ -360,6 +360,7 @@ void ComboBox::SetCurrentIndex(int index) {
 EventCode ComboBox::ChooseItem(int index) {
   Object* item = Item(index);
   if (!item) return 0;
+  userChanged_ = true;
   SetCurrentIndex(index);
   return item->Event(UIEvent(L_SELECT, nullptr, item));
 }
@@ -378,6 +379,7 @@ void ComboBox::SetText(const char* text) {
 
 void ComboBox::TypeText(const char* text) {
   if (ViewOnly()) return;
+  userChanged_ = true;
   SetText(text);
 }
 

@@ -63,14 +63,23 @@ TEST_F(Controls, ComboCurrentItemFollowsFillingTextAndChoice) {
   EXPECT_EQ(c.CurrentIndex(), 1);
   c.SetText("COM9");
   EXPECT_EQ(c.CurrentItem(), nullptr);
+  c.SetCurrentIndex(1);
   c.TypeText("typed");  // view-only: choose only
-  EXPECT_STREQ(c.Text(), "COM9");
+  EXPECT_STREQ(c.Text(), "COM2");
+  EXPECT_FALSE(c.UserChanged());  // only what the program set so far
   c.ChooseItem(0);
+  EXPECT_TRUE(c.UserChanged());
   EXPECT_EQ(Log(), (V{"COM1:1002"}));
   EXPECT_EQ(c.CurrentItem()->Parent(), &c);  // items know their list
   c.ClearItems();
   EXPECT_EQ(c.ItemCount(), 0);
   EXPECT_EQ(c.Count(), 1);  // the scroll bar stays
+
+  ComboBox typed(0, 0, 20, 6);
+  typed.Add(new String(0, 0, 15, "COM1"));
+  EXPECT_FALSE(typed.UserChanged());
+  typed.TypeText("COM3");
+  EXPECT_TRUE(typed.UserChanged());
 }
 
 TEST_F(Controls, FieldsReadBackWhatWasSet) {

@@ -236,6 +236,9 @@ class ComboBox : public Container {
   void SetText(const char* text) override;  // also makes the first matching item current
   // Typed text (not for view-only combos); the matching item, if any, becomes current.
   void TypeText(const char* text);
+  // Whether the user chose an item or typed (ChooseItem, TypeText) since the combo was made;
+  // what the program sets (Add, SetText, SetCurrentIndex) leaves it as it is.
+  bool UserChanged() const { return userChanged_; }
   void ClearItems();                        // subtracts and deletes every item
   bool ViewOnly() const { return (Flags() & OF_VIEW_ONLY) != 0; }
   int ListHeight() const { return listHeight_; }
@@ -249,6 +252,7 @@ class ComboBox : public Container {
   std::string text_;
   int listHeight_;
   unsigned listFlags_;
+  bool userChanged_ = false;
 };
 
 class VtList : public Container {
