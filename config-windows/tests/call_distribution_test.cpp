@@ -168,10 +168,15 @@ TEST_F(VertTest, PagesOfEachPortAndView) {
   PressValue(30101);
   EXPECT_EQ(Tabs(), (std::vector<std::string>{MsgItem(19)}));
   EXPECT_EQ(CountOf<CMsnVertPage>(g_VertDlg), 0);
-  // The same button again builds the notebook anew.
-  kit::Object* old = g_VertDlg->Notebook;
-  PressValue(30108);
-  EXPECT_NE(g_VertDlg->Notebook, old);
+  // The same button again builds the notebook anew: it starts on its first page again.
+  PressValue(30104);
+  ASSERT_TRUE(user.SelectPage(g_VertDlg->Notebook, 2));
+  EXPECT_EQ(g_VertDlg->Notebook->CurrentPage(), 2);
+  PressValue(30104);
+  EXPECT_EQ(g_VertDlg->Notebook->CurrentPage(), 0);
+  EXPECT_EQ(Tabs(), (std::vector<std::string>{"123456789", "..4567890", "55"}));
+  EXPECT_NE(dynamic_cast<CMsnVertPage*>(g_VertDlg->Notebook->Page(0))->Content(), nullptr);
+  EXPECT_EQ(dynamic_cast<CMsnVertPage*>(g_VertDlg->Notebook->Page(2))->Content(), nullptr);
   // A port without its table, or a unit that is not there: no page, nothing touched.
   Unit(0).Ports[1] = {1, PORT_KIND_MSN};
   EXPECT_TRUE(VertPortPages(*g_KfgRecord, 2).empty());

@@ -198,11 +198,14 @@ TEST_F(RufgruppenTest, ChoosingNoNumberClearsItAndTheControlNeedsTheOpenDialog) 
   Close();
   EXPECT_EQ(g_RufgruppenDlg, nullptr);
   EXPECT_STREQ(Group(0).Rnr, "");
-  // A late call finds no dialog and touches nothing.
+  // A late call of group 0's add button finds no dialog and touches nothing.
   UI_EVENT e(kit::L_SELECT);
   kit::Button orphan(0, 0, 4, ">>", 0, 0, RufgruppenControl, 35);
   orphan.SetNumberId(35);
-  EXPECT_EQ(RufgruppenControl(&orphan, e, kit::L_SELECT), 0);
+  std::snprintf(Group(0).Rnr, 3, "60");
+  const std::vector<std::string> before = Dump();
+  RufgruppenControl(&orphan, e, kit::L_SELECT);
+  EXPECT_EQ(Dump(), before);
 }
 
 TEST_F(RufgruppenTest, HelpOnItsControls) {
