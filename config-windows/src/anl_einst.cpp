@@ -57,8 +57,7 @@ CAnlEinst::CAnlEinst() : CEditWindow(ANL_EINST_NAME, 100206) {
   KfgSystemData* sp = System();
   if (!sp) return;
   KfgSystemData& s = *sp;
-  // A block from a file may hold any value: the box and the second group agree from here on.
-  s.FirmenEin = s.FirmenEin ? 1 : 0;
+  openedRate_ = s.PttRate;
 
   Add(new UIW_PROMPT(1, 1, MenItem(69)));
   Add(new CMaskField("LKZ", 19, 1, 18, s.Lkz, "NNNNN", FIELD));
@@ -119,7 +118,7 @@ EVENT_TYPE CAnlEinst::Event(const UI_EVENT& event) {
     closingChecked_ = true;
     KfgSystemData& s = *System();
     const long rate = RateValue(s.PttRate);
-    if (rate < 1 || rate > 9999) {
+    if (openedRate_ != s.PttRate && (rate < 1 || rate > 9999)) {
       ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(21));
       ::SetText(s.PttRate, Lvfv(48));
     }
@@ -143,7 +142,8 @@ EVENT_TYPE CompaniesControl(UI_WINDOW_OBJECT* button, const UI_EVENT&, EVENT_TYP
   if (ccode != kit::L_SELECT || !button || button->Value() != 10001 || !window || !g_KfgRecord) return ccode;
   CKfgRecord& rec = *g_KfgRecord;
   KfgSystemData& s = rec.KfgSystemBlock;
-  const bool on = s.FirmenEin == 0;
+  // The box shows two companies for the value 1 only; pressing it switches them on from any other.
+  const bool on = s.FirmenEin != 1;
   s.FirmenEin = on ? 1 : 0;
   for (int slot = 0; slot < s.TlnCount && slot < KFG_SLOT_COUNT; ++slot) {
     CTlnEntry* e = rec.TlnEntries[slot];

@@ -20,7 +20,14 @@ CCheckBox::CCheckBox(int left, int top, int width, const char* caption, char* va
   SetSelected(value && *value == '1');
 }
 
+bool CCheckBox::ValueTicked() const {
+  return IsIntForm ? IntValue && *IntValue == 1 : CharValue && *CharValue == '1';
+}
+
 void CCheckBox::Store() {
+  // The box shows the value ticked or not; any other value it cannot show stays until the
+  // box is changed.
+  if (IsSelected() == ValueTicked()) return;
   if (IsIntForm && IntValue) *IntValue = IsSelected() ? 1 : 0;
   if (!IsIntForm && CharValue) *CharValue = IsSelected() ? '1' : '0';
 }
@@ -77,8 +84,18 @@ int CRadioGroup::SelectedPosition() const {
   return n;
 }
 
+void CRadioGroup::Store() {
+  if (!Value) return;
+  const int buttons = Position + 1;
+  const int selected = SelectedPosition();
+  const bool valueShown = *Value >= 0 && *Value < buttons ? selected == *Value : selected == buttons;
+  if (valueShown) return;
+  *Value = selected;
+  Stored = true;
+}
+
 EVENT_TYPE CRadioGroup::Event(const UI_EVENT& event) {
-  if (IsStoreEvent(event) && Value) *Value = SelectedPosition();
+  if (IsStoreEvent(event)) Store();
   return UIW_GROUP::Event(event);
 }
 

@@ -75,10 +75,13 @@ CChefSekDlg::~CChefSekDlg() {
   for (UIW_COMBO_BOX* combo : TlnCombos) StoreTlnCombo(combo);
   // A clashing choice not yet left is dropped here too; the combos are going, so nothing is shown.
   for (UIW_COMBO_BOX* combo : NumberCombos) StoreNumberCombo(combo, false);
+  // A box stores when its state is not the one its flag showed: any set flag shows ticked.
   if (g_KfgRecord)
     for (int b = 0; b < 6; ++b)
-      if (auto* box = dynamic_cast<UIW_BUTTON*>(FindObjectByName(BOX_NAMES[b], this)))
-        *BoxField(g_KfgRecord->KfgSystemBlock.ChefSekEntry[b / 3], b % 3) = box->IsSelected() ? 1 : 0;
+      if (auto* box = dynamic_cast<UIW_BUTTON*>(FindObjectByName(BOX_NAMES[b], this))) {
+        int* flag = BoxField(g_KfgRecord->KfgSystemBlock.ChefSekEntry[b / 3], b % 3);
+        if (box->IsSelected() != (*flag != 0)) *flag = box->IsSelected() ? 1 : 0;
+      }
   if (g_ChefSekDlg == this) g_ChefSekDlg = nullptr;
 }
 
@@ -109,6 +112,7 @@ void CChefSekDlg::FillNumberCombo(int index, std::uint8_t* value) {
 int CChefSekDlg::StoreTlnCombo(UI_WINDOW_OBJECT* combo) {
   for (int i = 0; i < 6; ++i) {
     if (!combo || combo != TlnCombos[i]) continue;
+    if (!TlnCombos[i]->UserChanged()) return i;  // nobody chose: the number stays
     const char* text = CurrentText(TlnCombos[i]);
     if (!text) text = TlnCombos[i]->Text();
     ::SetText(TlnTexts[i], NUMBER_TEXT, std::strcmp(text, NONE_TEXT) == 0 ? "" : text);
@@ -120,6 +124,7 @@ int CChefSekDlg::StoreTlnCombo(UI_WINDOW_OBJECT* combo) {
 int CChefSekDlg::StoreNumberCombo(UI_WINDOW_OBJECT* combo, bool showUndo) {
   for (int j = 0; j < 8; ++j) {
     if (!combo || combo != NumberCombos[j]) continue;
+    if (!NumberCombos[j]->UserChanged()) return j;  // nobody chose: the number stays
     // Without a current item nothing was chosen: the stored number stays.
     const char* text = CurrentText(NumberCombos[j]);
     const int value = text ? std::atoi(text) : 0;

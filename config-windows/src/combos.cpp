@@ -30,14 +30,28 @@ CStringCombo::CStringCombo(const char* name, char* buffer, std::size_t size, int
   if (!(Buffer[0] == '\0' && DefaultText && DefaultText[0])) {
     UIW_COMBO_BOX::Add(new UIW_STRING(0, 0, 20, Buffer));
     ItemCount = 1;
+  } else {
+    UIW_COMBO_BOX::SetText(DefaultText);  // the empty value shows as its default
   }
 }
 
 CStringCombo& CStringCombo::AddItem(UI_WINDOW_OBJECT* item) {
+  // The kit makes the first item added current; a value shown without an item stays shown.
+  if (!CurrentItem() && !UserChanged()) {
+    const std::string shown = Text();
+    AddListItem(item);
+    UIW_COMBO_BOX::SetText(shown.c_str());
+    return *this;
+  }
+  AddListItem(item);
+  return *this;
+}
+
+void CStringCombo::AddListItem(UI_WINDOW_OBJECT* item) {
   if (IsTextItem(item) && Buffer[0] != '\0') {
     if (Same(item->Text(), Buffer)) {
       delete item;  // it is the first item already
-      return *this;
+      return;
     }
     if (++ItemCount > ListHeight && !ScrollAdded) {
       UIW_COMBO_BOX::Add(new UIW_SCROLL_BAR(kit::ScrollBar::VERTICAL));
@@ -45,12 +59,12 @@ CStringCombo& CStringCombo::AddItem(UI_WINDOW_OBJECT* item) {
     }
   }
   UIW_COMBO_BOX::Add(item);
-  return *this;
 }
 
 CStringCombo& CStringCombo::AddText(const char* text) { return AddItem(new UIW_STRING(0, 0, 20, text)); }
 
-void CStringCombo::StoreShown(EVENT_TYPE code) {
+bool CStringCombo::StoreShown(EVENT_TYPE code) {
+  if (!UserChanged()) return false;
   const std::string shown = Text();
   if (CurrentItem() && CurrentItem()->Text()) {
     ::SetText(Buffer, BufferSize, shown);  // cut to the field
@@ -64,6 +78,7 @@ void CStringCombo::StoreShown(EVENT_TYPE code) {
     SetText(shown.empty() && DefaultText ? DefaultText : Buffer);
     Redisplay();
   }
+  return true;
 }
 
 EVENT_TYPE CStringCombo::Event(const UI_EVENT& event) {
@@ -90,7 +105,8 @@ bool TargetExists(const char* text) {
 
 EVENT_TYPE CTlnNrCombo::Event(const UI_EVENT& event) {
   if (!IsStoreEvent(event)) return CStringCombo::Event(event);
-  StoreShown(event.code);
+  // A target nobody chose is not checked: it stays as the record has it.
+  if (!StoreShown(event.code)) return UIW_COMBO_BOX::Event(event);
   const std::string shown = Text();
   if (!TargetExists(shown.c_str())) {
     ShowMessage(0, MSG_KIND_ERROR, ErrItem(23), shown);
@@ -203,13 +219,17 @@ CTlnAttrCombo& CTlnAttrCombo::AddItem(UI_WINDOW_OBJECT* item) {
     delete item;
     return *this;
   }
+  // A value no item stands for shows as an empty text, not as the first item added.
+  const bool keepEmpty = !CurrentText[0] && !CurrentItem() && !UserChanged();
   UIW_COMBO_BOX::Add(item);
+  if (keepEmpty) UIW_COMBO_BOX::SetText("");
   return *this;
 }
 
 EVENT_TYPE CTlnAttrCombo::Event(const UI_EVENT& event) {
   EVENT_TYPE r = UIW_COMBO_BOX::Event(event);
-  if (!IsStoreEvent(event)) return r;
+  // Only a choice is stored: an attribute nobody chose keeps its value, shown or not.
+  if (!IsStoreEvent(event) || !UserChanged()) return r;
   CTlnEntry* e = EntryOf(Slot);
   if (!e) return r;
   if (event.code == kit::S_NON_CURRENT && !CurrentItem()) {

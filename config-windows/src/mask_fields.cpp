@@ -31,17 +31,29 @@ CMaskField::CMaskField(const char* name, int left, int top, int width, char* buf
                        const char* mask, unsigned flags)
     : UIW_STRING(left, top, width, buffer, mask ? static_cast<int>(std::strlen(mask)) : -1,
                  (flags | kit::OF_AUTO_CLEAR) & ~kit::OF_NO_ALLOCATE),
-      Buffer(buffer), BufferSize(size), Mask(mask ? mask : "") {
+      Buffer(buffer), BufferSize(size), Mask(mask ? mask : ""), shown_(Text()) {
   SetStringId(name);
 }
 
-void CMaskField::StoreByMask(EVENT_TYPE code) {
+bool CMaskField::Edited() const { return shown_ != Text(); }
+
+void CMaskField::ShowBuffer() {
+  SetText(Buffer);
+  shown_ = Text();
+  Redisplay();
+}
+
+bool CMaskField::StoreByMask(EVENT_TYPE code) {
+  if (!Edited()) return false;
   std::string typed = Text();
   FormatByMask(typed.c_str(), Mask, "", Buffer, BufferSize);
   if (code == kit::S_NON_CURRENT) {
     SetText(Buffer);
     Redisplay();
   }
+  shown_ = Text();
+  Stored = true;
+  return true;
 }
 
 EVENT_TYPE CMaskField::Event(const UI_EVENT& event) {
@@ -55,12 +67,12 @@ CTlnRufField::CTlnRufField(int helpFlag, int left, int top, int width, int slot,
 
 EVENT_TYPE CTlnRufField::Event(const UI_EVENT& event) {
   if (IsStoreEvent(event)) {
-    StoreByMask(event.code);
-    if (g_KfgRecord && Slot >= 0) {
+    // A number nobody changed is not checked: it stays as the record has it.
+    if (StoreByMask(event.code) && g_KfgRecord && Slot >= 0) {
       const std::string number = Text();
       const int result = g_KfgRecord->CheckTlnNumber(number.c_str(), Slot);
       if (result != 0) {
-        SetText("");
+        ShowBuffer();  // the check has emptied the record's number
         if (result == -1) ShowMessage(0, MSG_KIND_ERROR, ErrItem(0), number);
         else if (result == -2) ShowMessage(0, MSG_KIND_ERROR, ErrItem(2));
         else ShowMessage(0, MSG_KIND_ERROR, ErrItem(3), number);

@@ -59,6 +59,7 @@ bool VirtNumberTaken(const char* number) {
 CWinVirtTln::CWinVirtTln() : CEditWindow(VIRT_TLN_NAME, 100244) {
   SetStringId(VIRT_TLN_NAME);
   if (!g_KfgRecord) return;
+  openedNumber_ = FieldText(g_KfgRecord->KfgSystemBlock.VirtTln.Rnr);
   Add(new CTlnRufField(0, 18, 1, 4, -1, "NN", FIELD));
   Add(new CMaskField("VPIN", 18, 3, 8, g_KfgRecord->KfgSystemBlock.VirtTln.Pin, VIRT_PIN_MASK, FIELD));
 }
@@ -70,7 +71,7 @@ EVENT_TYPE CWinVirtTln::Event(const UI_EVENT& event) {
     closingChecked_ = true;
     char (&rnr)[3] = g_KfgRecord->KfgSystemBlock.VirtTln.Rnr;
     const std::string number(FieldText(rnr));
-    if (VirtNumberTaken(number.c_str())) {
+    if (number != openedNumber_ && VirtNumberTaken(number.c_str())) {
       ShowMessage(0, MSG_KIND_ERROR, ErrItem(0), number);
       ::SetText(rnr, "");
     }

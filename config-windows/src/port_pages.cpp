@@ -94,22 +94,23 @@ EVENT_TYPE CMsnPortPage::Event(const UI_EVENT& event) {
 CZenRnrField::CZenRnrField(int left, int top, int width, unsigned flags)
     : CMaskField("ZENRNR", left, top, width, Digit, "N", flags) {
   if (g_KfgRecord) Digit[0] = g_KfgRecord->KfgSystemBlock.ZenRnr;
-  SetText(Digit);
+  ShowBuffer();
 }
 
 EVENT_TYPE CZenRnrField::Event(const UI_EVENT& event) {
-  EVENT_TYPE r = CMaskField::Event(event);
-  if (IsStoreEvent(event) && g_KfgRecord) {
+  if (!IsStoreEvent(event)) return CMaskField::Event(event);
+  // The digit goes into the record only when it was edited.
+  if (StoreByMask(event.code) && g_KfgRecord) {
     g_KfgRecord->KfgSystemBlock.ZenRnr = Digit[0];
     g_KfgRecord->KfgSystemBlock.ZenRnrFlag = 0;
   }
-  return r;
+  return UIW_STRING::Event(event);
 }
 
 void CZenRnrField::Reload(int digitMode) {
   Digit[0] = g_KfgRecord ? g_KfgRecord->KfgSystemBlock.ZenRnr : '\0';
   Digit[1] = '\0';
-  SetText(Digit);
+  ShowBuffer();
   if (digitMode == 1) SetFlags(Flags() | kit::OF_NON_SELECTABLE);
   else SetFlags(Flags() & ~kit::OF_NON_SELECTABLE);
   Redisplay();
@@ -178,9 +179,10 @@ void CGroupAnlAnschl::ShowTargetPanel(int mode) {
 EVENT_TYPE CGroupAnlAnschl::Event(const UI_EVENT& event) {
   EVENT_TYPE r = UIW_GROUP::Event(event);
   if (event.type == kit::E_LOGICAL && event.code == kit::S_SUBTRACT) {
+    // The digit mode is stored when it was chosen; a mode the list cannot show stays.
     CAnlUnit* u = UnitOfSel(UnitSel);
-    UI_WINDOW_OBJECT* mode = FindObjectByName("STELLIG", this);
-    if (u && mode && mode->Text()) u->SetDdiDigitModeFromText(mode->Text(), Port);
+    auto* mode = dynamic_cast<UIW_COMBO_BOX*>(FindObjectByName("STELLIG", this));
+    if (u && mode && mode->UserChanged() && mode->Text()) u->SetDdiDigitModeFromText(mode->Text(), Port);
   } else if (event.type == kit::E_LOGICAL && event.code == EVT_STELLIG_CHANGED) {
     ShowTargetPanel(g_StelligMode);
     return 0;
@@ -249,15 +251,25 @@ void CTlnRufPage::AddRow(int top, int helpFlag, int slot, const char* label) {
   Add(firma);
 }
 
+bool CTlnRufPage::Edited() const {
+  for (kit::Object* o : Children()) {
+    if (auto* field = dynamic_cast<CMaskField*>(o); field && field->Stored) return true;
+    if (auto* firma = dynamic_cast<CRadioGroup*>(o); firma && firma->Stored) return true;
+  }
+  return false;
+}
+
 EVENT_TYPE CTlnRufPage::Event(const UI_EVENT& event) {
   EVENT_TYPE r = UIW_GROUP::Event(event);  // the rows store their numbers first
   if (event.type == kit::E_LOGICAL && event.code == kit::S_SUBTRACT && g_KfgRecord) {
+    // The checks across the rows look at what was edited here; numbers nobody changed stay.
+    const bool edited = Edited();
     CKfgRecord& rec = *g_KfgRecord;
     const bool portBlock = PageCode > 0 && PageCode <= 7 && PageCode != 4;
     CAnlUnit* u = rec.Units[PageCode >= 4 ? 1 : 0];
     if (portBlock && (!u || u->Ports[PageCode % 4].Kind != KIND_INTERNAL_S0)) {
       rec.ClearBlockNumbers(PageCode);
-    } else {
+    } else if (edited) {
       rec.ClearForeignGroupFlags();
       const int first = FirstSlot();
       for (int slot = first; slot < first + 10; ++slot) {

@@ -62,6 +62,7 @@ CRs232AktorPage::CRs232AktorPage(int unitSel, int left, int top, int width, int 
     area->Add(new UIW_PROMPT(1, 4, MenItem(131)));
     auto* baud = new CListCombo(u->GetBaudText(s), names[3], 10, 4, 12, 6, 0, 0, 0);
     for (const char* rate : {"2400", "4800", "9600"}) baud->AddItem(new UIW_STRING(0, 0, 15, rate));
+    if (!u->GetBaudText(s)[0]) baud->SetText("");  // a code no speed stands for shows none
     area->Add(baud);
     Add(area);
   }
@@ -73,7 +74,9 @@ EVENT_TYPE CRs232AktorPage::Event(const UI_EVENT& event) {
   // The unit may be gone; its page then has nothing to store into.
   CAnlUnit* u = UnitOfSel(UnitSel);
   const int n = Rs232Count(UnitSel);
+  // A speed is stored when it was chosen; a code the list cannot show stays.
   for (int s = 0; s < 2 && s < n && u; ++s)
-    if (UI_WINDOW_OBJECT* baud = FindObjectByName(SERIAL_NAMES[s][3], this)) u->SetBaudFromText(baud->Text(), s);
+    if (auto* baud = dynamic_cast<UIW_COMBO_BOX*>(FindObjectByName(SERIAL_NAMES[s][3], this)); baud && baud->UserChanged())
+      u->SetBaudFromText(baud->Text(), s);
   return r;
 }

@@ -33,10 +33,12 @@ KfgRufgruppe& Group(int g) { return g_KfgRecord->KfgSystemBlock.Rufgruppe[g]; }
 
 void AddItem(kit::Container* list, const char* text) { list->Add(new UIW_STRING(0, 0, 10, text)); }
 
-// The combo's current item as the group's number: MEN 100 (or nothing chosen) clears it.
+// The combo's current item as the group's number: MEN 100 (or nothing chosen) clears it. A
+// number nobody chose stays as it is.
 void StoreNumber(int g, UIW_COMBO_BOX* combo) {
   kit::Object* item = combo ? combo->CurrentItem() : nullptr;
-  if (!combo) return;
+  if (!combo || !combo->UserChanged()) return;
+  if (g_RufgruppenDlg) g_RufgruppenDlg->Touched[g] = 1;
   const char* text = item && item->Text() ? item->Text() : "";
   if (!item || std::strcmp(text, MenItem(100)) == 0) Group(g).Rnr[0] = '\0';
   else std::snprintf(Group(g).Rnr, sizeof Group(g).Rnr, "%s", text);
@@ -58,6 +60,7 @@ void MoveMember(int g, UIW_VT_LIST* from, UIW_VT_LIST* to, char flag) {
   const int slot = SlotOfNumber(item->Text());
   if (slot < 0) return;
   Group(g).Members[slot] = flag;
+  if (g_RufgruppenDlg) g_RufgruppenDlg->Touched[g] = 1;
   to->Add(item);  // leaves the other list
   from->Event(UI_EVENT(kit::S_REDISPLAY, from));
   to->Event(UI_EVENT(kit::S_REDISPLAY, to));
@@ -92,19 +95,23 @@ CRufgruppenDlg::CRufgruppenDlg() : CEditWindow(RUFGRUPPEN_DLG_NAME, 100226) {
 }
 
 CRufgruppenDlg::~CRufgruppenDlg() {
-  if (g_RufgruppenDlg == this) g_RufgruppenDlg = nullptr;
-  if (!g_KfgRecord) return;
+  if (!g_KfgRecord) {
+    if (g_RufgruppenDlg == this) g_RufgruppenDlg = nullptr;
+    return;
+  }
   CKfgRecord& rec = *g_KfgRecord;
   for (int g = 0; g < RUFGRUPPEN_COUNT; ++g) StoreNumber(g, NumberCombos[g]);
+  if (g_RufgruppenDlg == this) g_RufgruppenDlg = nullptr;
+  // The rules below judge the groups edited here; a group nobody touched stays as it is.
   // One number rings one group: the first group keeps it.
   for (int g = 0; g < RUFGRUPPEN_COUNT - 1; ++g) {
     if (!CKfgRecord::IsNumberSet(Group(g).Rnr)) continue;
     for (int later = g + 1; later < RUFGRUPPEN_COUNT; ++later)
-      if (std::strcmp(Group(later).Rnr, Group(g).Rnr) == 0) Group(later).Rnr[0] = '\0';
+      if (Touched[later] && std::strcmp(Group(later).Rnr, Group(g).Rnr) == 0) Group(later).Rnr[0] = '\0';
   }
   // A group nobody answers is no group.
   for (int g = 0; g < RUFGRUPPEN_COUNT; ++g) {
-    if (!CKfgRecord::IsNumberSet(Group(g).Rnr)) continue;
+    if (!Touched[g] || !CKfgRecord::IsNumberSet(Group(g).Rnr)) continue;
     const AvaFlags& members = Group(g).Members;
     if (std::memchr(members, '1', static_cast<std::size_t>(rec.UsedSlots())) == nullptr) Group(g).Rnr[0] = '\0';
   }

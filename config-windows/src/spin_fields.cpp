@@ -41,8 +41,14 @@ void CNumberField::Write(int value) {
   Changed();
 }
 
+void CNumberField::SetText(const char* text) {
+  edited_ = true;
+  UIW_STRING::SetText(text);
+}
+
 void* CNumberField::Information(int request, void* data) {
   if (request != kit::I_SPIN_UP && request != kit::I_SPIN_DOWN) return UIW_STRING::Information(request, data);
+  edited_ = true;
   const int step = StepOf(data);
   const bool up = request == kit::I_SPIN_UP;
   if (ShowsDefault()) {
@@ -64,7 +70,8 @@ void* CNumberField::Information(int request, void* data) {
 }
 
 CNumberField::~CNumberField() {
-  if (ShowsDefault()) return;
+  // The range is the user's: a number nobody typed or spun stays as the record has it.
+  if (!edited_ || ShowsDefault()) return;
   const std::string before = Text();
   const int value = std::atoi(before.c_str());
   if (value < Minimum) {
@@ -98,8 +105,14 @@ int ParseTimeText(const char* text, int& hour, int& minute) {
 CTimeField::CTimeField(char* buffer, std::size_t size)
     : UIW_STRING(0, 0, 5, buffer, Capacity(size), EDITS_IN_PLACE), Buffer(buffer), size_(size) {}
 
+void CTimeField::SetText(const char* text) {
+  edited_ = true;
+  UIW_STRING::SetText(text);
+}
+
 void* CTimeField::Information(int request, void* data) {
   if (request != kit::I_SPIN_UP && request != kit::I_SPIN_DOWN) return UIW_STRING::Information(request, data);
+  edited_ = true;
   const bool up = request == kit::I_SPIN_UP;
   const char* notSet = MenItem(100);
   int h = 0, m = 0;
@@ -117,6 +130,7 @@ void* CTimeField::Information(int request, void* data) {
 }
 
 CTimeField::~CTimeField() {
+  if (!edited_) return;  // a time nobody typed or spun stays as the record has it
   const char* notSet = MenItem(100);
   if (std::strcmp(Buffer, notSet) == 0) return;
   int h = 0, m = 0;

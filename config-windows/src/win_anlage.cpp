@@ -32,6 +32,12 @@ UIW_GROUP* PlainModulePage(int left, int top, int width, int height, const char*
   return page;
 }
 
+// Empties the numbers of a port's block that are set; an empty one is left byte for byte.
+void ClearSetBlockNumbers(CKfgRecord& rec, int block) {
+  for (int slot = 10 * block; slot < 10 * block + 10 && slot < KFG_SLOT_COUNT; ++slot)
+    if (!FieldEmpty(rec.KfgSystemBlock.TlnNumbers[slot])) ::SetText(rec.KfgSystemBlock.TlnNumbers[slot], "");
+}
+
 CAnlUnit* NewUnit(int role) {
   auto* u = new CAnlUnit(role);
   u->SetModelFromText(Lvfv(14));
@@ -289,7 +295,15 @@ int CWinAnlage::ShowModulePage(int unitSel, int code, const char* kindText) {
     if (!row) {
       if (code >= 0 && (Is(kindText, MenItem(4)) || Is(kindText, MenItem(0)))) {
         DisableSlotButton(code);
-        if (numberedBlock) rec.ClearBlockNumbers(code);
+        // The port's numbering page, when on show, stores its edits and goes first (back to
+        // the default page): the emptied numbers stay empty.
+        char tlnPage[32];
+        std::snprintf(tlnPage, sizeof tlnPage, "%d+TLN+%d", unitSel, code);
+        const bool pageGoes = numberedBlock && BackShown && CurrentPage && CurrentPage->StringId() &&
+                              Is(CurrentPage->StringId(), tlnPage);
+        if (pageGoes) ShowModulePage(-1, -1, DEFAULT_PAGE_NAME);
+        if (numberedBlock) ClearSetBlockNumbers(rec, code);
+        return pageGoes ? 1 : 0;
       }
       return 0;
     }
@@ -298,7 +312,7 @@ int CWinAnlage::ShowModulePage(int unitSel, int code, const char* kindText) {
     if (CurrentPage && CurrentPage->StringId() && Is(CurrentPage->StringId(), name)) return 0;
     if (row->men == 1 || row->men == 2) {
       EnableSlotButton(code);
-      if (numberedBlock) rec.ClearBlockNumbers(code);
+      if (numberedBlock) ClearSetBlockNumbers(rec, code);
       if (row->men == 1) rec.CreateMsnTable(unitSel, port);
       else rec.CreateDdiPort(unitSel, port);
     } else if (row->men == 3) {

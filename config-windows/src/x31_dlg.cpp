@@ -45,14 +45,14 @@ bool X31NumberUsedElsewhere(const char* number, int entry, int pair) {
 }
 
 EVENT_TYPE CX31Field::Event(const UI_EVENT& event) {
-  EVENT_TYPE r = CMaskField::Event(event);
-  if (event.type == kit::E_LOGICAL && event.code == kit::S_NON_CURRENT && Buffer[0] &&
-      X31NumberUsedElsewhere(Buffer, Entry, Pair)) {
+  // An edited number is checked when it is stored: on leaving the field and on closing the
+  // window with the focus still in it. A number nobody changed is not checked.
+  if (IsStoreEvent(event) && StoreByMask(event.code) && Buffer[0] && X31NumberUsedElsewhere(Buffer, Entry, Pair)) {
     ShowMessage(0, MSG_KIND_ERROR, "%s\n%s", ErrItem(18), ErrItem(19));
-    SetText("");
     ::SetText(Buffer, BufferSize, "");
-    Redisplay();
+    ShowBuffer();
   }
+  EVENT_TYPE r = UIW_STRING::Event(event);
   if (IsHelpRequest(event)) HandleHelpEvent(event, nullptr, 100246);
   return r;
 }

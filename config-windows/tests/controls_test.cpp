@@ -69,15 +69,19 @@ TEST_F(ControlTest, NumberFieldStepsWrapThroughTheDefault) {
 }
 
 TEST_F(ControlTest, NumberFieldIsClampedWhenItGoesAndSaysSoOnlyWithACaption) {
-  struct Case { const char* text; const char* caption; const char* expect; bool message; };
-  const Case cases[] = {{"0", "Zeit", "1", true}, {"500", "Zeit", "120", true}, {"500", nullptr, "120", false},
-                        {"60", "Zeit", "60", false}};
+  // A typed number is clamped; one nobody typed or spun stays, also out of range.
+  struct Case { const char* text; bool typed; const char* caption; const char* expect; bool message; };
+  const Case cases[] = {{"0", true, "Zeit", "1", true},      {"500", true, "Zeit", "120", true},
+                        {"500", true, nullptr, "120", false}, {"60", true, "Zeit", "60", false},
+                        {"0", false, "Zeit", "0", false},     {"500", false, nullptr, "500", false}};
   for (const Case& c : cases) {
     display.messageBoxes.shown.clear();
-    char buffer[4];
-    std::snprintf(buffer, sizeof buffer, "%s", c.text);
-    delete new CNumberField(buffer, nullptr, c.caption, 1, 120);
-    EXPECT_STREQ(buffer, c.expect) << c.text;
+    char buffer[4] = "";
+    auto* field = new CNumberField(buffer, nullptr, c.caption, 1, 120);
+    if (c.typed) field->SetText(c.text);
+    else std::snprintf(buffer, sizeof buffer, "%s", c.text);
+    delete field;
+    EXPECT_STREQ(buffer, c.expect) << c.text << (c.typed ? " typed" : "");
     ASSERT_EQ(display.messageBoxes.shown.size(), c.message ? 1u : 0u) << c.text;
     if (c.message) {
       EXPECT_NE(display.messageBoxes.shown[0].text.find("Zeit"), std::string::npos);
@@ -88,19 +92,22 @@ TEST_F(ControlTest, NumberFieldIsClampedWhenItGoesAndSaysSoOnlyWithACaption) {
 
 TEST_F(ControlTest, TimeFieldStepsAndNormalises) {
   const std::string notSet = MenItem(100);
-  struct Case { std::string start; int dir; std::string expect; };  // dir 0: only destroyed
+  // dir 2: typed, then destroyed; 0: only destroyed (nobody touched it)
+  struct Case { std::string start; int dir; std::string expect; };
   const Case cases[] = {
       {notSet, 1, "00:00"}, {notSet, -1, "23:59"}, {"23:59", 1, notSet}, {"10:00", -1, "09:59"},
-      {"00:00", -1, notSet}, {"09:59", 1, "10:00"}, {"7:5", 0, "07:05"}, {"24:00", 0, notSet},
-      {"12", 0, notSet},    {"abc", 1, notSet},
+      {"00:00", -1, notSet}, {"09:59", 1, "10:00"}, {"7:5", 2, "07:05"}, {"24:00", 2, notSet},
+      {"12", 2, notSet},    {"abc", 1, notSet},    {"7:5", 0, "7:5"},   {"", 0, ""},
+      {"24:00", 0, "24:00"},
   };
   for (const Case& c : cases) {
-    char buffer[10];
-    std::snprintf(buffer, sizeof buffer, "%s", c.start.c_str());
+    char buffer[10] = "";
     {
       CTimeField field(buffer);
       int step = 1;
-      if (c.dir) field.Information(c.dir > 0 ? kit::I_SPIN_UP : kit::I_SPIN_DOWN, &step);
+      if (c.dir == 2) field.SetText(c.start.c_str());
+      else std::snprintf(buffer, sizeof buffer, "%s", c.start.c_str());
+      if (c.dir == 1 || c.dir == -1) field.Information(c.dir > 0 ? kit::I_SPIN_UP : kit::I_SPIN_DOWN, &step);
     }
     EXPECT_EQ(std::string(buffer), c.expect) << c.start << " " << c.dir;
   }
@@ -111,8 +118,10 @@ TEST_F(ControlTest, TimeFieldStepsAndNormalises) {
 }
 
 TEST_F(ControlTest, TimeFieldOnASixByteFieldStaysInside) {
-  char field[2][6] = {"99:99", "XXXXX"};
-  delete new CTimeField(field[0]);
+  char field[2][6] = {"", "XXXXX"};
+  auto* time = new CTimeField(field[0]);
+  time->SetText("99:99");
+  delete time;
   EXPECT_STREQ(field[0], MenItem(100));
   EXPECT_STREQ(field[1], "XXXXX");
 }
@@ -157,12 +166,18 @@ TEST_F(ControlTest, TlnRufFieldRefusesAndEmpties) {
   }
 }
 
-TEST_F(ControlTest, CheckBoxesStoreTheirStateAndAGreyedBoxStoresZero) {
-  int on = 1, greyed = -1;
-  char flag = '0';
+TEST_F(ControlTest, CheckBoxesStoreTheirChangedStateAndKeepValuesTheyCannotShow) {
+  int on = 1, greyed = -1, odd = 5, pressedOdd = 5;
+  char flag = '0', oddFlag = '7';
   auto* a = Put(new CCheckBox("A", 1, 1, 10, "A", &on, 0, 0, ToggleCheckBox, 0));
   auto* g = Put(new CCheckBox("G", 1, 2, 10, "G", &greyed, 0, 0, ToggleCheckBox, 0));
   auto* c = Put(new CCheckBox(1, 3, 3, " ", &flag, 0, 0, ToggleCheckBox, 0));
+  auto* o = Put(new CCheckBox("O", 1, 4, 10, "O", &odd, 0, 0, nullptr, 0));
+  auto* p = Put(new CCheckBox("P", 1, 5, 10, "P", &pressedOdd, 0, 0, nullptr, 0));
+  Put(new CCheckBox(1, 6, 3, " ", &oddFlag, 0, 0, ToggleCheckBox, 0));
+  EXPECT_FALSE(o->IsSelected());
+  ASSERT_TRUE(user.Focus(o));
+  ASSERT_TRUE(user.Press(p));  // no user function: the box stores its state itself
   EXPECT_FALSE(g->Selectable());
   EXPECT_FALSE(g->IsSelected());
   ASSERT_TRUE(user.Press(a));
@@ -174,23 +189,30 @@ TEST_F(ControlTest, CheckBoxesStoreTheirStateAndAGreyedBoxStoresZero) {
   ASSERT_TRUE(user.Focus(a));
   EXPECT_STREQ(c->Text(), " ");
   CloseWindow();
-  EXPECT_EQ(greyed, 0);
+  EXPECT_EQ(greyed, -1);  // greyed, so nobody could change it
   EXPECT_EQ(on, 0);
   EXPECT_EQ(flag, '1');
+  EXPECT_EQ(odd, 5);  // focused and left, never pressed
+  EXPECT_EQ(oddFlag, '7');
+  EXPECT_EQ(pressedOdd, 1);
 }
 
-TEST_F(ControlTest, RadioGroupWithoutAMatchStoresTheButtonCount) {
-  int profile = 7, service = 1;
+TEST_F(ControlTest, RadioGroupStoresAChangedSelectionOnly) {
+  int profile = 7, service = 1, chosen = 9;
   auto* none = Put(&AddProfileButtons(*new CRadioGroup("P", &profile, 5, 1, 1, 30, 3, "", 0, 0)));
+  Put(&AddProfileButtons(*new CRadioGroup("Q", &chosen, 5, 1, 9, 30, 3, "", 0, 0)));
   auto* two = Put(new CRadioGroup("S", &service, 2, 1, 5, 30, 3, "", 0, 0));
   two->Add(new CRadioButton(0, "CTI1", 1, 1, 10, "CTI", kit::BF_RADIO_BUTTON, 0, nullptr, 0));
   two->Add(new CRadioButton(0, "DRUCKER1", 1, 2, 10, "Drucker", kit::BF_RADIO_BUTTON, 0, nullptr, 0));
   EXPECT_EQ(none->SelectedPosition(), 5);
   EXPECT_EQ(two->SelectedPosition(), 1);
   ASSERT_TRUE(user.Press(user.Find("TESTWIN/S/CTI1")));
+  ASSERT_TRUE(user.Press(user.Find("TESTWIN/Q/AVA")));
+  ASSERT_TRUE(user.Focus(user.Find("TESTWIN/P/AVA")));
   CloseWindow();
-  EXPECT_EQ(profile, 5);
+  EXPECT_EQ(profile, 7);  // no button stands for it, and none was pressed
   EXPECT_EQ(service, 0);
+  EXPECT_EQ(chosen, 0);
 }
 
 TEST_F(ControlTest, StringComboFirstItemScrollBarAndCut) {
@@ -299,6 +321,47 @@ TEST_F(ControlTest, TlnAttrComboStoresOnLeavingOnlyWithASelection) {
   CloseWindow();
   EXPECT_EQ(e.SonstigesMode, 1);
   EXPECT_EQ(e.TlnTyp, 1);
+}
+
+// Values the controls cannot show, or show in another form: focused, left and closed
+// without an edit, every one stays as it was and no check runs.
+TEST_F(ControlTest, ControlsNobodyChangedStoreNothing) {
+  NewRecord(14);
+  KfgSystemData& s = g_KfgRecord->KfgSystemBlock;
+  CTlnEntry& e = *g_KfgRecord->TlnEntries[3];
+  e.TlnTyp = 0;
+  e.RechteKlasse = 0;
+  e.SonstigesMode = 2;
+  SetText(s.TlnNumbers[3], "5");  // one digit: refused if it were stored
+  char number[11] = "+49 30";
+  char outMsn[6] = "";
+  char target[3] = "77";  // nobody has it
+  auto* type = Put(new CTlnAttrCombo(0, 3, 1, 1, 14, 6, 0, 0));
+  for (int men : {190, 191, 192}) type->AddItem(new UIW_STRING(0, 0, 15, MenItem(men)));
+  auto* rights = Put(new CTlnAttrCombo(1, 3, 1, 2, 14, 6, 0, 0));
+  for (int men : {198, 199}) rights->AddItem(new UIW_STRING(0, 0, 15, MenItem(men)));
+  auto* mode = Put(new CTlnAttrCombo(2, 3, 1, 3, 14, 6, 0, 0));
+  mode->AddItem(new UIW_STRING(0, 0, 15, MenItem(257)));
+  auto* masked = Put(new CMaskField("RUF", 1, 4, 12, number, "NNNNNNNNNN", 0));
+  auto* msn = Put(new CStringCombo("OUTMSN", outMsn, 1, 5, 12, 6, 0, nullptr, "--", 0, kit::OF_VIEW_ONLY));
+  msn->AddText("301").AddText("302");
+  auto* ddi = Put(new CTlnNrCombo(target, 1, 6, 6, 6));
+  auto* tln = Put(new CTlnRufField(1, 1, 7, 6, 3, "NN", 0));
+  EXPECT_STREQ(type->Text(), "");  // no type stands for 0: shown as none, not as the first
+  EXPECT_EQ(type->CurrentItem(), nullptr);
+  EXPECT_STREQ(msn->Text(), "--");  // the empty value shows as its default
+  EXPECT_STREQ(masked->Text(), "+49 30");
+  for (kit::Object* o : std::vector<kit::Object*>{type, rights, mode, masked, msn, ddi, tln, type})
+    ASSERT_TRUE(user.Focus(o));
+  CloseWindow();
+  EXPECT_EQ(e.TlnTyp, 0);
+  EXPECT_EQ(e.RechteKlasse, 0);
+  EXPECT_EQ(e.SonstigesMode, 2);
+  EXPECT_STREQ(number, "+49 30");
+  EXPECT_STREQ(outMsn, "");
+  EXPECT_STREQ(target, "77");
+  EXPECT_STREQ(s.TlnNumbers[3], "5");
+  EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(Boxes());
 }
 
 // A page that builds its content when shown and drops it, stored, when left.

@@ -140,7 +140,7 @@ TEST_F(ChefSekTest, RolesNumbersAndFlags) {
   Close(CHEF_SEK_NAME);
   EXPECT_EQ(set1.SekAktiv, 1);
   EXPECT_EQ(set1.Chef1Aktiv, 0);
-  EXPECT_EQ(set2.SekAktiv, 1);
+  EXPECT_EQ(set2.SekAktiv, 5);  // shown on, and nobody switched it
   EXPECT_EQ(set2.Chef1Aktiv, 0);
   EXPECT_EQ(set1.SekNrB, 4);
 }
@@ -322,6 +322,7 @@ TEST_F(X31Test, OneFramePerInternalPort) {
   EXPECT_EQ(Messages(), (Paths{ErrItem(35)}));
 }
 
+// Checked when the field is left, and also when the window closes with the focus still in it.
 TEST_F(X31Test, NumberUsedInAnotherPairIsRefused) {
   struct Case { int entry, pair, side; const char* typed; bool refused; };
   const Case cases[] = {
@@ -332,8 +333,9 @@ TEST_F(X31Test, NumberUsedInAnotherPairIsRefused) {
       {1, 0, 0, "", false},    // an emptied field
   };
   const std::string expected = std::string(ErrItem(18)) + "\n" + ErrItem(19);
+  for (bool closing : {false, true})
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.entry) + ":" + std::to_string(c.pair) + " " + c.typed);
+    SCOPED_TRACE(std::to_string(c.entry) + ":" + std::to_string(c.pair) + " " + c.typed + (closing ? " closing" : ""));
     NewRecord(10);
     InternalPorts({1, 3});
     for (auto& e : Sys().X31Entry)
@@ -345,19 +347,42 @@ TEST_F(X31Test, NumberUsedInAnotherPairIsRefused) {
     ASSERT_NE(f, nullptr);
     display.messageBoxes.shown.clear();
     ASSERT_TRUE(user.Type(f, c.typed));
-    ASSERT_TRUE(user.Focus(Field(1, 3, 1)));
+    if (closing) {
+      Close(X31_NAME);
+    } else {
+      ASSERT_TRUE(user.Focus(Field(1, 3, 1)));
+    }
     const KfgX31Pair& pair = Sys().X31Entry[c.entry].Pairs[c.pair];
     const char* stored = c.side == 0 ? pair.From : pair.To;
     if (c.refused) {
       EXPECT_EQ(Messages(), (Paths{expected}));
       EXPECT_STREQ(stored, "");
-      EXPECT_STREQ(f->Text(), "");
+      if (!closing) {
+        EXPECT_STREQ(f->Text(), "");
+      }
     } else {
       EXPECT_TRUE(Messages().empty());
       EXPECT_STREQ(stored, c.typed);
     }
     Close(X31_NAME);
   }
+}
+
+// A number used twice as the record came (from the exchange or a file) stays when its field
+// is only focused and left: nobody changed it.
+TEST_F(X31Test, ANumberNobodyChangedIsNotChecked) {
+  NewRecord(10);
+  InternalPorts({1, 3});
+  ::SetText(Sys().X31Entry[1].Pairs[0].From, "11");
+  ::SetText(Sys().X31Entry[1].Pairs[1].To, "11");
+  ASSERT_NE(Open(10280, X31_NAME), nullptr);
+  display.messageBoxes.shown.clear();
+  ASSERT_TRUE(user.Focus(Field(1, 1, 1)));
+  ASSERT_TRUE(user.Focus(Field(1, 0, 0)));
+  Close(X31_NAME);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_STREQ(Sys().X31Entry[1].Pairs[0].From, "11");
+  EXPECT_STREQ(Sys().X31Entry[1].Pairs[1].To, "11");
 }
 
 // ---- alarm calls ---------------------------------------------------------------------------

@@ -59,15 +59,23 @@ TEST_F(PortPageTest, MsnPageStoresNumbersAndRhythmsOfItsPort) {
                    "unit[0].MsnTables[1].Entries[9].Msn"}));
 }
 
-// A rhythm no button stands for (7 from a file) becomes the button count just by viewing.
-TEST_F(PortPageTest, RhythmOutOfRangeIsStoredAsTheButtonCountAfterViewing) {
+// A rhythm no button stands for (7 from a file) stays while the page is only viewed; a
+// pressed button stores its own.
+TEST_F(PortPageTest, RhythmOutOfRangeStaysUntilAButtonIsPressed) {
   NewRecord(10);
   ShowPort1(1);
   Back();
-  Unit0().MsnTables[1]->Entries[4].Rhythm = 7;
+  MsnEntry* e = Unit0().MsnTables[1]->Entries;
+  e[4].Rhythm = 7;
+  e[5].Rhythm = 7;
   Press("GRUPPEMASTER/10002");
+  auto rows = All("RUFRHYT");
+  ASSERT_GT(rows.size(), 5u);
+  ASSERT_TRUE(user.Focus(dynamic_cast<kit::Container*>(rows[4])->Child(0)));
+  ASSERT_TRUE(user.Press(dynamic_cast<kit::Container*>(rows[5])->Child(2)));
   Back();
-  EXPECT_EQ(Unit0().MsnTables[1]->Entries[4].Rhythm, 5);
+  EXPECT_EQ(e[4].Rhythm, 7);
+  EXPECT_EQ(e[5].Rhythm, 2);
 }
 
 TEST_F(PortPageTest, DigitModeSetsTheOperatorDigitAndTheTargetRows) {
@@ -202,19 +210,32 @@ TEST_F(PortPageTest, TwoCompaniesGiveEachRowItsCompanyButtons) {
   EXPECT_EQ(g_KfgRecord->TlnEntries[12]->Firma, 0);
 }
 
-TEST_F(PortPageTest, LeavingThePageEmptiesANumberUsedElsewhere) {
-  NewRecord(10);
-  ShowPort1(3);
-  Back();
-  const std::string analog = Sys().TlnNumbers[0];
-  ::SetText(Sys().TlnNumbers[12], analog);  // as a file may bring it
-  Press("GRUPPEMASTER/10002");
-  display.messageBoxes.shown.clear();
-  Back();
-  ASSERT_FALSE(display.messageBoxes.shown.empty());
-  EXPECT_NE(display.messageBoxes.shown.back().text.find(analog), std::string::npos);
-  EXPECT_STREQ(Sys().TlnNumbers[12], "");
-  EXPECT_EQ(std::string(Sys().TlnNumbers[0]), analog);
+// The page's numbers are checked against the others when one of them was edited; a page
+// only viewed leaves even a number used elsewhere as it is.
+TEST_F(PortPageTest, LeavingAnEditedPageEmptiesANumberUsedElsewhere) {
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edited" : "viewed");
+    NewRecord(10);
+    ShowPort1(3);
+    Back();
+    const std::string analog = Sys().TlnNumbers[0];
+    ::SetText(Sys().TlnNumbers[12], analog);  // as a file may bring it
+    Press("GRUPPEMASTER/10002");
+    if (edit) {
+      ASSERT_TRUE(user.Type(All("TLNRUF")[5], "66"));
+    }
+    display.messageBoxes.shown.clear();
+    Back();
+    EXPECT_EQ(display.messageBoxes.shown.empty(), !edit);
+    if (edit) {
+      ASSERT_FALSE(display.messageBoxes.shown.empty());
+      EXPECT_NE(display.messageBoxes.shown.back().text.find(analog), std::string::npos);
+    }
+    EXPECT_EQ(std::string(Sys().TlnNumbers[12]), edit ? "" : analog);
+    EXPECT_EQ(std::string(Sys().TlnNumbers[0]), analog);
+    app->windows().Close(g_WinAnlage);
+    user.RunUntilIdle();
+  }
 }
 
 TEST_F(PortPageTest, InternalS0ChangedToMsnEmptiesItsTenNumbers) {
@@ -224,6 +245,32 @@ TEST_F(PortPageTest, InternalS0ChangedToMsnEmptiesItsTenNumbers) {
   Choose("GRUPPEMASTER/10006", MenItem(1));
   for (int slot = 10; slot < 20; ++slot) EXPECT_STREQ(Sys().TlnNumbers[slot], "") << slot;
   EXPECT_TRUE(dynamic_cast<CMsnPortPage*>(g_WinAnlage->CurrentPage));
+}
+
+// "none" or "link" for a port whose numbering page is on show (one of its numbers edited,
+// one only focused): the page stores and goes, the block's numbers are emptied and stay empty
+// whatever is pressed next, up to closing the view.
+TEST_F(PortPageTest, NoneOrLinkForAShownNumberingPageEmptiesItsNumbersForGood) {
+  for (int kindMen : {0, 4}) {
+    SCOPED_TRACE(kindMen);
+    NewRecord(10, 10);  // port 3 of a pair's master may be none or the link
+    ASSERT_NE(OpenView(), nullptr);
+    Choose("GRUPPEMASTER/10007", MenItem(3));
+    auto rows = All("TLNRUF");
+    ASSERT_EQ(rows.size(), 10u);
+    ASSERT_TRUE(user.Type(rows[2], "66"));
+    ASSERT_TRUE(user.Focus(rows[3]));
+    Choose("GRUPPEMASTER/10007", MenItem(kindMen));
+    for (int slot = 20; slot < 30; ++slot) EXPECT_STREQ(Sys().TlnNumbers[slot], "") << slot;
+    EXPECT_EQ(g_WinAnlage->CurrentPage, g_WinAnlage->DefaultPage);
+    EXPECT_EQ(Find("ZURUECK"), nullptr);
+    EXPECT_FALSE(Find("GRUPPEMASTER/10003")->Selectable());  // the page cannot come back
+    Press("GRUPPEMASTER/10001");
+    Press("ZURUECK");
+    app->windows().Close(g_WinAnlage);
+    user.RunUntilIdle();
+    for (int slot = 20; slot < 30; ++slot) EXPECT_STREQ(Sys().TlnNumbers[slot], "") << slot;
+  }
 }
 
 // A model change under a port's page: the page stores into the unit's old tables before they

@@ -267,9 +267,8 @@ TEST_F(ProgramScriptTest, PortPageEditsWrittenBackReadBackEqual) {
 // The extension window on the read pair: in the page view the type, rights class, forwarding
 // target and delay and a feature of the master's first extension and its charge factor and
 // limit; in the table view the same of the slave's first one. Closed, exactly those fields
-// differ, and the delays of the slave's other extensions, which the forwarding table showed:
-// the exchange reports 0 for an unset delay, and a delay field keeps its value within 1-120.
-// Written back into the exchange in its factory state they are in its item store and read
+// differ: the other extensions' delays, which the exchange reports as 0 when unset and the
+// forwarding table showed, stay 0 as nobody changed them. Written back into the exchange in its factory state they are in its item store and read
 // back equal.
 TEST_F(ProgramScriptTest, ExtensionWindowEditsWrittenBackReadBackEqual) {
   afterView = [this] {
@@ -309,9 +308,7 @@ TEST_F(ProgramScriptTest, ExtensionWindowEditsWrittenBackReadBackEqual) {
                                       "tln[0].RechteKlasse", "tln[0].TlnTyp", "tln[0].UmlDelay",
                                       "tln[0].UmlSofortRnr", "tln[40].GebFaktor", "tln[40].GebLimit",
                                       "tln[40].RechteKlasse", "tln[40].TlnTyp", "tln[40].UmlDelay",
-                                      "tln[40].UmlSofortRnr", "tln[41].UmlDelay", "tln[42].UmlDelay",
-                                      "tln[43].UmlDelay", "tln[44].UmlDelay", "tln[45].UmlDelay",
-                                      "tln[46].UmlDelay", "tln[47].UmlDelay"}))
+                                      "tln[40].UmlSofortRnr"}))
       << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
   // The charge settings as the exchange stores them: factor and limit, 16 bits each, high byte first.
   auto charges = [this](std::uint8_t unit, const char* number) {
@@ -390,9 +387,9 @@ TEST_F(ProgramScriptTest, DoorIntercomEditsWrittenBackReadBackEqual) {
 }
 
 // The call groups dialog on the read pair: the two unused groups get numbers and a member each,
-// one of the master, one of the slave. Closed, exactly those fields differ (and the group without
-// members has lost its number); written back they
-// are in the master's item store and read back equal.
+// one of the master, one of the slave. Closed, exactly those fields differ (the group without
+// members that nobody touched keeps its number); written back they are in the master's item
+// store and read back equal.
 TEST_F(ProgramScriptTest, CallGroupEditsWrittenBackReadBackEqual) {
   ResetExchangeAfterEdit(*this);
   const int code = Run(std::string(kReadOut) +
@@ -411,9 +408,9 @@ TEST_F(ProgramScriptTest, CallGroupEditsWrittenBackReadBackEqual) {
   EXPECT_EQ(code, 0) << Log();
   ASSERT_FALSE(display->after.empty()) << Log();
   ASSERT_FALSE(display->last.empty()) << Log();
-  // Group 1 of the exchange has a number but nobody in it: closing drops that number.
+  // Group 1 of the exchange has a number but nobody in it; nobody touched it here, so it stays.
   EXPECT_EQ(wintest::ChangedFields(display->before, display->after, false),
-            (std::vector<std::string>{"sys.Rufgruppe[1].Rnr", "sys.Rufgruppe[2].Members", "sys.Rufgruppe[2].Rnr",
+            (std::vector<std::string>{"sys.Rufgruppe[2].Members", "sys.Rufgruppe[2].Rnr",
                                       "sys.Rufgruppe[3].Members", "sys.Rufgruppe[3].Rnr"}))
       << testing::PrintToString(recdump::DiffDumps(display->before, display->after));
   for (const char* field : {"sys.Rufgruppe[2].Rnr='10'", "sys.Rufgruppe[3].Rnr='16'"})

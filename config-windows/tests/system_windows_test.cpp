@@ -86,8 +86,8 @@ TEST_F(SettingsTest, RateAtClosing) {
   struct Case { const char* stored; const char* typed; const char* result; bool message; };
   const Case cases[] = {
       {"121", "0", nullptr, true}, {"121", "", nullptr, true}, {"121", "9999", "9999", false},
-      {"12345", nullptr, "1234", false},  // a longer rate from a file: cut by the field at close
-      {"0", nullptr, nullptr, true},      // only viewing a bad rate still mends it
+      // A rate nobody typed stays as the record has it, longer or out of range.
+      {"12345", nullptr, "12345", false}, {"0", nullptr, "0", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -133,15 +133,24 @@ TEST_F(SettingsTest, CompaniesOnAndOff) {
   EXPECT_EQ(Sys().FirmaEntry[1].Reserves9899, 1);
 }
 
-// FirmenEin 2 from a file: the box and the group agree, and closing frees the group once.
-TEST_F(SettingsTest, CompanyValueFromAFileIsTakenAsOn) {
-  NewRecord(14);
-  Sys().FirmenEin = 2;
-  ASSERT_NE(Open(), nullptr);
-  EXPECT_NE(In("FIRMA2"), nullptr);
-  EXPECT_TRUE(dynamic_cast<kit::Button*>(In("FIRMEN"))->IsSelected());
-  Close();
-  EXPECT_EQ(Sys().FirmenEin, 1);
+// FirmenEin 2 from a file: shown as off (only 1 is on) and kept when nobody presses the box;
+// pressing it switches the two companies on.
+TEST_F(SettingsTest, CompanyValueFromAFileStaysUntilTheBoxIsPressed) {
+  for (bool press : {false, true}) {
+    SCOPED_TRACE(press ? "pressed" : "viewed");
+    NewRecord(14);
+    Sys().FirmenEin = 2;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(In("FIRMA2"), nullptr);
+    EXPECT_FALSE(dynamic_cast<kit::Button*>(In("FIRMEN"))->IsSelected());
+    ASSERT_TRUE(user.Focus(In("FIRMEN")));
+    if (press) {
+      ASSERT_TRUE(user.Press(In("FIRMEN")));
+      EXPECT_NE(In("FIRMA2"), nullptr);
+    }
+    Close();
+    EXPECT_EQ(Sys().FirmenEin, press ? 1 : 2);
+  }
 }
 
 struct ActorTest : SettingsTest {

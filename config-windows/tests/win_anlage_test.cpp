@@ -281,7 +281,7 @@ TEST_F(SystemViewTest, TheDefaultPageStoresActorsServicesAndSpeeds) {
   NewRecord(10);
   CAnlUnit& u = *g_KfgRecord->Units[0];
   u.Rs232[0].Service = RS232_SERVICE_CTI;
-  u.Rs232[1].Service = RS232_ABSENT;  // matches no button: stored as the button count
+  u.Rs232[1].Service = RS232_ABSENT;  // matches no button: kept, as nobody pressed one
   u.Rs232[0].BaudCode = 3;
   ASSERT_NE(OpenView(), nullptr);
   EXPECT_EQ(Items("rs232_1"), (Paths{"4800", "2400", "9600"}));
@@ -297,11 +297,11 @@ TEST_F(SystemViewTest, TheDefaultPageStoresActorsServicesAndSpeeds) {
   Press("BEREICHRS232C1/DRUCKER1");
   PressOk();
   ASSERT_EQ(g_WinAnlage, nullptr);
-  EXPECT_EQ(Changed(before), (Paths{"unit[0].Rs232[0].Service", "unit[0].Rs232[1].Service",
-                                    "unit[0].Rs232[1].BaudCode", "unit[0].AktorFunction[0]"}));
+  EXPECT_EQ(Changed(before), (Paths{"unit[0].Rs232[0].Service", "unit[0].Rs232[1].BaudCode",
+                                    "unit[0].AktorFunction[0]"}));
   EXPECT_STREQ(u.AktorFunction[0], MenItem(11));
   EXPECT_EQ(u.Rs232[0].Service, RS232_SERVICE_PRINTER);
-  EXPECT_EQ(u.Rs232[1].Service, 2);
+  EXPECT_EQ(u.Rs232[1].Service, RS232_ABSENT);
   EXPECT_EQ(u.Rs232[1].BaudCode, 2);
   // A remotely switched actor brings the menu's actor item up when the view closes.
   kit::MenuItem* item = FindMenuItem(g_MainWindow->Menu(10300), 10312);

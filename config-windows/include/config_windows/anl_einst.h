@@ -23,6 +23,7 @@ class CAnlEinst : public CEditWindow {
 
  private:
   bool closingChecked_ = false;
+  std::string openedRate_;  // the rate as the window found it: only a changed one is checked
 };
 
 // The announcement language for a LVFV text 31-45 (n - 30); 0 for any other text.

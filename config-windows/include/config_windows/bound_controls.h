@@ -2,10 +2,16 @@
 // write their value back by themselves when they lose the focus (-13) or are taken off the
 // screen (-20), so an editing window needs no apply step.
 //
+// A control writes back only a value that was changed while it was shown (typed, chosen,
+// pressed, spun, or set by the window's own rules): a value nobody touched stays byte for byte
+// as it was, even one the control cannot show, and the masks, ranges and checks apply to the
+// changes alone.
+//
 // Every text binding carries the field's capacity (the char array it is given), and every
 // store is cut to it: a record field is never written past its end.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "kit/kit.h"
 
@@ -19,14 +25,23 @@ class CMaskField : public UIW_STRING {
   CMaskField(const char* name, int left, int top, int width, char* buffer, std::size_t size,
              const char* mask, unsigned flags);
   EVENT_TYPE Event(const UI_EVENT& event) override;
+  // Whether the text differs from what the field showed of the record last.
+  bool Edited() const;
+  // Shows the buffer's content again as the record's value (after a rule changed it).
+  void ShowBuffer();
 
   char* Buffer;
   std::size_t BufferSize;
   const char* Mask;
+  bool Stored = false;  // an edit has been stored
 
  protected:
-  // The mask step: the typed text shaped into the record, and on -13 shown again.
-  void StoreByMask(EVENT_TYPE code);
+  // The mask step of an edited text: shaped into the record, and on -13 shown again.
+  // Returns whether it stored.
+  bool StoreByMask(EVENT_TYPE code);
+
+ private:
+  std::string shown_;
 };
 
 // An extension number: TlnNumbers[slot], or the virtual extension's number for slot -1.
@@ -53,7 +68,10 @@ class CCheckBox : public UIW_BUTTON {
   CCheckBox(int left, int top, int width, const char* caption, char* value, unsigned buttonFlags,
             unsigned flags, kit::UserFunction fn, int userValue);
   EVENT_TYPE Event(const UI_EVENT& event) override;
+  // Stores the ticked state when it is not the state the bound value shows.
   void Store();
+  // Whether the bound value shows as ticked (1 or '1').
+  bool ValueTicked() const;
 
   int* IntValue = nullptr;
   char* CharValue = nullptr;
@@ -87,7 +105,11 @@ class CStringCombo : public UIW_COMBO_BOX {
   const char* DefaultText;
 
  protected:
-  void StoreShown(EVENT_TYPE code);
+  // The store step once the user chose or typed; returns whether it ran.
+  bool StoreShown(EVENT_TYPE code);
+
+ private:
+  void AddListItem(UI_WINDOW_OBJECT* item);
 };
 
 // A target number that must exist (an extension, a call group or the virtual extension).
@@ -142,9 +164,13 @@ class CRadioGroup : public UIW_GROUP {
   CRadioGroup& Add(UI_WINDOW_OBJECT* button) override;
   // Buttons before the first selected one; the button count when none is selected.
   int SelectedPosition() const;
+  // Stores the selected position when it is not what the bound value shows (its button, or
+  // none for a value no button stands for).
+  void Store();
 
   int* Value;
   int Position = -1;
+  bool Stored = false;  // a changed selection has been stored
 };
 
 class CRadioButton : public UIW_BUTTON {
@@ -182,6 +208,8 @@ class CNumberField : public UIW_STRING {
   ~CNumberField() override;
   void* Information(int request, void* data) override;
 
+  void SetText(const char* text) override;  // a typed value: checked when the field goes
+
   int Minimum;
   int Maximum;
   const char* DefaultText;
@@ -192,6 +220,7 @@ class CNumberField : public UIW_STRING {
   bool ShowsDefault() const;
   void Write(int value);
   std::size_t size_;
+  bool edited_ = false;
 };
 
 // A time "hh:mm", or the not-set text MEN 100, edited in place inside a spin control.
@@ -202,11 +231,13 @@ class CTimeField : public UIW_STRING {
   CTimeField(char* buffer, std::size_t size);
   ~CTimeField() override;
   void* Information(int request, void* data) override;
+  void SetText(const char* text) override;  // a typed time: normalised when the field goes
 
   char* Buffer;
 
  private:
   std::size_t size_;
+  bool edited_ = false;
 };
 
 // 1 and the hour and minute when the text is a valid time ("7:5" is 07:05), else 0.

@@ -3,6 +3,8 @@
 // (its number and PIN; a number that another extension, a call group or a reservation holds
 // is refused when the window closes).
 #pragma once
+#include <string>
+
 #include "config_windows/editing_window.h"
 
 inline constexpr char FREI_NR_NAME[] = "WIN_FREI_NR";
@@ -23,6 +25,7 @@ class CWinVirtTln : public CEditWindow {
 
  private:
   bool closingChecked_ = false;
+  std::string openedNumber_;  // the number as the window found it: only a changed one is checked
 };
 
 // Whether the virtual extension's number is held by an extension, a call group or the

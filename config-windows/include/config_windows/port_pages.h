@@ -62,6 +62,8 @@ class CTlnRufPage : public UIW_GROUP {
   void AddRow(int top, int helpFlag, int slot, const char* label);
   // The first slot of the page's ten.
   int FirstSlot() const;
+  // Whether a row's number or company was edited and stored while the page was shown.
+  bool Edited() const;
 
   int PageCode;
   int UnitSel;

@@ -23,6 +23,8 @@ class CRufgruppenDlg : public CEditWindow {
   UIW_COMBO_BOX* NumberCombos[RUFGRUPPEN_COUNT] = {};
   // 1 while 10 + i may become a group's number.
   int NumberFree[90] = {};
+  // 1 once the group's number was chosen or a member moved: the closing rules apply to it.
+  int Touched[RUFGRUPPEN_COUNT] = {};
 };
 
 // The open dialog; null while none is open.
