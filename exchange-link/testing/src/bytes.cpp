@@ -1,6 +1,8 @@
 #include "exchange_link_testing/bytes.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace linktest {
 
@@ -30,10 +32,14 @@ std::string ToHex(const Bytes& bytes) {
 
 Bytes MakeFrame(unsigned char seq, unsigned char unit, unsigned lid, unsigned char type, unsigned char item,
                 const Bytes& data) {
-  Bytes f{static_cast<unsigned char>(9 + data.size()), 0xAA, 0xE0, seq, unit,
-          static_cast<unsigned char>(lid & 0xFF), static_cast<unsigned char>(lid >> 8), type, item,
-          static_cast<unsigned char>(data.size())};
-  f.insert(f.end(), data.begin(), data.end());
+  // Sized once and filled in place: GCC 12 at -O2 warns (-Warray-bounds) about the inlined
+  // growth of an insert after a ten-byte head.
+  Bytes f(10 + data.size());
+  const unsigned char head[] = {static_cast<unsigned char>(9 + data.size()), 0xAA, 0xE0, seq, unit,
+                                static_cast<unsigned char>(lid & 0xFF), static_cast<unsigned char>(lid >> 8),
+                                type, item, static_cast<unsigned char>(data.size())};
+  std::copy(std::begin(head), std::end(head), f.begin());
+  std::copy(data.begin(), data.end(), f.begin() + 10);
   return f;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace sim {
@@ -37,12 +38,13 @@ std::vector<std::uint8_t> DataOf(const Frame& f) {
 
 Frame MakeFrame(std::uint8_t seq, std::uint8_t unit, std::uint16_t linkId, std::uint8_t type,
                 std::uint8_t item, const std::vector<std::uint8_t>& data) {
-  Frame f;
-  f.push_back(static_cast<std::uint8_t>(9 + data.size()));
-  f.insert(f.end(), {0xAA, 0xE0, seq, unit, static_cast<std::uint8_t>(linkId & 0xFF),
-                     static_cast<std::uint8_t>(linkId >> 8), type, item,
-                     static_cast<std::uint8_t>(data.size())});
-  f.insert(f.end(), data.begin(), data.end());
+  // Sized at once: growing it by inserts makes GCC 12 warn at -O2 (-Warray-bounds).
+  Frame f(10 + data.size());
+  const std::uint8_t head[] = {static_cast<std::uint8_t>(9 + data.size()), 0xAA, 0xE0, seq, unit,
+                               static_cast<std::uint8_t>(linkId & 0xFF), static_cast<std::uint8_t>(linkId >> 8),
+                               type, item, static_cast<std::uint8_t>(data.size())};
+  std::copy(std::begin(head), std::end(head), f.begin());
+  std::copy(data.begin(), data.end(), f.begin() + 10);
   return f;
 }
 

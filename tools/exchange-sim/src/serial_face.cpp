@@ -514,9 +514,11 @@ void SerialFace::CheckFrame(std::int64_t) {
   }
   lastIn_ = rxBuf_;
   ++stats_.framesIn;
-  Frame f;
-  f.push_back(static_cast<std::uint8_t>(n - 2));
-  f.insert(f.end(), rxBuf_.begin(), rxBuf_.end() - 2);
+  // The length byte, then the frame without its checksum; sized at once (an insert after a
+  // one-byte vector makes GCC 12 warn at -O2 with -Warray-bounds).
+  Frame f(n - 1);
+  f[0] = static_cast<std::uint8_t>(n - 2);
+  std::copy(rxBuf_.begin(), rxBuf_.end() - 2, f.begin() + 1);
   Queue(exchange_.Receive(f));
 }
 
