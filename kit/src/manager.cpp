@@ -197,6 +197,10 @@ EventCode WindowManager::Close(Window* w) {
   return Count() ? 0 : S_NO_OBJECT;
 }
 
+bool WindowManager::ClosesOnEscape(Window* w) const {
+  return w && w != owner_ && w->Parent() == this && !CancelButton(w);
+}
+
 EventCode WindowManager::Event(const UIEvent& event) {
   EventCode r = 0;
   if (event.type == E_NATIVE) {

@@ -111,6 +111,9 @@ class WindowManager : public Container {
   // a native handle, or the front window. Answers -3 when no window is left.
   EventCode Event(const UIEvent& event) override;
   EventCode Close(Window* window);
+  // Escape in a window without a cancel button (CancelButton) closes it as its close box does,
+  // so that it can be left from the keyboard; not the owner window, whose close ends the loop.
+  bool ClosesOnEscape(Window* window) const;
 
   // Focus: makes obj current along its whole path; -13 to the old chain, -204 to the new one.
   bool Focus(Object* obj);  // false when obj cannot take the focus
