@@ -111,12 +111,18 @@ bool RefuseFileWhileReading() {
 
 // ---- both reads ----------------------------------------------------------------------
 
-bool CStoreReadDlg::TakeAnswer(const unsigned char* buf, unsigned char item) {
+bool CStoreReadDlg::TakeAnswer(plat::WPARAM wParam, const unsigned char* buf, unsigned char item) {
   if (Stopped || !IsReadAnswer(buf, item)) return false;
   StopAnswerTimer();
   if (buf[CTI_OFS_TYPE] == CTI_ERROR_OFF) {
     // The exchange could not send this block: what follows it was not read.
     EndIncomplete(FormatChecked(MsgItem(MSG_READ_ERROR_ANSWER), {FmtArg(ExchangeLetter(g_ReadUnit)), FmtArg(Count())}));
+    return false;
+  }
+  // Records that exchange A sends under another unit byte are not taken, and A still holds
+  // them. (B's request answered under unit byte 0 is a single exchange's: there is no B.)
+  if (g_ReadUnit == 0 && buf[CTI_OFS_UNIT] != 0 && CtiFrameDataLen(wParam, buf) > 2) {
+    EndIncomplete(MsgItem(MSG_UNKNOWN_FORM));
     return false;
   }
   return true;
@@ -181,7 +187,7 @@ void CGebReadDlg::KeepRecords() {
 }
 
 void CGebReadDlg::ReceiveFrame(plat::WPARAM wParam, const unsigned char* buf) {
-  if (!TakeAnswer(buf, OFF_GEBUEHREN)) return;
+  if (!TakeAnswer(wParam, buf, OFF_GEBUEHREN)) return;
   const OffAnswer a = ReadAnswer(wParam, buf);
   int records = 0;
   if (a.N > 2 && a.Unit == g_ReadUnit) {
@@ -259,7 +265,7 @@ void CGebAnrDlg::KeepRecords() {
 }
 
 void CGebAnrDlg::ReceiveFrame(plat::WPARAM wParam, const unsigned char* buf) {
-  if (!TakeAnswer(buf, OFF_ANRUFLISTE)) return;
+  if (!TakeAnswer(wParam, buf, OFF_ANRUFLISTE)) return;
   const OffAnswer a = ReadAnswer(wParam, buf);
   int entries = 0;
   if (a.N > 2 && a.Unit == g_ReadUnit) {

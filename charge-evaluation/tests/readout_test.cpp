@@ -51,9 +51,12 @@ TEST_P(ChargeRead, RequestsAndResult) {
     EXPECT_EQ(g_GebPresent, 1);
     EXPECT_EQ(g_GebUnsaved, 1);
     EXPECT_EQ(g_ReadMode, READ_MODE_IDLE);
+    EXPECT_EQ(g_GebReadIncomplete, 0);
   } else {
     EXPECT_EQ(Status(), MsgItem(c.expectMsg));
     EXPECT_EQ(g_GebPresent, 0);
+    // An answer the read cannot take leaves records in the exchange unread.
+    EXPECT_EQ(g_GebReadIncomplete, c.expectMsg == MSG_UNKNOWN_FORM ? 1 : 0);
   }
   for (int i = 1; i < g_GebImage.Header.Count; ++i) {
     const CGebRecord& p = g_GebImage.Records[i - 1];
@@ -71,8 +74,9 @@ const ChargeCase kChargeCases[] = {
     {"PairThousandEach", 1000, 1000, 24, {}, true, 2000, 0, Join(Starts(0, 0, 992, 8), Starts(1, 0, 992, 8))},
     {"Nothing", 0, 0, 24, {}, false, 0, MSG_NO_CHARGES, {{0, 0}, {1, 0}}},
     {"NeitherForm", 8, 0, 24, {false, true, false, false}, false, 0, MSG_UNKNOWN_FORM, {{0, 0}}},
-    // An answer from the other unit ends the unit being read.
-    {"ForeignUnit", 8, 8, 24, {false, false, true, false}, true, 0, MSG_NO_CHARGES, {{0, 0}, {1, 0}}},
+    // Exchange A's records under B's unit byte are not taken, and the read does not go on as
+    // if A held none.
+    {"ForeignUnit", 8, 8, 24, {false, false, true, false}, true, 0, MSG_UNKNOWN_FORM, {{0, 0}}},
     // A start repeated as 0 in every answer: the read goes on from its own count and ends.
     {"StuckEcho", 20, 0, 24, {true, false, false, false}, false, 20, 0, {{0, 0}, {0, 8}, {0, 16}, {1, 0}}},
     // n says more than arrived: only what arrived is read.

@@ -65,8 +65,9 @@ class CStoreReadDlg : public CReadWindow {
  protected:
   CStoreReadDlg(int mode, const char* name, int* incomplete) : CReadWindow(mode, name), Incomplete(incomplete) {}
   // The answer of this read's item that a frame holds, after the filters every reader shares:
-  // false for any other frame and after the end. An error answer ends the read incomplete.
-  bool TakeAnswer(const unsigned char* buf, unsigned char item);
+  // false for any other frame and after the end. An error answer, and records of A sent
+  // under another unit byte, end the read incomplete.
+  bool TakeAnswer(plat::WPARAM wParam, const unsigned char* buf, unsigned char item);
   void Requesting();  // a request is going out: its answer is waited for
   void EndComplete();                     // both exchanges finished
   void EndIncomplete(const std::string& status);  // empty: nothing shown
