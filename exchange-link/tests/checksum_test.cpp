@@ -6,6 +6,7 @@
 
 #include "exchange_link/cti_checksum.h"
 #include "exchange_link_testing/bytes.h"
+#include "platform/scratch_dir.h"
 
 using linktest::Bytes;
 using linktest::Hex;
@@ -15,7 +16,8 @@ std::uint16_t Sum(const Bytes& b) { return CtiChecksum(b.data(), static_cast<int
 
 // What `sum -r` (the BSD checksum) prints for these bytes; -1 when it cannot be run.
 long SumR(const Bytes& b) {
-  std::string path = ::testing::TempDir() + "/cti-sum-input.bin";
+  static const std::string dir = plat::MakeScratchDir("cti-sum");  // the test program's own
+  std::string path = dir + "/input.bin";
   {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "exchange_sim/charge_store.h"
 #include "exchange_sim/exchange.h"
+#include "platform/scratch_dir.h"
 #include "exchange_link_testing/bytes.h"
 
 namespace sim {
@@ -71,7 +74,8 @@ TEST(ChargeStore, SilentFromAStartAndAbsentUnitAnsweringAsA) {
 }
 
 TEST(ChargeStore, StateFileKeepsTheStores) {
-  const std::string path = std::filesystem::temp_directory_path() / "charge_store_state.txt";
+  const std::string dir = plat::MakeScratchDir("charge-store");
+  const std::string path = dir + "/state.txt";
   Exchange ex;
   ex.AddCharge(1, SimCharge{121, 30, 0x51, 99, 2, 3, 4, 5, 1, 2, 1023, "0301234", 0});
   ex.AddCharge(0, SimCharge{5, 6, 0x11, 0, 1, 1, 0, 0, 0, 0, 0, "", 0xE0});
@@ -82,7 +86,7 @@ TEST(ChargeStore, StateFileKeepsTheStores) {
   Exchange back;
   std::string error;
   ASSERT_TRUE(back.LoadState(path, &error)) << error;
-  std::string again = std::filesystem::temp_directory_path() / "charge_store_state2.txt";
+  std::string again = dir + "/state2.txt";
   ASSERT_TRUE(back.SaveState(again));
   std::ifstream a(path), b(again);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));

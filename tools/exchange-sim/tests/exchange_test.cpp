@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "exchange_sim/exchange.h"
+#include "platform/scratch_dir.h"
 
 using sim::Frame;
 using sim::MakeFrame;
@@ -64,7 +65,7 @@ TEST(Exchange, FaultsAndStore) {
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(Frame(answers[0].begin() + 9, answers[0].end()), (Frame{3, 1, 2, 3}));
 
-  std::string path = ::testing::TempDir() + "/sim-state.txt";
+  std::string path = plat::MakeScratchDir("sim-state") + "/state.txt";
   ASSERT_TRUE(ex.SaveState(path));
   sim::Exchange other;
   ASSERT_TRUE(other.LoadState(path));

@@ -11,6 +11,7 @@
 #include "exchange_link/cti_transport.h"
 #include "exchange_link_testing/bytes.h"
 #include "exchange_sim/exchange.h"
+#include "platform/scratch_dir.h"
 
 namespace {
 using linktest::Bytes;
@@ -391,7 +392,7 @@ TEST_F(ItemsTest, StateFileKeepsModelsAndItems) {
   ex.SetModel(1, 310);
   Ask(ex, [] { return CtiSetOrgRnrFaEntry(3, 0, 7, "0421"); });
   Ask(ex, [] { return CtiSetTlnHotlineRnr("11", "123", "5"); });
-  std::string path = ::testing::TempDir() + "/sim-items.txt";
+  std::string path = plat::MakeScratchDir("sim-items") + "/items.txt";
   ASSERT_TRUE(ex.SaveState(path));
 
   sim::Exchange other;
