@@ -17,7 +17,7 @@ constexpr const char* kWindows[] = {
     "FEHLER_PROTO_DLG", "TELB_DLG", "COM_DLG", "ANL_EINST", "VERT_DLG", "RUFGRUPPEN_DLG",
     "CHEF_SEK_DLG", "WIN_FREI_NR", "WIN_VIRT_TLN", "X31DLG", "WINALARM"};
 
-// The main menu by its five pull-down menus and the item values below each; the items that
+// The main menu by its pull-down menus and the item values below each; the items that
 // open a submenu (10180, 81, 84) call nothing themselves, every other one MenuControl.
 struct MenuCommands {
   int menu;
@@ -30,7 +30,8 @@ const MenuCommands kMenus[] = {
     {10300, {10311, 10312, 10320, 10330}},
     {10400, {10410, 10420, 10430, 10440, 10450, 10460, 10480, 81, 10181, 10182, 10183, 10184, 10185, 10186,
              10187, 10188}},
-    {10500, {10510, 10520, 10530, 84, 10540, 10550, 10560, 10570, 10580, 10610, 10620, 10630, 10640}},
+    {10500, {10510, 10520, 10530, 84, 10540, 10550, 10560, 10570, 10580}},
+    {10600, {10610, 10620, 10630, 10640}},
 };
 bool OpensSubmenu(int value) { return value == 10180 || value == 81 || value == 84; }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "platform/text.h"
 
 using namespace kit;
 
@@ -42,7 +43,7 @@ struct Needs {
   std::vector<std::string> objects;
 };
 const Needs kTarvel[] = {
-    {"HAUPTMENUE", {"#10100", "#10200", "#10300", "#10400", "#10500", "#-5"}},
+    {"HAUPTMENUE", {"#10100", "#10200", "#10300", "#10400", "#10500", "#10600", "#-5"}},
     {"WIN_PASS_WORT", {"#5", "#3"}},
     {"FLASH_STATUS_DLG", {"#1", "#25", "FLASH_AKTIV_TITEL", "FLASH_VER_STRING1", "FLASH_LAND_STRING1",
                           "FLASH_OEM_STRING1", "FLASH_INTVER_STRING1", "FLASH_CRC_STRING1"}},
@@ -176,6 +177,10 @@ TEST(Resources, LanguageFilesHoldTheSameTablesAndTheWindows) {
     EXPECT_TRUE(in(10300, 10312));
     for (int v : {10440, 10450, 10460, 10480, 81}) EXPECT_TRUE(in(10400, v));
     for (int v : {84, 10540, 10550, 10560, 10570, 10580}) EXPECT_TRUE(in(10500, v));
+    // The help commands have a menu of their own, the last one of the bar.
+    for (int v : {10610, 10620, 10630, 10640}) EXPECT_TRUE(in(10600, v)) << file << " " << v;
+    ASSERT_FALSE(bar->Children().empty());
+    EXPECT_EQ(bar->Children().back()->NumberId(), 10600) << file;
   }
 }
 
@@ -224,6 +229,57 @@ TEST(Resources, OrlinStorageHoldsItsTableAndWindows) {
   ASSERT_NE(bar, nullptr);
   for (int v : {101, 102, 104, 105, 106, 107, 201, 202, 301, 302, 303, 304, 305, 402, 404, 405, 406, 501, 502, 503, 504})
     EXPECT_NE(bar->FindByValue(v), nullptr) << "menu value " << v;
+}
+
+// Every item of every menu has its own keyboard letter: one '&' ("&&" is a plain '&'),
+// different (in any case) from the letters of the items beside it.
+TEST(Resources, EveryMenuItemHasItsOwnLetterInEveryLanguage) {
+  struct File { const char* name; const char* window; };
+  const File files[] = {{"Tarvel98.GER", "HAUPTMENUE"},    {"Tarvel97.GB", "HAUPTMENUE"},
+                        {"Tarvel98.FRA", "HAUPTMENUE"},    {"Tarvel98.ITA", "HAUPTMENUE"},
+                        {"Tarvel98.NL", "HAUPTMENUE"},     {"ORLIN98.GER.DAT", "GEB_AUSW"},
+                        {"ORLIN98.GB.DAT", "GEB_AUSW"},    {"ORLIN98.FRA.DAT", "GEB_AUSW"},
+                        {"ORLIN98.ITA.DAT", "GEB_AUSW"},   {"ORLIN98.NL.DAT", "GEB_AUSW"}};
+  auto letters = [](const std::string& text) {
+    std::string found;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] != '&') found += static_cast<char>(plat::ToLower1252(static_cast<unsigned char>(text[i + 1])));
+      ++i;
+    }
+    return found;
+  };
+  RegisterUserFunctions(kFns);
+  for (const File& f : files) {
+    auto s = Open(f.name);
+    ASSERT_TRUE(s->Ok()) << s->Error();
+    Window main(f.window, s.get());
+    Menu* bar = nullptr;
+    for (Object* o : main.Children())
+      if ((bar = dynamic_cast<Menu*>(o))) break;
+    ASSERT_NE(bar, nullptr) << f.name;
+    int menus = 0;
+    std::vector<std::pair<Container*, std::string>> todo = {{bar, "menu bar"}};
+    while (!todo.empty()) {
+      auto [menu, where] = todo.back();
+      todo.pop_back();
+      ++menus;
+      std::map<char, std::string> taken;
+      for (Object* o : menu->Children()) {
+        auto* item = dynamic_cast<MenuItem*>(o);
+        if (!item) continue;
+        const std::string text = item->Text(), l = letters(text);
+        EXPECT_EQ(l.size(), 1u) << f.name << ", " << where << ": \"" << text << "\" needs one letter";
+        if (l.size() == 1) {
+          auto [at, fresh] = taken.emplace(l[0], text);
+          EXPECT_TRUE(fresh) << f.name << ", " << where << ": \"" << text << "\" and \"" << at->second
+                             << "\" share the letter " << l;
+        }
+        if (!item->Children().empty()) todo.push_back({item, where + " > " + text});
+      }
+    }
+    EXPECT_GT(menus, 5) << f.name;  // the bar and its menus were walked
+  }
 }
 
 namespace {
