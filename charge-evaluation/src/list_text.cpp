@@ -81,8 +81,16 @@ std::string DurationText(std::int32_t seconds) {
   return Fmt("%2d.%02d:%02d", t.h, t.m, t.s);
 }
 
+SignedAmount SplitAmount(std::int64_t thousandths) {
+  // The sign goes before the whole units: -1 thousandth is "-0,001", not "0,-01".
+  const unsigned long long magnitude =
+      thousandths < 0 ? 0ull - static_cast<unsigned long long>(thousandths) : static_cast<unsigned long long>(thousandths);
+  return {thousandths < 0 ? "-" : "", static_cast<long long>(magnitude / 1000), static_cast<long long>(magnitude % 1000)};
+}
+
 std::string AmountText(std::int64_t thousandths) {
-  return Fmt("%3lld,%03lld", static_cast<long long>(thousandths / 1000), static_cast<long long>(thousandths % 1000));
+  const SignedAmount a = SplitAmount(thousandths);
+  return Fmt("%3s,%03lld", (a.Sign + std::to_string(a.Units)).c_str(), a.Thousandths);
 }
 
 std::string NumberText(const std::uint8_t* number12, const TelbBook* names) {
@@ -112,9 +120,9 @@ std::string GebPrintLine(const CGebRecord& r, const CGebTextOptions& o) {
   char line[PRINT_LINE_SIZE];
   if (o.Amounts) {
     const CGebFilter none;
-    const long long a = GebShownAmount(r, o.Filter ? *o.Filter : none, o.Ptt);
-    std::snprintf(line, sizeof line, " %12s | %02d.%02d.%02d %2d:%02d | %2d.%02d:%02d | %24s | %3lld,%03lld ", tln.c_str(),
-                  r.Day, r.Month, r.Year, r.Hour, r.Minute, d.h, d.m, d.s, number.c_str(), a / 1000, a % 1000);
+    const std::string amount = AmountText(GebShownAmount(r, o.Filter ? *o.Filter : none, o.Ptt));
+    std::snprintf(line, sizeof line, " %12s | %02d.%02d.%02d %2d:%02d | %2d.%02d:%02d | %24s | %s ", tln.c_str(), r.Day,
+                  r.Month, r.Year, r.Hour, r.Minute, d.h, d.m, d.s, number.c_str(), amount.c_str());
   } else {
     std::snprintf(line, sizeof line, " %12s | %02d.%02d.%02d %2d:%02d | %2d.%02d:%02d | %24s | %3d", tln.c_str(), r.Day,
                   r.Month, r.Year, r.Hour, r.Minute, d.h, d.m, d.s, number.c_str(), GebUnits(r.Amount, o.Ptt));
@@ -155,8 +163,9 @@ std::vector<CPrintText> GebPrintHead(const CGebTextOptions& o, std::int64_t tota
     lines.push_back({4, h, Msg(MSG_GEB_PRINT_TLN, {GebTlnText(" %2X", " NN", f.SelTln), d.FromDay, d.FromMonth,
                                                    d.FromYear, d.ToDay, d.ToMonth, d.ToYear})});
   const long long t = total;
+  const SignedAmount a = SplitAmount(total);
   if (o.Amounts)
-    lines.push_back({4, 2 * h, Msg(MSG_GEB_PRINT_TOTAL, {t / 1000, t % 1000, count})});
+    lines.push_back({4, 2 * h, Msg(MSG_GEB_PRINT_TOTAL, {a.Sign, a.Units, a.Thousandths, count})});
   else
     lines.push_back({4, 2 * h, Msg(MSG_GEB_PRINT_TOTAL_UNITS, {t / EffectivePtt(o.Ptt), count})});
   lines.push_back({0, 3 * h, " "});
@@ -192,6 +201,7 @@ std::string RangeText(int msg, const CDateRange& d) {
 
 std::string GebTotalText(std::int64_t total, bool amounts, std::uint16_t ptt) {
   const long long t = total;
-  if (amounts) return Msg(MSG_GEB_TOTAL, {t / 1000, t % 1000});
+  const SignedAmount a = SplitAmount(total);
+  if (amounts) return Msg(MSG_GEB_TOTAL, {a.Sign, a.Units, a.Thousandths});
   return Msg(MSG_GEB_TOTAL_UNITS, {t / EffectivePtt(ptt)});
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -192,6 +193,30 @@ TEST_F(MsgTableFixture, TotalsBeyond32Bits) {
   EXPECT_EQ(GebRowTexts(recs[0], o).Betrag, "4294836,225");
   // Below 2^32 the texts are those of a 32-bit total.
   EXPECT_EQ(GebTotalText(4294967295LL, true, 121), "Summe: 4294967,295");
+}
+
+// A negative amount (a credit) shows its sign before the whole units in the row, the print
+// line and both totals.
+TEST_F(MsgTableFixture, NegativeAmountsKeepTheirSign) {
+  struct Case {
+    std::int32_t amount;
+    const char* text;  // as the row shows it
+  } const cases[] = {
+      {-1, " -0,001"}, {-999, " -0,999"}, {-1000, " -1,000"}, {-123456, "-123,456"}, {-2147483647 - 1, "-2147483,648"},
+      {0, "  0,000"},  {1, "  0,001"},    {1500, "  1,500"},
+  };
+  CGebTextOptions o;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    const CGebRecord r = Geb(0x24, c.amount, 5, 0, 0, 0, 0, NONE, 0);  // 0x24: no extension entry
+    EXPECT_EQ(GebRowTexts(r, o).Betrag, c.text);
+    const std::string line = GebPrintLine(r, o);
+    EXPECT_EQ(line.substr(line.size() - std::strlen(c.text) - 4), std::string(" | ") + c.text + " ");
+    std::string units = c.text;
+    units.erase(0, units.find_first_not_of(' '));
+    EXPECT_EQ(GebTotalText(c.amount, true, 121), "Summe: " + units);
+    EXPECT_EQ(GebPrintHead(o, c.amount, 1, 10)[1].Text, "Summe: " + units + " aus 1 Geb\xFChren");
+  }
 }
 
 // ---- sorting -------------------------------------------------------------------------------
@@ -392,7 +417,7 @@ TEST_F(MsgTableFixture, ChargeRowTexts) {
   const Row rows[] = {
       {Geb(0x21, 1234567, 5, 14, 7, 0, 1, 7, 3725), true, {"Ab Tln 21", "P1:Msn1", "  5. 3.98 14:07", " 1.02:05", "0301234", "1234,567"}},
       {Geb(0x24, 0, 5, 14, 7, 0, 10, 12, 59), true, {" 24", "Q1", "  5. 3.98 14:07", " 0.00:59", "0301234", "  0,000"}},
-      {Geb(0x05, -500, 5, 14, 7, 0, 12, 12, 524288), true, {"  5", "P1", "  5. 3.98 14:07", "145.38:08", "0301234", "  0,-500"}},
+      {Geb(0x05, -500, 5, 14, 7, 0, 12, 12, 524288), true, {"  5", "P1", "  5. 3.98 14:07", "145.38:08", "0301234", " -0,500"}},
       {Geb(0x00, 0, 5, 14, 7, 0, 12, 12, 1048575), false, {" NN", "012", "  5. 3.98 14:07", "35.16:15", "0301234", "  0,000"}},
       {Geb(0x00, 0, 5, 14, 7, 0, 12, 7, 0), false, {" NN", "Kantine", "  5. 3.98 14:07", " 0.00:00", "0301234", "  0,000"}},
       {Geb(0x00, 0, 5, 14, 7, 0, 12, NONE, 0, ""), false, {" NN", "", "  5. 3.98 14:07", " 0.00:00", "", "  0,000"}},

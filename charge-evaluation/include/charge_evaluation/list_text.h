@@ -29,7 +29,7 @@ inline constexpr int MSG_GROUP_FORMAT = 11;     // the group number
 inline constexpr int MSG_HEAD_AMOUNT = 45;
 inline constexpr int MSG_HEAD_PROJECT = 46;
 inline constexpr int MSG_GEB_COUNT = 47;
-inline constexpr int MSG_GEB_TOTAL = 48;        // two numbers
+inline constexpr int MSG_GEB_TOTAL = 48;        // the sign, whole units, thousandths
 inline constexpr int MSG_GEB_TOTAL_UNITS = 49;
 inline constexpr int MSG_RANGE = 50;            // six numbers
 inline constexpr int MSG_BUTTON_AMOUNTS = 51;   // on the button while amounts are shown
@@ -39,7 +39,7 @@ inline constexpr int MSG_BUTTON_NAMES = 54;     // while names are shown
 inline constexpr int MSG_BUTTON_NUMBERS = 55;
 inline constexpr int MSG_GEB_PRINT_TLN = 56;    // a text and six numbers
 inline constexpr int MSG_GEB_PRINT_RANGE = 57;  // six numbers
-inline constexpr int MSG_GEB_PRINT_TOTAL = 58;  // three numbers
+inline constexpr int MSG_GEB_PRINT_TOTAL = 58;  // the sign, whole units, thousandths, count
 inline constexpr int MSG_GEB_PRINT_HEADS = 59;  // one text
 inline constexpr int MSG_ALL_GROUPS = 99;
 inline constexpr int MSG_GEB_PRINT_TOTAL_UNITS = 106;  // two numbers
@@ -52,7 +52,13 @@ std::string PortMsnText(std::uint8_t port, std::uint8_t msn);  // P1:Msn3, Q1, P
 std::string ProjectName(std::uint16_t project);                  // "" when it has none
 std::string ProjectText(std::uint16_t project);                  // name, "%03d" or ""
 std::string DurationText(std::int32_t seconds);                  // hours modulo 256
-std::string AmountText(std::int64_t thousandths);                // "%3d,%03d"
+// An amount in thousandths as its sign ("-" or ""), whole units and thousandths.
+struct SignedAmount {
+  const char* Sign;
+  long long Units, Thousandths;
+};
+SignedAmount SplitAmount(std::int64_t thousandths);
+std::string AmountText(std::int64_t thousandths);                // "%3s,%03d", the sign at the units
 // The dialled number's text, or with a book the name of the entry that matches it.
 std::string NumberText(const std::uint8_t* number12, const TelbBook* names);
 

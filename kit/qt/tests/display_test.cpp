@@ -489,6 +489,31 @@ TEST_F(QtFixture, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
   EXPECT_EQ(wm().Count(), 0);
 }
 
+// A window without a cancel button closes on Escape as by its close box; the owner window
+// (whose close would end the program) does not.
+TEST_F(QtFixture, EscapeClosesAWindowWithoutCancelButtonButNotTheOwner) {
+  auto* owner = new Window(0, 0, 40, 6);
+  auto* ownerField = new String(1, 1, 20, "", 20);
+  owner->Add(ownerField);
+  wm().Add(owner);
+  wm().SetOwner(owner);
+  auto* editing = new Window(2, 2, 30, 5);
+  auto* field = new String(1, 1, 20, "", 20);
+  editing->Add(field);
+  editing->Add(new Button(1, 3, 10, "OK", 0, 0, nullptr, 3));
+  wm().Add(editing);
+  Run();
+  ASSERT_EQ(wm().FocusLeaf(), field);
+  QTest::keyClick(Widget<QLineEdit>(field), Qt::Key_Escape);
+  Run();
+  ASSERT_EQ(wm().Count(), 1);
+  EXPECT_EQ(wm().Front(), owner);
+  QTest::keyClick(Widget<QLineEdit>(ownerField), Qt::Key_Escape);
+  Run();
+  EXPECT_EQ(wm().Count(), 1);
+  wm().SetOwner(nullptr);
+}
+
 TEST_F(QtFixture, CaptionsFitAndPicturesAreSizedInPixels) {
   auto* w = new Window(0, 0, 40, 6);
   auto* narrow = new Button(1, 1, 3, "Abbrechen", 0, 0, nullptr, S_CLOSE);

@@ -273,6 +273,8 @@ bool User::Key(bool enter) {
   Window* front = Wm() ? Wm()->Front() : nullptr;
   if (!front) return Fail("no window open");
   Button* b = enter ? DefaultButton(front) : CancelButton(front);
+  // Escape without a cancel button does what the close box does, as on the Qt display.
+  if (!b && !enter && Wm()->ClosesOnEscape(front)) return CloseBox(front);
   if (!b) return Fail(std::string("the front window has no ") + (enter ? "default" : "cancel") + " button");
   return Press(b);
 }

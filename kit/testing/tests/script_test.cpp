@@ -313,7 +313,24 @@ TEST_F(UserTest, ReturnAndEscapePressTheDefaultAndTheCancelButton) {
   EXPECT_FALSE(user.Key(true));
 }
 
+TEST_F(UserTest, EscapeClosesAWindowWithoutCancelButtonButNotTheMainWindow) {
+  auto* main = new Window(0, 0, 40, 10);
+  app->windows().Add(main);
+  app->windows().SetOwner(main);
+  auto* editing = new Window(0, 0, 30, 6);
+  editing->Add(new Button(1, 1, 10, "OK", 0, 0, &Record, 3));
+  app->windows().Add(editing);
+  user.RunUntilIdle();
+  EXPECT_TRUE(user.Key(false));
+  EXPECT_EQ(app->windows().Count(), 1);
+  EXPECT_EQ(app->windows().Front(), main);
+  EXPECT_FALSE(user.Key(false));  // the main window stays
+  EXPECT_EQ(app->windows().Count(), 1);
+  app->windows().SetOwner(nullptr);
+}
+
 TEST_F(UserTest, TimersAndQueuedAnswers) {
+
   struct W : Window {
     W() : Window(0, 0, 10, 5) {}
     EventCode Event(const UIEvent& e) override {
