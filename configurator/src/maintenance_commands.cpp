@@ -88,6 +88,9 @@ int CheckLdFileSize(const char* path) {
   }
   if (st.st_size == LD_IMAGE_SIZE)
     return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, MsgItem(716), path) == MSG_ANSWER_YES;
+  // A truncated image would be completed with zero bytes and could then be activated.
+  if (st.st_size < LD_HEADER_SIZE + LD_IMAGE_SIZE)
+    return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, MsgItem(870), path) == MSG_ANSWER_YES;
   return 1;
 }
 
@@ -97,7 +100,7 @@ void RegisterMaintenanceJobs() {
   SetJobHandler(JOB_ANL_CHECK, JobShowCheck);
   SetJobHandler(JOB_MOH_WRITE, JobWriteMemory);
   SetJobHandler(JOB_LD_WRITE, JobWriteMemory);
-  SetJobHandler(JOB_LD_WRITE_RAW, JobLdWriteCapi);
+  SetJobHandler(JOB_LD_WRITE_RAW, JobLdWriteCapi);  // no command starts it; kept for callers of the mode
   SetJobHandler(JOB_LD_WRITE_CAPI, JobLdWriteCapi);
   for (int mode : {JOB_MOH_READ, JOB_LD_READ, JOB_MEM_READ}) {
     SetJobHandler(mode, JobReadMemory);

@@ -237,6 +237,7 @@ TEST_F(MaintenanceTest, FirmwareIsNotWrittenIntoAnExchangeThatRunsFromEprom) {
   });
   WriteFile("fw.Ld", std::string(128 + 4096, 'x'));
   display.fileDialogs.QueuePath(Path("fw.Ld"));
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // a short image: load it anyway
   Menu(10182);
   UntilDone("refused", [this] {
     EXPECT_EQ(Status(), "Die \xDC" "bertragung in die Anlage ist fehlgeschlagen.");
@@ -257,6 +258,10 @@ TEST_F(MaintenanceTest, FirmwareFileSizesThatCannotBeAnImage) {
       {"a dump, not sent", 0x100000, {kit::Answer::NO}, false},
       {"a dump, sent anyway", 0x100000, {kit::Answer::YES}, true},
       {"header and image", 128 + 0x100000, {}, true},
+      {"a short image, not sent", 128 + 4096, {kit::Answer::NO}, false},
+      {"a short image, sent anyway", 128 + 4096, {kit::Answer::YES}, true},
+      {"one byte short", 128 + 0x100000 - 1, {kit::Answer::NO}, false},
+      {"empty", 0, {kit::Answer::NO}, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
