@@ -50,9 +50,9 @@ int Loop(IKfgWriteJob* job, int send, int total, V valid, T trace, S sendAt, int
 // ---- ports -------------------------------------------------------------------------------
 
 bool ValidPort(int p) { return p >= 0 && p < KFG_PORT_COUNT; }
-bool IsMsnPort(const CAnlUnit* u, int p) {
-  return ValidPort(p) && (u->Ports[p].Kind == PORT_KIND_MSN || u->Ports[p].Kind == PORT_KIND_MSN_S);
-}
+// Only 'R' is written as an MSN port; the alternative kind 'S' counts as one in the record's
+// table operations, but the exchange gets nothing for it.
+bool IsMsnPort(const CAnlUnit* u, int p) { return ValidPort(p) && u->Ports[p].Kind == PORT_KIND_MSN; }
 bool IsDdiPort(const CAnlUnit* u, int p) { return ValidPort(p) && std::string_view(u->GetPortKindText(p)) == MenText(2); }
 bool IsInternS0(const CAnlUnit* u, int p) { return ValidPort(p) && u->Ports[p].Kind == PORT_KIND_INTERN; }
 

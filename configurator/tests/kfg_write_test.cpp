@@ -706,4 +706,30 @@ TEST_F(WriteBack, OpenCasesSendNothingForWhatHasNoCode) {
   }
 }
 
+// A port of the alternative kind 'S' is no MSN port for the exchange: even with an MSN table
+// whose numbers are set, the write-back sends no MSN request for it.
+TEST_F(WriteBack, PortOfKindSSendsNoMsnRequests) {
+  NewRecord(742, 0);
+  CAnlUnit& u = *g_KfgRecord->Units[0];
+  u.Ports[3] = {1, PORT_KIND_MSN};
+  g_KfgRecord->CreateMsnTable(1, 3);
+  ASSERT_NE(u.MsnTables[3], nullptr);
+  SetText(u.MsnTables[3]->Entries[0].Msn, "4711");
+  u.Ports[3].Kind = PORT_KIND_MSN_S;
+  sim::Exchange ex;
+  ex.SetModel(1, 0);
+  ex.SetModel(0, 742);
+  Write(ex);
+  EXPECT_EQ(job.completed, 1);
+  int msnRequests = 0, port0 = 0;
+  for (const auto& r : Requests(0x21)) {
+    const bool msnItem = r.Item == POR_AMT_RNR || (r.Item >= POR_MSN_AVA_TLN && r.Item <= POR_MSN_AVA_RWS_PROFIL);
+    if (!msnItem || r.Data.size() < 2 || r.Data[0] != POR_GROUP_ISDN) continue;
+    if (r.Data[1] == 3) ++msnRequests;
+    if (r.Data[1] == 0) ++port0;
+  }
+  EXPECT_EQ(msnRequests, 0);
+  EXPECT_GT(port0, 0);  // the 'R' port 0 still gets its MSN requests
+}
+
 }  // namespace
