@@ -105,10 +105,6 @@ void SetBusy(bool busy) {
 // Menu 10151: the current configuration may be saved first; then a bare record takes the
 // read-out.
 void ReadConfiguration() {
-  if (!JobAvailable(JOB_KFG_READ)) {
-    ShowNotAvailable();
-    return;
-  }
   if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(2)), FmtArg(MsgItem(5))}))) {
     // The user asked to keep this configuration: unless it was saved, it stays and no
     // read-out starts (a cancelled dialog, a file not to be replaced, a failed save).
@@ -243,7 +239,8 @@ std::map<int, MenuWindowOpener>& MenuWindows() {
   return openers;
 }
 
-// The command of a menu value; null for a value that has none.
+// The command of a menu value: what a module registered for it, else the shell's own; null
+// for a value that has none.
 MenuCommandFn MenuCommand(int value) {
   if (auto it = MenuWindows().find(value); it != MenuWindows().end() && it->second)
     return [open = it->second] { open(); };
@@ -252,14 +249,12 @@ MenuCommandFn MenuCommand(int value) {
       return [] { NewConfiguration(); };
     case 10110:
       return [] {
-        if (!JobAvailable(JOB_ANL_ITEM0C)) ShowNotAvailable();
-        else if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(0)), FmtArg(MsgItem(1))}))) OpenJobWindow(JOB_ANL_ITEM0C);
+        if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(0)), FmtArg(MsgItem(1))}))) OpenJobWindow(JOB_ANL_ITEM0C);
       };
     case 10152: case 10162:
       return [value] {
         int mode = value == 10152 ? JOB_ORG_RNR_FA_READ : JOB_ORG_RNR_FA_WRITE;
-        if (!JobAvailable(mode)) ShowNotAvailable();
-        else if (g_TelbBook && g_TelbBook->Loaded) OpenJobWindow(mode);
+        if (g_TelbBook && g_TelbBook->Loaded) OpenJobWindow(mode);
         else ShowMessage(0, MSG_KIND_INFO, "%s\n%s\n%s", MsgItem(value == 10152 ? 8 : 11), MsgItem(9), MsgItem(10));
       };
     case 10161:
@@ -281,21 +276,12 @@ MenuCommandFn MenuCommand(int value) {
     case 10186: case 10188:
       return [value] {
         int mode = value == 10186 ? JOB_LD_ERASE : JOB_MOH_ERASE;
-        if (!JobAvailable(mode)) ShowNotAvailable();
-        else if (Ask(MsgItem(value == 10186 ? 156 : 155))) OpenJobWindow(mode);
+        if (Ask(MsgItem(value == 10186 ? 156 : 155))) OpenJobWindow(mode);
       };
     case 10187:
-      return [] {
-        if (!JobAvailable(JOB_FLASH_INFO)) ShowNotAvailable();
-        else new CJobWindow(JOB_FLASH_INFO);
-      };
+      return [] { new CJobWindow(JOB_FLASH_INFO); };
     case 10190:
       return [] { Exit(); };
-    case 10280:
-      return [] {
-        if (!X31PortPresent()) ShowMessage(0, MSG_KIND_ERROR, "%s", ErrItem(35));
-        else ShowNotAvailable();
-      };
     case 10410: return [] { OpenJobWindow(JOB_ANL_VERSION); };
     case 10420: return [] { OpenJobWindow(JOB_ANL_CRC); };
     case 10430: return [] { OpenJobWindow(JOB_ANL_CHECK); };
@@ -303,12 +289,8 @@ MenuCommandFn MenuCommand(int value) {
       return [] { OpenFwzCodeDialog(); };
     case 10460:
       return [] {
-        if (!JobAvailable(JOB_FWZ_END)) {
-          ShowNotAvailable();
-        } else {
-          if (g_KfgRecord) g_KfgRecord->KfgSystemBlock.FwzCode[0] = '\0';
-          OpenJobWindow(JOB_FWZ_END);
-        }
+        if (g_KfgRecord) g_KfgRecord->KfgSystemBlock.FwzCode[0] = '\0';
+        OpenJobWindow(JOB_FWZ_END);
       };
     case 10520:
       return [] {
@@ -326,15 +308,6 @@ MenuCommandFn MenuCommand(int value) {
       return [] { OpenJobWindow(JOB_AKTOR_MANUELL); };
     case 11002:
       return [] { StartFwzSession(); };
-    // Commands of the configuration file, the print-outs, the memory and firmware jobs, the
-    // editing windows, the phone book, the error-log file, the print set-up and the port
-    // dialog: their modules wire them here.
-    case 10171: case 10175:
-    case 10181: case 10182: case 10183: case 10184: case 10185:
-    case 10210: case 10215: case 10220: case 10225: case 10226: case 10230: case 10240:
-    case 10250: case 10260: case 10270: case 10290: case 10311: case 10312: case 10320:
-    case 10330: case 10440: case 10480: case 10530:
-      return [] { ShowNotAvailable(); };
     default:
       return nullptr;
   }

@@ -1,9 +1,14 @@
-// The main menu: pruning, the refusal rule, commands that this build runs or refuses, the
+// The main menu: pruning, the refusal rule, the commands as the program wires them, the
 // language switch.
 #include <cstring>
 
+#include "configurator/actor_job.h"
+#include "configurator/error_log.h"
 #include "configurator/kfg_file_commands.h"
 #include "configurator/kfg_read.h"
+#include "configurator/kfg_write.h"
+#include "configurator/maintenance_jobs.h"
+#include "configurator/telb_commands.h"
 #include "exchange_link/cti_requests.h"
 #include "shell_fixture.h"
 
@@ -11,19 +16,43 @@ namespace shelltest {
 namespace {
 
 struct MenuTest : ShellTest {
+  // The menu as the program ships it: the job handlers, starters and module commands that the
+  // program wires at start. The handler tables are global: each test gets them back as it found them.
+  void SetUp() override {
+    ShellTest::SetUp();
+    for (int mode = 0; mode < JOB_MODE_COUNT; ++mode) {
+      savedHandlers[mode] = GetJobHandler(mode);
+      savedStarters[mode] = GetJobStarter(mode);
+    }
+    RegisterKfgReadJob();
+    RegisterKfgWriteJob();
+    RegisterTelbCommands();
+    RegisterMaintenanceJobs();
+    RegisterErrorLog();
+    RegisterActorJob();
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    for (int mode = 0; mode < JOB_MODE_COUNT; ++mode) {
+      SetJobHandler(mode, savedHandlers[mode]);
+      SetJobStarter(mode, savedStarters[mode]);
+    }
+  }
+  JobHandler savedHandlers[JOB_MODE_COUNT] = {};
+  JobStarter savedStarters[JOB_MODE_COUNT] = {};
+
   bool Has(int v) { return FindMenuItem(g_MainWindow, v) != nullptr; }
   bool Selectable(int v) {
     kit::MenuItem* i = FindMenuItem(g_MainWindow, v);
     return i && i->Selectable();
   }
-  int NotAvailableShown() {
+  int Count(const char* text) {
     int n = 0;
-    for (const auto& t : Shown()) n += t.find("noch nicht verf") != std::string::npos;
+    for (const auto& t : Shown()) n += t == text;
     return n;
   }
+  CJobWindow* Job() { return dynamic_cast<CJobWindow*>(app->windows().Front()); }
 };
-
-void NoHandler(CJobWindow*, plat::WPARAM, const unsigned char*) {}
 
 TEST_F(MenuTest, PruningTable) {
   static char star49[] = "*kein Chef";
@@ -89,21 +118,21 @@ TEST_F(MenuTest, RefusalRule) {
       DialogOpenGuard nested;
     }
     EXPECT_EQ(RunMenuCommand(10101), 0);
-    EXPECT_EQ(NotAvailableShown(), 0);
-    RunMenuCommand(11001);
-    EXPECT_EQ(NotAvailableShown(), 1);  // let through; the actor job is not in this build
+    EXPECT_EQ(RunMenuCommand(10182), 0);  // a module's command as well: no file dialog
+    EXPECT_TRUE(display.fileDialogs.asked.empty());
+    RunMenuCommand(11001);  // let through: the actor job starts
+    EXPECT_EQ(g_JobState, JOB_AKTOR_MANUELL);
+    ASSERT_NE(Job(), nullptr);
+    EXPECT_EQ(Job()->Mode(), JOB_AKTOR_MANUELL);
   }
-  int refused = 0;
-  for (const auto& t : Shown()) refused += t == MsgItem(145);
-  EXPECT_EQ(refused, 3);
-  EXPECT_EQ(RunMenuCommand(4711), kit::L_SELECT);
+  EXPECT_EQ(Count(MsgItem(145)), 4);
+  EXPECT_EQ(Count(MsgItem(800)), 0);
   // A value without a command goes back to the kit unrefused, also while a job runs.
-  g_JobState = JOB_KFG_READ;
+  ASSERT_GE(g_JobState, 2);
   EXPECT_EQ(RunMenuCommand(4711), kit::L_SELECT);
-  refused = 0;
-  for (const auto& t : Shown()) refused += t == MsgItem(145);
-  EXPECT_EQ(refused, 3);
   g_JobState = JOB_IDLE;
+  EXPECT_EQ(RunMenuCommand(4711), kit::L_SELECT);
+  EXPECT_EQ(Count(MsgItem(145)), 4);
 }
 
 TEST_F(MenuTest, NewConfigurationKeepsThePassword) {
@@ -119,21 +148,41 @@ TEST_F(MenuTest, NewConfigurationKeepsThePassword) {
   EXPECT_STREQ(g_MainWindow->Text(), "Tarvel98");
 }
 
-TEST_F(MenuTest, JobCommandsNeedTheirJob) {
+// The exchange commands of the menu open their job window (after their question, where they
+// ask one); no command answers that it is missing.
+TEST_F(MenuTest, JobCommandsOpenTheirJobWindow) {
   LoadShell();
-  EXPECT_EQ(RunMenuCommand(10410), 0);
-  EXPECT_EQ(NotAvailableShown(), 1);
-  EXPECT_EQ(app->windows().Count(), 1);
-  SetJobHandler(JOB_ANL_VERSION, NoHandler);
+  const struct {
+    int value;
+    std::uint16_t mode;
+    std::vector<kit::Answer> answers;
+  } rows[] = {{10410, JOB_ANL_VERSION, {}},         {10420, JOB_ANL_CRC, {}},
+              {10430, JOB_ANL_CHECK, {}},           {10110, JOB_ANL_ITEM0C, {kit::Answer::YES}},
+              {10186, JOB_LD_ERASE, {kit::Answer::YES}}, {10188, JOB_MOH_ERASE, {kit::Answer::YES}},
+              {10161, JOB_KFG_WRITE, {}},           {10187, JOB_FLASH_INFO, {}}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.value);
+    for (kit::Answer a : r.answers) display.messageBoxes.QueueAnswer(a);
+    RunMenuCommand(r.value);
+    EXPECT_EQ(g_JobState, r.mode);
+    ASSERT_NE(Job(), nullptr);
+    EXPECT_EQ(Job()->Mode(), r.mode);
+    EXPECT_TRUE(display.messageBoxes.answers.empty());
+    app->windows().Event(UI_EVENT(kit::S_CLOSE, Job()));
+    ResetJobState();
+  }
+  EXPECT_EQ(Count(MsgItem(800)), 0);
+  // A question answered no opens nothing.
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  RunMenuCommand(10186);
+  EXPECT_LT(g_JobState, 2);  // no job
+  EXPECT_EQ(Job(), nullptr);
+  // The job window as it opens, before the link is up.
   RunMenuCommand(10410);
-  SetJobHandler(JOB_ANL_VERSION, nullptr);
-  ASSERT_EQ(app->windows().Count(), 2);
-  EXPECT_EQ(g_JobState, JOB_ANL_VERSION);
-  auto* job = dynamic_cast<CJobWindow*>(app->windows().Front());
-  ASSERT_NE(job, nullptr);
-  EXPECT_STREQ(job->Text(), "Version abfragen");
-  EXPECT_STREQ(job->CloseButton->Text(), "Abbrechen");
-  EXPECT_STREQ(job->StatusLine->Text(), "Verbindung zur Anlage wird aufgebaut ...");
+  ASSERT_NE(Job(), nullptr);
+  EXPECT_STREQ(Job()->Text(), "Version abfragen");
+  EXPECT_STREQ(Job()->CloseButton->Text(), "Abbrechen");
+  EXPECT_STREQ(Job()->StatusLine->Text(), "Verbindung zur Anlage wird aufgebaut ...");
 }
 
 struct ReadMenuTest : MenuTest {
@@ -240,15 +289,6 @@ TEST_F(ReadMenuTest, ClosingAnUnfinishedReadOutLeavesAFullDefaultRecord) {
     EXPECT_EQ(g_KfgRecord->KfgSystemBlock.Anlagenart, 1);
   });
   app->Loop();
-}
-
-TEST_F(MenuTest, X31NeedsAPortThatAllowsIt) {
-  LoadShell();
-  for (auto& p : g_KfgRecord->Units[0]->Ports) p.Present = 0;
-  RunMenuCommand(10280);
-  ASSERT_FALSE(display.messageBoxes.shown.empty());
-  EXPECT_EQ(display.messageBoxes.shown.back().text, "Kein Anschluss erlaubt X.31.");
-  EXPECT_EQ(display.messageBoxes.shown.back().title, "Fehler");
 }
 
 TEST_F(MenuTest, RemoteMaintenanceCodeDialog) {

@@ -17,14 +17,14 @@ int RunMenuCommand(int value);
 // The main window's close box: asks what 10190 asks, and is refused when 10190 would be.
 bool ConfirmCloseBox();
 // The editing windows live in a library above this one: it registers the menu values that
-// open them. A registered value runs its opener (under the refusal rule) instead of the note.
+// open them. A registered value runs its opener (under the refusal rule).
 using MenuWindowOpener = void (*)();
 void RegisterMenuWindow(int value, MenuWindowOpener open);
 // Item 10312 (actors) is selectable when an actor is remotely switched.
 void UpdateAktorMenuItem(CHauptmenue* window);
 // The current record is replaced by a new default one that keeps the start-up password.
 void ReplaceRecordByDefault();
-// A clear note that the command is not part of this build yet.
+// A clear note that a job has no handler in this program (OpenJobWindow refuses such a mode).
 void ShowNotAvailable();
 // 1 when unit 0 has a present internal S0 port (X.31 is set there), else 0.
 int X31PortPresent();
