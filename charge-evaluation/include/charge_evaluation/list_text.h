@@ -46,6 +46,7 @@ inline constexpr int MSG_GEB_PRINT_TOTAL_UNITS = 106;  // two numbers
 
 // The number formatted with format (" %2X"), or the extension table's name for that number.
 std::string FormatTlnText(const char* format, std::uint8_t number);
+// The same into a caller's buffer of size bytes (cut to fit); kept for callers that format in place.
 void FormatTlnText(const char* format, char* dst, std::size_t size, std::uint8_t number);
 
 std::string PortMsnText(std::uint8_t port, std::uint8_t msn);  // P1:Msn3, Q1, P1
