@@ -2,7 +2,8 @@
 // and hands every call to the simulated exchange's CAPI face over the socket that
 // CTI_FAKE_CAPI_SOCKET names. Without the variable, or when the face does not answer, CAPI
 // counts as not installed. A reader thread takes the face's messages into a queue, so a
-// wait for messages and a put from another thread never hold each other up.
+// wait for messages and a put from another thread never hold each other up. Calls from
+// several threads go out at once: the face answers them in the order they came.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,16 +32,24 @@ constexpr unsigned kQueueEmpty = 0x1104;
 constexpr unsigned kOsError = 0x1108;
 
 struct Lib {
+  // A call sent to the face: its answer, or the end of the connection it went out on.
+  struct Pending {
+    std::vector<std::uint8_t> reply;
+    bool done = false;
+    bool lost = false;
+  };
+
   std::mutex m;  // everything below
   std::condition_variable cv;
   int fd = -1;
   bool failed = false;  // the face went away
+  bool connecting = false;
   std::thread reader;
   std::deque<std::vector<std::uint8_t>> messages;
-  std::vector<std::uint8_t> reply;
-  bool replied = false;
+  // Calls on the present connection, in the order they were sent; one given up after its
+  // time-out stays, so its late answer does not go to a later call.
+  std::deque<std::shared_ptr<Pending>> calls;
   std::vector<std::uint8_t> taken;  // the message handed out by the latest get
-  std::mutex call;                  // one call to the face at a time
 
   ~Lib() {
     int f;
@@ -59,6 +69,7 @@ struct Lib {
       std::lock_guard lock(m);
       if (n <= 0) {
         failed = true;
+        LoseCalls();
         cv.notify_all();
         return;
       }
@@ -66,18 +77,27 @@ struct Lib {
         messages.emplace_back(buf.begin() + 1, buf.begin() + n);
       } else if (buf[0] == w::kReleased) {
         messages.clear();
-      } else {
-        reply.assign(buf.begin(), buf.begin() + n);
-        replied = true;
+      } else if (!calls.empty()) {
+        calls.front()->reply.assign(buf.begin(), buf.begin() + n);
+        calls.front()->done = true;
+        calls.pop_front();
       }
       cv.notify_all();
     }
   }
 
-  // Called with m held. A face that went away is looked for again on the next call (a new
-  // simulated exchange, say); what the old one had queued is gone with it.
+  // Called with m held: the calls still waiting get no answer.
+  void LoseCalls() {
+    for (const std::shared_ptr<Pending>& p : calls) p->lost = true;
+    calls.clear();
+  }
+
+  // Called with m held, by one thread at a time. A face that went away is looked for again
+  // on the next call (a new simulated exchange, say); what the old one had queued is gone
+  // with it.
   bool Connect(std::unique_lock<std::mutex>& lock) {
     if (fd >= 0 && !failed) return true;
+    LoseCalls();
     if (fd >= 0) {
       const int old = fd;
       fd = -1;
@@ -109,19 +129,27 @@ struct Lib {
 
   // One call: the request out, its answer back. Empty when the face is not there.
   std::vector<std::uint8_t> Call(const std::vector<std::uint8_t>& request) {
-    std::lock_guard c(call);
     std::unique_lock lock(m);
     // A face that went away since the last call may not have been noticed yet: one more try
     // on a new connection.
     for (int attempt = 0; attempt < 2; ++attempt) {
-      if (!Connect(lock)) return {};
-      replied = false;
+      cv.wait(lock, [&] { return !connecting; });
+      connecting = true;
+      const bool connected = Connect(lock);
+      connecting = false;
+      cv.notify_all();
+      if (!connected) return {};
+      auto me = std::make_shared<Pending>();
       if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
         failed = true;
+        LoseCalls();
+        cv.notify_all();
         continue;
       }
-      cv.wait_for(lock, std::chrono::seconds(10), [&] { return replied || failed; });
-      if (replied) return reply;
+      calls.push_back(me);
+      cv.wait_for(lock, std::chrono::seconds(10), [&] { return me->done || me->lost; });
+      if (me->done) return me->reply;
+      if (!me->lost) return {};
     }
     return {};
   }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -84,8 +85,12 @@ void CapiFace::SetPace(int bytesPerSecond) {
   pace_ = bytesPerSecond;
 }
 
-std::int64_t CapiFace::PacedEnd(std::int64_t& free, std::size_t bytes) {
-  free = std::max(free, NowUs()) + static_cast<std::int64_t>(bytes) * 1000000 / pace_;
+std::int64_t CapiFace::PacedEnd(std::int64_t& free, std::size_t bytes, LineBusy::Direction d) {
+  // What the exchange sends in answer to a carried block starts when the block was carried,
+  // however late this thread got to it.
+  const std::int64_t start = std::max(free, dueUs_ >= 0 ? dueUs_ : NowUs());
+  free = start + static_cast<std::int64_t>(bytes) * 1000000 / pace_;
+  busy_.Add(d, start, free);
   return free;
 }
 
@@ -167,7 +172,9 @@ CapiFaults CapiFace::Faults() {
 }
 CapiFaceStats CapiFace::Stats() {
   std::lock_guard lock(m_);
-  return stats_;
+  CapiFaceStats s = stats_;
+  s.channelBusyUs = busy_.Total();
+  return s;
 }
 bool CapiFace::Connected() {
   std::lock_guard lock(m_);
@@ -183,16 +190,21 @@ bool CapiFace::Idle() {
 }
 
 void CapiFace::Run() {
+  // The channel's byte times are kept to the microsecond, so its waits are not stretched.
+  prctl(PR_SET_TIMERSLACK, 1000UL);
   std::vector<std::uint8_t> buf(70000);
   while (run_) {
-    int timeout = 200;
+    // Paced blocks are due to the microsecond: a wait rounded to milliseconds would leave the
+    // channel idle for up to a millisecond after each of them.
+    std::int64_t timeoutUs = 200'000;
     {
       std::lock_guard lock(m_);
-      const std::int64_t next = NextDeadline();
-      if (next >= 0) timeout = static_cast<int>(std::clamp<std::int64_t>(next - NowMs(), 0, 200));
+      const std::int64_t next = NextDeadlineUs();
+      if (next >= 0) timeoutUs = std::clamp<std::int64_t>(next - NowUs(), 0, timeoutUs);
     }
     pollfd p[3] = {{listen_, POLLIN, 0}, {conn_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    poll(p, 3, timeout);
+    const timespec wait{static_cast<time_t>(timeoutUs / 1'000'000), static_cast<long>(timeoutUs % 1'000'000) * 1000};
+    ppoll(p, 3, &wait, nullptr);
     if (p[2].revents & POLLIN) {
       char drain[64];
       while (read(wake_[0], drain, sizeof drain) > 0) {
@@ -396,7 +408,7 @@ void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
       if (pace_ > 0) {
         // The block reaches the exchange, and is confirmed, once the channel has carried it.
         std::vector<std::uint8_t> bytes(data, data + dataLen);
-        Later(PacedEnd(inFreeUs_, dataLen) + faults_.confirmDelayMs * 1000, [this, conf, bytes] {
+        Later(PacedEnd(inFreeUs_, dataLen, LineBusy::kFromProgram) + faults_.confirmDelayMs * 1000, [this, conf, bytes] {
           Emit(conf);
           DataIn(bytes.data(), bytes.size());
         });
@@ -631,7 +643,7 @@ void CapiFace::SendBlock(const std::vector<std::uint8_t>& block) {
     Emit(Msg(kDataB3, kInd).D(ncci).D(0).W(static_cast<std::uint16_t>(wire.size())).W(dataHandle_++).W(0).Empty(8).Done(),
          wire);
   };
-  if (pace_ > 0) Later(PacedEnd(outFreeUs_, wire.size()), emit);
+  if (pace_ > 0) Later(PacedEnd(outFreeUs_, wire.size(), LineBusy::kToProgram), emit);
   else emit();
 }
 
@@ -663,10 +675,10 @@ void CapiFace::SendCurrent() {
   SendBlock(block);
 }
 
-std::int64_t CapiFace::NextDeadline() {
-  std::int64_t next = txDeadline_;
+std::int64_t CapiFace::NextDeadlineUs() {
+  std::int64_t next = txDeadline_ >= 0 ? txDeadline_ * 1000 : -1;
   for (const Timed& t : later_)
-    if (next < 0 || t.atUs / 1000 < next) next = t.atUs / 1000;
+    if (next < 0 || t.atUs < next) next = t.atUs;
   return next;
 }
 
@@ -675,8 +687,10 @@ void CapiFace::Tick(std::int64_t now) {
   for (std::size_t i = 0; i < later_.size();) {
     if (later_[i].atUs <= nowUs) {
       std::function<void()> act = std::move(later_[i].act);
+      dueUs_ = later_[i].atUs;
       later_.erase(later_.begin() + static_cast<std::ptrdiff_t>(i));
       act();
+      dueUs_ = -1;
     } else {
       ++i;
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "exchange_sim/exchange.h"
+#include "exchange_sim/line_busy.h"
 
 namespace sim {
 
@@ -56,6 +57,8 @@ struct CapiFaceStats {
   int rawRefused = 0;        // download blocks answered with an error (injected or not fitting)
   std::vector<std::uint32_t> rawAddresses;  // of the download blocks, in the order they came
   int wireBytesIn = 0, wireBytesOut = 0;
+  // Paced: µs the channel carried a byte in at least one direction, from its own byte times.
+  std::int64_t channelBusyUs = 0;
   std::string lastViolation;
 };
 
@@ -100,7 +103,7 @@ class CapiFace {
   void Reply(std::uint8_t op, std::uint32_t info, int extra = -1);
   void Later(std::int64_t atUs, std::function<void()> act);
   // When a transfer of this many bytes ends on the paced channel, from free on.
-  std::int64_t PacedEnd(std::int64_t& free, std::size_t bytes);
+  std::int64_t PacedEnd(std::int64_t& free, std::size_t bytes, LineBusy::Direction d);
   void ConnectB3Up();
   void DropConnection(bool byExchange);
   void DataIn(const std::uint8_t* data, std::size_t n);
@@ -115,7 +118,7 @@ class CapiFace {
   void StartNext();
   void SendCurrent();
   void Tick(std::int64_t now);
-  std::int64_t NextDeadline();
+  std::int64_t NextDeadlineUs();  // -1: none
   static std::int64_t NowMs();
   static std::int64_t NowUs();
 
@@ -149,6 +152,8 @@ class CapiFace {
   };
   int pace_ = 0;
   std::int64_t outFreeUs_ = 0, inFreeUs_ = 0;
+  std::int64_t dueUs_ = -1;  // paced: when the event in hand was due
+  LineBusy busy_;
   std::vector<Timed> later_;
   std::vector<std::function<void()>> actions_;  // asked for from other threads
 
