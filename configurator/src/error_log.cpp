@@ -1,9 +1,8 @@
 #include "configurator/error_log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 #include "common/language_tables.h"
 #include "common/message.h"
@@ -55,8 +54,9 @@ CFehlerProtoDlg::~CFehlerProtoDlg() {
 
 void CFehlerProtoDlg::AddRow(const char* text) {
   if (!List) return;
-  List->Add(new UIW_STRING(0, rowCount_, 37, text, ERR_LINE_MAX + 1, kit::OF_VIEW_ONLY));
-  ++rowCount_;
+  auto* row = new UIW_STRING(0, RowCount(), 37, text, ERR_LINE_MAX + 1, kit::OF_VIEW_ONLY);
+  List->Add(row);
+  rows_.push_back(row);
 }
 
 void CFehlerProtoDlg::AddLine(int process, int function, int errorCode, int line) {
@@ -66,8 +66,7 @@ void CFehlerProtoDlg::AddLine(int process, int function, int errorCode, int line
 }
 
 const char* CFehlerProtoDlg::Row(int index) const {
-  kit::Object* o = List && index >= 0 && index < List->ItemCount() ? List->Item(index) : nullptr;
-  return o ? o->Text() : nullptr;
+  return index >= 0 && index < RowCount() ? rows_[static_cast<std::size_t>(index)]->Text() : nullptr;
 }
 
 void JobReadFehlerprotokoll(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {
@@ -143,30 +142,34 @@ int SaveErrFile(CFehlerProtoDlg* window, const char* path) {
 }
 
 CFehlerProtoDlg* LoadErrFileFrom(const char* path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  std::string bytes;
+  // A named pipe, a device, a folder or a file too large for an error log is refused unread.
+  if (!plat::ReadWholeFile(path, bytes, ERR_FILE_MAX_SIZE)) {
     ShowMessage(0, MSG_KIND_ERROR, MsgItem(104), path);
     return nullptr;
   }
-  std::stringstream all;
-  all << f.rdbuf();
-  std::string bytes = all.str();
   if (std::size_t z = bytes.find('\x1A'); z != std::string::npos) bytes.resize(z);  // Ctrl-Z ends a text file
-  std::vector<std::string> lines;
-  for (std::size_t pos = 0; pos < bytes.size();) {
+  // One pass over the text: each line, cut at its first CR, up to ERR_LINE_MAX characters.
+  std::size_t pos = 0;
+  auto nextLine = [&](std::string& line) {
     std::size_t end = bytes.find('\n', pos);
     if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(pos, end - pos);
-    if (std::size_t cr = line.find('\r'); cr != std::string::npos) line.resize(cr);
-    lines.push_back(line.substr(0, ERR_LINE_MAX));
+    const void* cr = std::memchr(bytes.data() + pos, '\r', end - pos);
+    const std::size_t cut = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - bytes.data()) : end;
+    line.assign(bytes, pos, std::min<std::size_t>(cut - pos, ERR_LINE_MAX));
     pos = end + 1;
-  }
-  if (lines.empty() || lines[0] != ERR_FILE_HEAD) {
+  };
+  std::string line;
+  if (!bytes.empty()) nextLine(line);
+  if (bytes.empty() || line != ERR_FILE_HEAD) {
     ShowMessage(0, MSG_KIND_ERROR, ErrItem(38), path);
     return nullptr;
   }
   auto* window = new CFehlerProtoDlg();
-  for (std::size_t i = 1; i < lines.size(); ++i) window->AddRow(lines[i].c_str());
+  while (pos < bytes.size()) {
+    nextLine(line);
+    window->AddRow(line.c_str());
+  }
   if (window->RowCount() == 0) {
     delete window;
     return nullptr;

@@ -13,10 +13,12 @@
 #include "configurator/kfg_write.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
+#include "configurator/maintenance_jobs.h"
 #include "exchange_link/cti_requests.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -52,9 +54,11 @@ int FileFailed(CJobWindow* job) {
   return 0;
 }
 
-int OpenJobFile(CJobWindow* job, bool create) {
+// A file to send is refused, without blocking, when it is no regular file or larger than
+// maxSize bytes.
+int OpenJobFile(CJobWindow* job, bool create, std::size_t maxSize = plat::kNoSizeLimit) {
   job->DropFile();
-  job->FileHandle = std::fopen(g_PathBuffer, create ? "wb" : "rb");
+  job->FileHandle = create ? std::fopen(g_PathBuffer, "wb") : plat::OpenInputStream(g_PathBuffer, maxSize);
   return job->FileHandle ? 1 : FileFailed(job);
 }
 
@@ -90,7 +94,7 @@ int SendFirstRequest(CJobWindow* job) {
       CtiSetAnlItem1E();
       return 1;
     case JOB_LD_WRITE:
-      if (!OpenJobFile(job, false)) return 0;
+      if (!OpenJobFile(job, false, LD_HEADER_SIZE + LD_IMAGE_SIZE)) return 0;
       job->CurAddr = 0x200000;
       job->EndAddr = 0x300000;
       CtiGetAnlItem03();

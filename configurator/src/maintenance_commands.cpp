@@ -13,6 +13,7 @@
 #include "configurator/wave_moh.h"
 #include "exchange_link/cti_requests.h"
 #include "maintenance_frame.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ int FileFailed(CJobWindow* job) {
 
 int StartMohWrite(CJobWindow* job) {
   job->DropFile();
-  job->FileHandle = std::fopen(g_PathBuffer, "rb");
+  // A named pipe, a device or a folder is refused at once instead of blocking the program.
+  job->FileHandle = plat::OpenInputStream(g_PathBuffer, WAV_FILE_MAX_SIZE);
   if (!job->FileHandle) return FileFailed(job);
   if (!CheckWaveFile(job)) {
     std::fclose(job->FileHandle);
@@ -81,7 +83,8 @@ void FileJob(int type, int mode) {
 
 int CheckLdFileSize(const char* path) {
   struct stat st {};
-  if (stat(path, &st) != 0) return 1;  // the job says it cannot open it
+  // The job says it cannot open it, also when it is no regular file.
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 1;
   if (st.st_size > LD_HEADER_SIZE + LD_IMAGE_SIZE) {
     ShowMessage(0, MSG_KIND_ERROR, MsgItem(715), path);
     return 0;

@@ -164,7 +164,9 @@ std::vector<unsigned char> Resample(std::FILE* f, const WaveFormat& w) {
 
 int ConvertWavToMoh(const char* path) {
   if (!path || !std::strchr(path, '.')) return 0;
-  std::FILE* f = std::fopen(path, "rb");
+  // A named pipe, a device or a folder is refused at once, and so is a file larger than a
+  // RIFF file can be.
+  std::FILE* f = plat::OpenInputStream(path, WAV_FILE_MAX_SIZE);
   if (!f) {
     Error(FormatChecked("Datei existiert nicht >%s<", {FmtArg(path)}));
     return 0;

@@ -1,7 +1,9 @@
 // The error log: read from the simulated exchange on a pty (and deleted there), its .err
 // file loaded and saved, and printed.
+#include <chrono>
 #include <filesystem>
 
+#include "common/format.h"
 #include "configurator/error_log.h"
 #include "configurator/maintenance_jobs.h"
 #include "shell_fixture.h"
@@ -94,6 +96,34 @@ TEST_F(ErrorLogTest, AFileLoadsAndSavesBackByteForByte) {
   ASSERT_NE(w2, nullptr);
   EXPECT_EQ(SaveErrFile(w2, (dir + "/back2.err").c_str()), 1);
   EXPECT_EQ(ReadFile(dir + "/back2.err"), ReadFile(Fixture()));
+}
+
+// The largest file the loader takes, of the shortest rows: loaded, saved, printed and closed in
+// time that grows with the rows, not with their square.
+TEST_F(ErrorLogTest, TheLargestFileLoadsSavesAndPrintsInOnePass) {
+  std::string text = std::string(ERR_FILE_HEAD) + "\n";
+  while (text.size() + 2 <= ERR_FILE_MAX_SIZE) text += "1\n";
+  const int rows = static_cast<int>((text.size() - 12) / 2);
+  WriteFile("gross.err", text);
+  const auto start = std::chrono::steady_clock::now();
+  CFehlerProtoDlg* w = LoadErrFileFrom((dir + "/gross.err").c_str());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->RowCount(), rows);
+  EXPECT_EQ(SaveErrFile(w, (dir + "/back.err").c_str()), 1);
+  g_ErrList = w;
+  char line[64];
+  for (int i = 0; i <= rows; ++i) PrintErrLine(line, i == 0 ? 0 : 1);
+  EXPECT_STREQ(line, "");  // past the last row
+  app->windows().Subtract(w);
+  delete w;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(ReadFile(dir + "/back.err"), text);
+  // One byte more is refused before it is read.
+  WriteFile("gross.err", text + "1\n");
+  display.messageBoxes.shown.clear();
+  EXPECT_EQ(LoadErrFileFrom((dir + "/gross.err").c_str()), nullptr);
+  ASSERT_EQ(display.messageBoxes.shown.size(), 1u);
+  EXPECT_EQ(display.messageBoxes.shown[0].text, FormatChecked(MsgItem(104), {FmtArg(dir + "/gross.err")}));
 }
 
 TEST_F(ErrorLogTest, FilesThatOpenNoWindow) {

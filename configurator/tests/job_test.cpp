@@ -1,9 +1,13 @@
 // The job window against the simulated exchange on a pty: it connects, logs in, sends the
 // job's first request, times out when the exchange stays silent and closes the session with
 // the request of its kind. And the main window's frame dispatch on hand-made frames.
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
+#include "common/format.h"
 #include "configurator/maintenance_jobs.h"
 #include "configurator/wave_moh.h"
 #include "exchange_link/cti_conn.h"
@@ -428,6 +432,31 @@ TEST_F(DispatchTest, AJobStartedAgainLeavesNoFileOpenOrBehind) {
     EXPECT_EQ(filesInDir(), files);
   }
   EXPECT_EQ(ReadFile(dir + "/dump.Ld"), "before");
+}
+
+// A file to send that is no file is refused when the job starts, at once and before anything
+// goes out: a named pipe without a writer, a folder, a device.
+TEST_F(DispatchTest, AJobFileThatIsNoFileIsRefusedAtOnce) {
+  RegisterMaintenanceJobs();
+  const std::string pipe = dir + "/pipe.moh";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir + "/folder.Ld");
+  for (std::uint16_t mode : {JOB_MOH_WRITE, JOB_LD_WRITE}) {
+    for (const std::string& path : {pipe, dir + "/folder.Ld", std::string("/dev/zero")}) {
+      SCOPED_TRACE(std::to_string(mode) + " " + path);
+      std::snprintf(g_PathBuffer, sizeof g_PathBuffer, "%s", path.c_str());
+      auto* job = new CJobWindow(nullptr, mode);
+      g_MainWindow->JobWindow = job;
+      sent.clear();
+      const auto start = std::chrono::steady_clock::now();
+      Frame(CTI_ANSWER_ANL, ANL_LINK_ID, 0x1234, {0});
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+      EXPECT_TRUE(sent.empty());
+      EXPECT_EQ(job->FileHandle, nullptr);
+      EXPECT_EQ(std::string(job->StatusLine->Text()), FormatChecked(MsgItem(79), {FmtArg(path)}));
+      app->windows().Event(UI_EVENT(kit::S_CLOSE, job));
+    }
+  }
 }
 
 // Every row of the dispatch table in a line mode without a call: whether the frame reaches

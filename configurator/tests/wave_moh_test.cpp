@@ -3,6 +3,7 @@
 // and a file made by another program (sox).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -146,6 +147,19 @@ TEST_F(WaveMohTest, OutputPathUsesTheFileNamesLastDot) {
   EXPECT_EQ(ConvertWavToMoh(missing.c_str()), 0);
   EXPECT_EQ(Texts(), std::vector<std::string>{"Datei existiert nicht >" + missing + "<"});
   EXPECT_FALSE(fs::exists(dir / "none.moh"));
+  // No file to read, refused at once: a named pipe without a writer, a folder, a device.
+  const std::string pipe = (dir / "pipe.wav").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_directory(dir / "folder.wav");
+  fs::create_symlink("/dev/zero", dir / "device.wav");
+  for (const std::string& other : {pipe, (dir / "folder.wav").string(), (dir / "device.wav").string()}) {
+    SCOPED_TRACE(other);
+    boxes.shown.clear();
+    EXPECT_EQ(ConvertWavToMoh(other.c_str()), 0);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Datei existiert nicht >" + other + "<"});
+  }
+  EXPECT_FALSE(fs::exists(dir / "pipe.moh"));
+  EXPECT_FALSE(fs::exists(dir / "folder.moh"));
 }
 
 TEST_F(WaveMohTest, ConvertedFilesMatchTheOracleAndPassTheCheck) {

@@ -136,10 +136,12 @@ Container::Container(int left, int top, int width, int height, unsigned flags)
 }
 
 Container::~Container() {
-  while (!children_.empty()) {
-    Object* c = children_.front();
-    children_.erase(children_.begin());
-    if (currentChild_ == c) currentChild_ = nullptr;
+  // First added, first deleted. The list is taken over at once: erasing each child from the
+  // front would move all the others every time, which a list of many rows cannot afford.
+  std::vector<Object*> children;
+  children.swap(children_);
+  currentChild_ = nullptr;
+  for (Object* c : children) {
     c->parent_ = nullptr;
     delete c;
   }

@@ -10,6 +10,8 @@ class CJobWindow;
 inline constexpr int MOH_HEADER_SIZE = 44;
 inline constexpr std::uint32_t MOH_SAMPLES = 65536;
 extern const unsigned char g_MohWaveHeader[MOH_HEADER_SIZE];
+// No wave file is larger: "RIFF", its 32-bit size and that many bytes.
+inline constexpr std::uint64_t WAV_FILE_MAX_SIZE = 8ull + 0xFFFFFFFFull;
 
 // What the header of a wave file says.
 struct WaveFormat {
