@@ -1,16 +1,11 @@
 #include "charge_evaluation/data_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <string_view>
-#include <vector>
 
 #include "charge_evaluation/time_keys.h"
 #include "common/language_tables.h"
@@ -64,11 +59,16 @@ void Put32(std::string& out, std::uint32_t v) {
 bool Matches(const u8* buffer, std::uint32_t length, const Version& v) {
   return length >= v.CountAt + 2 && std::memcmp(buffer, v.Text, v.Compared) == 0;
 }
-// The count field limited to the records the file holds and the image's room.
-int RecordCount(const u8* buffer, std::uint32_t length, const Version& v, int room) {
+// What the count field asks for, against the whole records the file holds and the image's
+// room: the records taken are the least of the three.
+struct Counts {
+  int Asked, Held, Taken;
+};
+Counts RecordCount(const u8* buffer, std::uint32_t length, const Version& v, int room) {
   const std::uint32_t start = v.CountAt + 2;
-  const std::uint32_t held = (length - start) / v.RecordSize;
-  return static_cast<int>(std::min<std::uint32_t>({Get16(buffer + v.CountAt), held, static_cast<std::uint32_t>(room)}));
+  const int asked = Get16(buffer + v.CountAt);
+  const int held = static_cast<int>(std::min<std::uint32_t>((length - start) / v.RecordSize, 0xFFFF));
+  return {asked, held, std::min({asked, held, room})};
 }
 const u8* RecordAt(const u8* buffer, const Version& v, int i) { return buffer + v.CountAt + 2 + v.RecordSize * i; }
 
@@ -146,64 +146,95 @@ CAnrEntry ReadAnrV1x(const u8* p, bool v10) {
   return e;
 }
 
-template <class Read>
-int TakeCharges(const u8* buffer, std::uint32_t length, const Version& v, bool sort, CLoadedData& out, Read read) {
-  const int n = RecordCount(buffer, length, v, GEB_IMAGE_RECORDS);
-  if (n == 0) return 0;
-  out.Geb = std::make_unique<CGebImage>();
-  for (int i = 0; i < n; ++i) out.Geb->Records[i] = read(RecordAt(buffer, v, i));
-  out.Geb->Header.Count = static_cast<std::uint16_t>(n);
-  out.Kind = FILE_KIND_GEB;
-  out.Sort = sort;
-  return 1;
-}
-template <class Read>
-int TakeCalls(const u8* buffer, std::uint32_t length, const Version& v, bool sort, CLoadedData& out, Read read) {
-  const int n = RecordCount(buffer, length, v, ANR_IMAGE_ENTRIES);
-  if (n == 0) return 0;
-  out.Anr = std::make_unique<CAnrImage>();
-  for (int i = 0; i < n; ++i) out.Anr->Entries[i] = read(RecordAt(buffer, v, i));
-  out.Anr->Header.Count = static_cast<std::uint16_t>(n);
-  out.Kind = FILE_KIND_ANR;
-  out.Sort = sort;
-  return 1;
-}
-
-bool WantsGeb(std::uint16_t kind) { return kind == FILE_KIND_GEB || kind == FILE_KIND_GEB_ANR; }
-bool WantsAnr(std::uint16_t kind) { return kind == FILE_KIND_ANR || kind == FILE_KIND_GEB_ANR; }
-
 int UnknownFormat() {
   ShowMessage(0, MSG_KIND_ERROR, "%s", MsgItem(MSG_UNKNOWN_FORMAT));
   return 0;
 }
 
+// Result of a Take: TAKEN, NO_RECORDS (the count field is 0: each version says what that
+// means) or CUT_IN_FIRST (records announced, not one whole: the format message was shown).
+enum { NO_RECORDS = 0, TAKEN = 1, CUT_IN_FIRST = 3 };
+
+template <class Read>
+int TakeCharges(const u8* buffer, std::uint32_t length, const Version& v, bool sort, CLoadedData& out, Read read) {
+  const Counts c = RecordCount(buffer, length, v, GEB_IMAGE_RECORDS);
+  if (c.Asked == 0) return NO_RECORDS;
+  if (c.Taken == 0) {
+    UnknownFormat();
+    return CUT_IN_FIRST;
+  }
+  out.Geb = std::make_unique<CGebImage>();
+  for (int i = 0; i < c.Taken; ++i) out.Geb->Records[i] = read(RecordAt(buffer, v, i));
+  out.Geb->Header.Count = static_cast<std::uint16_t>(c.Taken);
+  out.Kind = FILE_KIND_GEB;
+  out.Sort = sort;
+  out.Asked = c.Asked;
+  out.Held = c.Held;
+  return TAKEN;
+}
+template <class Read>
+int TakeCalls(const u8* buffer, std::uint32_t length, const Version& v, bool sort, CLoadedData& out, Read read) {
+  const Counts c = RecordCount(buffer, length, v, ANR_IMAGE_ENTRIES);
+  if (c.Asked == 0) return NO_RECORDS;
+  if (c.Taken == 0) {
+    UnknownFormat();
+    return CUT_IN_FIRST;
+  }
+  out.Anr = std::make_unique<CAnrImage>();
+  for (int i = 0; i < c.Taken; ++i) out.Anr->Entries[i] = read(RecordAt(buffer, v, i));
+  out.Anr->Header.Count = static_cast<std::uint16_t>(c.Taken);
+  out.Kind = FILE_KIND_ANR;
+  out.Sort = sort;
+  out.Asked = c.Asked;
+  out.Held = c.Held;
+  return TAKEN;
+}
+
+bool WantsGeb(std::uint16_t kind) { return kind == FILE_KIND_GEB || kind == FILE_KIND_GEB_ANR; }
+bool WantsAnr(std::uint16_t kind) { return kind == FILE_KIND_ANR || kind == FILE_KIND_GEB_ANR; }
+
+// The result of a version whose count 0 is refused without a message.
+int TakenOrNot(int take) { return take == TAKEN ? 1 : 0; }
+// The result of a version whose count 0 is an unknown file.
+int TakenOrUnknown(int take) { return take == NO_RECORDS ? UnknownFormat() : TakenOrNot(take); }
+
 int ParseCurrent(const u8* b, std::uint16_t kind, std::uint32_t length, CLoadedData& out) {
-  if (WantsAnr(kind) && Matches(b, length, ANR_V20))
-    return TakeCalls(b, length, ANR_V20, false, out, ReadAnrV20) ? 1 : 2;
+  if (WantsAnr(kind) && Matches(b, length, ANR_V20)) {
+    const int take = TakeCalls(b, length, ANR_V20, false, out, ReadAnrV20);
+    return take == NO_RECORDS ? 2 : TakenOrNot(take);
+  }
   if (WantsGeb(kind) && Matches(b, length, GDS_V300)) {
-    if (!TakeCharges(b, length, GDS_V300, true, out, GebReader(GEB_V300_RECORD))) return 0;
+    if (!TakenOrNot(TakeCharges(b, length, GDS_V300, true, out, GebReader(GEB_V300_RECORD)))) return 0;
     std::memcpy(out.Geb->Header.Reserved, b + 18, 2);
     return 1;
   }
   if (WantsGeb(kind) && Matches(b, length, GDS_V207))
-    return TakeCharges(b, length, GDS_V207, true, out, GebReader(GEB_V207_RECORD));
+    return TakenOrNot(TakeCharges(b, length, GDS_V207, true, out, GebReader(GEB_V207_RECORD)));
   return -1;
 }
 
 int ParseOld(const u8* b, std::uint16_t kind, std::uint32_t length, CLoadedData& out) {
   if (WantsAnr(kind) && Matches(b, length, ANR_V1X)) {
     const bool v10 = IsV10(b, ANR_V1X);
-    return TakeCalls(b, length, ANR_V1X, true, out, [v10](const u8* p) { return ReadAnrV1x(p, v10); });
+    return TakenOrNot(TakeCalls(b, length, ANR_V1X, true, out, [v10](const u8* p) { return ReadAnrV1x(p, v10); }));
   }
   if (WantsGeb(kind) && Matches(b, length, GDS_V20))
-    return TakeCharges(b, length, GDS_V20, true, out, GebReader(GEB_V20_RECORD)) ? 1 : UnknownFormat();
+    return TakenOrUnknown(TakeCharges(b, length, GDS_V20, true, out, GebReader(GEB_V20_RECORD)));
   if (WantsGeb(kind) && Matches(b, length, GDS_V1X)) {
     const bool v10 = IsV10(b, GDS_V1X);
-    return TakeCharges(b, length, GDS_V1X, false, out, [v10](const u8* p) { return ReadGebV1x(p, v10); })
-               ? 1
-               : UnknownFormat();
+    return TakenOrUnknown(
+        TakeCharges(b, length, GDS_V1X, false, out, [v10](const u8* p) { return ReadGebV1x(p, v10); }));
   }
   return UnknownFormat();
+}
+
+// Records the file lacks, or holds beyond the image's room: the user learns how many were
+// loaded.
+void ShowLoadNotice(const CLoadedData& data, int taken, int room) {
+  if (data.Held < data.Asked && data.Held < room)
+    ShowMessage(0, MSG_KIND_INFO, MsgItem(MSG_FILE_CUT_SHORT), taken);
+  else if (data.Asked > room)
+    ShowMessage(0, MSG_KIND_INFO, MsgItem(MSG_ONLY_FIRST_FIT), room, data.Asked);
 }
 
 template <class Record>
@@ -213,12 +244,14 @@ void SetRange(CDateRange& r, const Record& first, const Record& last, bool clear
   if (clearTimes) r.FromHour = r.FromMinute = r.ToHour = r.ToMinute = 0;
 }
 
-int Load(const u8* buffer, std::uint16_t* kind, std::uint32_t length, bool old) {
-  if (!kind || (!buffer && length)) return 0;
-  CLoadedData data;
-  int result = old ? ParseOld(buffer, *kind, length, data) : ParseDataFile(buffer, *kind, length, data);
+// Takes what a parse brought; the parse's result as the load's.
+int Take(int result, CLoadedData& data, std::uint16_t* kind) {
   if (result == 1) TakeLoadedData(data, kind);
   return result ? 1 : 0;
+}
+
+bool BadArguments(const u8* buffer, const std::uint16_t* kind, std::uint32_t length) {
+  return !kind || (!buffer && length);
 }
 
 }  // namespace
@@ -236,6 +269,7 @@ void TakeLoadedData(CLoadedData& data, std::uint16_t* kind) {
     SetRange(g_GebDateRange, g_GebImage.Records[0], g_GebImage.Records[n - 1], true);
     g_GebPresent = 1;
     g_GebUnsaved = 0;
+    ShowLoadNotice(data, n, GEB_IMAGE_RECORDS);
   } else if (data.Anr) {
     g_AnrImage = *data.Anr;
     if (data.Sort) SortAnrEntries();
@@ -243,6 +277,7 @@ void TakeLoadedData(CLoadedData& data, std::uint16_t* kind) {
     SetRange(g_AnrDateRange, g_AnrImage.Entries[0], g_AnrImage.Entries[n - 1], false);
     g_AnrPresent = 1;
     g_AnrUnsaved = 0;
+    ShowLoadNotice(data, n, ANR_IMAGE_ENTRIES);
   } else {
     return;
   }
@@ -250,11 +285,27 @@ void TakeLoadedData(CLoadedData& data, std::uint16_t* kind) {
 }
 
 int LoadDataFile(const std::uint8_t* buffer, std::uint16_t* kind, std::uint32_t length) {
-  return Load(buffer, kind, length, false);
+  if (BadArguments(buffer, kind, length)) return 0;
+  CLoadedData data;
+  const int current = ParseCurrent(buffer, *kind, length, data);
+  if (current < 0) return LoadOldDataFile(buffer, kind, length);
+  return Take(current, data, kind);
 }
 
 int LoadOldDataFile(const std::uint8_t* buffer, std::uint16_t* kind, std::uint32_t length) {
-  return Load(buffer, kind, length, true);
+  if (BadArguments(buffer, kind, length)) return 0;
+  CLoadedData data;
+  return Take(ParseOld(buffer, *kind, length, data), data, kind);
+}
+
+std::size_t DataFileSizeLimit(std::uint16_t kind) {
+  // The header and as many records as the 16-bit count can name, in the widest version.
+  auto largest = [](const Version& v) { return std::size_t{v.CountAt} + 2 + std::size_t{v.RecordSize} * 0xFFFF; };
+  const std::size_t geb = std::max({largest(GDS_V300), largest(GDS_V207), largest(GDS_V20), largest(GDS_V1X)});
+  const std::size_t anr = std::max(largest(ANR_V20), largest(ANR_V1X));
+  if (kind == FILE_KIND_GEB) return geb;
+  if (kind == FILE_KIND_ANR) return anr;
+  return std::max(geb, anr);
 }
 
 void ConvertV10Date(std::uint32_t* date) {
@@ -308,9 +359,9 @@ std::string AscExportText() {
     const CGebRecord& r = g_GebImage.Records[i];
     if (r.Tln == 0xFF) continue;
     FormatRnrText(number, r.Number);
-    std::snprintf(line, sizeof line, "%X;%d;%d;%d;%u.%u.%u,%u:%02u;%u;%s;%u;\n", r.Tln, r.Port, r.Msn, r.Project, r.Day,
-                  r.Month, r.Year, r.Hour, r.Minute, static_cast<unsigned>(r.Duration), number,
-                  static_cast<unsigned>(r.Amount));
+    // The amount is signed: a credit reads back as the negative number it is.
+    std::snprintf(line, sizeof line, "%X;%d;%d;%d;%u.%u.%u,%u:%02u;%u;%s;%d;\n", r.Tln, r.Port, r.Msn, r.Project, r.Day,
+                  r.Month, r.Year, r.Hour, r.Minute, static_cast<unsigned>(r.Duration), number, r.Amount);
     out += line;
   }
   return out;
@@ -433,39 +484,19 @@ bool ChooseDataFile(bool save, std::uint16_t kind, std::string& path) {
   return true;
 }
 
-// The whole file through the file layer; 0 bytes or a failure shows its message.
-bool ReadDataFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  plat::FileSystem& fs = plat::CurrentFileSystem();
-  const int fd = fs.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_CANNOT_OPEN), path);
+// The whole file, when it is a regular file no larger than a data file of the kind can be;
+// 0 bytes or a failure shows its message.
+bool ReadDataFile(const std::string& path, std::uint16_t kind, std::string& bytes) {
+  if (!plat::ReadWholeFile(path, bytes, DataFileSizeLimit(kind))) {
+    if (errno == EFBIG) ShowMessage(0, MSG_KIND_ERROR, "%s", MsgItem(MSG_UNKNOWN_FORMAT));
+    else ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_CANNOT_OPEN), path);
     return false;
   }
-  struct stat st {};
-  int msg = 0;
-  if (fs.Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    msg = S_ISDIR(st.st_mode) ? MSG_CANNOT_OPEN : MSG_NO_SIZE;
-  } else {
-    try {
-      bytes.resize(static_cast<std::size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-      msg = MSG_NO_MEMORY;
-    }
-    std::size_t got = 0;
-    while (!msg && got < bytes.size()) {
-      const ssize_t n = fs.Read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) msg = MSG_CANNOT_OPEN;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    if (!msg && got == 0) msg = MSG_EMPTY_FILE;
+  if (bytes.empty()) {
+    ShowMessage(0, MSG_KIND_ERROR, "%s", MsgItem(MSG_EMPTY_FILE));
+    return false;
   }
-  fs.Close(fd);
-  if (msg == MSG_NO_SIZE || msg == MSG_NO_MEMORY || msg == MSG_EMPTY_FILE) ShowMessage(0, MSG_KIND_ERROR, "%s", MsgItem(msg));
-  else if (msg) ShowMessage(0, MSG_KIND_ERROR, MsgItem(msg), path);
-  return msg == 0;
+  return true;
 }
 
 // Data read from the exchange and not saved are offered for saving before a file replaces
@@ -484,10 +515,11 @@ bool MayReplace(std::uint16_t kind) {
 int OpenDataFile(std::uint16_t* kind) {
   std::string path;
   if (!kind || !ChooseDataFile(false, *kind, path)) return 0;
-  std::vector<std::uint8_t> bytes;
-  if (!ReadDataFile(path, bytes)) return 0;
+  std::string bytes;
+  if (!ReadDataFile(path, *kind, bytes)) return 0;
   CLoadedData data;
-  const int result = ParseDataFile(bytes.data(), *kind, static_cast<std::uint32_t>(bytes.size()), data);
+  const int result = ParseDataFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), *kind,
+                                   static_cast<std::uint32_t>(bytes.size()), data);
   if (result == 0) return 0;
   if (result == 2) return 1;  // a call list without entries: nothing taken, nothing shown
   if (!MayReplace(data.Kind)) return 0;

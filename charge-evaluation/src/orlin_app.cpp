@@ -299,6 +299,9 @@ int AppMain() {
   wm.SetOwner(g_MainWindow);
   instance.Listen(RaiseMainWindow);
 
+  // Settings that could not be read are the defaults for this run and are not saved at its end.
+  if (const std::string text = IniReadFailureText(MsgItem(MSG_INI_UNREADABLE)); !text.empty())
+    ShowMessageText(0, MSG_KIND_ERROR, text);
   LoadTelbAtStart(ShowTelbNotice);
   LoadProjectsAtStart(g_MainWindow);
   app->Loop();
@@ -309,9 +312,8 @@ int AppMain() {
   // Windows still open store their fields as they close: the settings are written after them.
   wm.DestroyAll();
   g_MainWindow = nullptr;
-  std::string reason;
-  if (IniReadFailure().empty() && !WriteIniSettings(&reason))
-    std::fprintf(stderr, "cannot save the settings in %s: %s\n", g_IniFileName.c_str(), reason.c_str());
+  if (const std::string text = SaveIniSettingsAtExit(MsgItem(MSG_INI_NOT_SAVED)); !text.empty())
+    ShowMessageText(0, MSG_KIND_ERROR, text);
   delete g_MsgTable;
   g_MsgTable = nullptr;
   // A call the exchange made stays up only while the program runs.

@@ -290,7 +290,9 @@ void OpenProjectDlg(kit::Object* parent) {
   if (!app) return;
   if (!g_PrjLoaded) {
     if (!ChooseProjectFile(false)) return;
-    if (plat::FileExists(g_PrjFile)) ReadProjectFile(parent);
+    // Anything there by that name is read (a folder or a pipe is refused with its message);
+    // a name not there yet is a new project file.
+    if (plat::FileExists(g_PrjFile) || plat::IsDirectory(g_PrjFile)) ReadProjectFile(parent);
   }
   auto* dlg = new CProjectDlg(parent);
   app->windows().Center(dlg);

@@ -1,5 +1,6 @@
 #include "charge_evaluation/projects.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -112,13 +113,16 @@ std::string FormatProjectFile(const CPrjTable& table) {
 int ReadProjectFile(kit::Object*) {
   ClearProjects();
   std::string text;
-  // Read only: a project file that may not be written is still read.
-  if (!plat::ReadTextFile(g_PrjFile, text)) {
+  // Read only: a project file that may not be written is still read. A file larger than any
+  // project file is no project file, and is not read.
+  PrjReadResult r;
+  if (plat::ReadTextFile(g_PrjFile, text, PRJ_FILE_MAX)) {
+    r = ParseProjectText(text, g_PrjTable);
+  } else if (errno != EFBIG) {
     ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_CANNOT_OPEN), g_PrjFile);
     g_PrjFile[0] = '\0';
     return 0;
   }
-  const PrjReadResult r = ParseProjectText(text, g_PrjTable);
   if (!r.HeadOk) ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_NOT_A_FILE), g_PrjFile);
   for (int line : r.BadLines)
     ShowMessage(0, MSG_KIND_ERROR, "%s\n\n%s", FormatChecked(MsgItem(MSG_PRJ_BAD_LINE), {FmtArg(line)}),

@@ -238,7 +238,8 @@ TEST_F(DataFileTest, Year100SortsAfter99) {
   EXPECT_EQ(g_GebImage.Records[1].Year, 100);
 }
 
-// Header and count cases: what loads, and a refused file leaves everything as it was.
+// Header and count cases: what loads, what the user is told, and a refused file leaves
+// everything as it was.
 TEST_F(DataFileTest, HeaderAndCountCases) {
   auto with = [](const char* hex, std::size_t at, std::uint8_t value) {
     Bytes b = Hex(hex);
@@ -253,39 +254,50 @@ TEST_F(DataFileTest, HeaderAndCountCases) {
   Bytes big = Hex(kF1);  // count 2100 over 2050 records: the image's 2000
   big[20] = 0x34, big[21] = 0x08;
   for (int i = 0; i < 2047; ++i) big.insert(big.end(), big.begin() + 22 + 60, big.begin() + 22 + 90);
+  Bytes full = big;  // 2500 records, all there
+  full[20] = 0xC4, full[21] = 0x09;
+  for (int i = 0; i < 450; ++i) full.insert(full.end(), full.begin() + 22 + 60, full.begin() + 22 + 90);
   Bytes anrBig = Hex(kF5);  // count 200 over 160 entries: 150
   anrBig[16] = 200;
   for (int i = 0; i < 158; ++i) anrBig.insert(anrBig.end(), anrBig.begin() + 18, anrBig.begin() + 40);
+  const std::string unknown = MsgItem(MSG_UNKNOWN_FORMAT);
+  auto cutShort = [](int loaded) { return FormatChecked(MsgItem(MSG_FILE_CUT_SHORT), {loaded}); };
+  auto onlyFirst = [](int room, int count) { return FormatChecked(MsgItem(MSG_ONLY_FIRST_FIT), {room, count}); };
   struct Case {
     const char* name;
     Bytes file;
     std::uint16_t kind;
     int result;
-    int count;   // records taken; -1 none (memory as it was)
-    bool msg107;
+    int count;  // records taken; -1 none (memory as it was)
+    std::vector<std::string> boxes;
   };
   const Case cases[] = {
-      {"V3.00 last header digit changed", with(kF1, 0x10, '1'), FILE_KIND_GEB_ANR, 0, -1, true},
-      {"V3.00 header case differs", with(kF1, 0, 'g'), FILE_KIND_GEB, 0, -1, true},
-      {"V3.00 count above the records", with(kF1, 20, 5), FILE_KIND_GEB, 1, 3, false},
-      {"V3.00 truncated to 100 bytes", cut(kF1, 100), FILE_KIND_GEB, 1, 2, false},
-      {"V3.00 count above the image", big, FILE_KIND_GEB, 1, 2000, false},
-      {"V3.00 count 0", with(kF1, 20, 0), FILE_KIND_GEB, 0, -1, false},
-      {"V3.00 header only", cut(kF1, 21), FILE_KIND_GEB, 0, -1, true},
-      {"V3.00 asked for a call list", Hex(kF1), FILE_KIND_ANR, 0, -1, true},
-      {"V2.07 count 0", with(kF2, 38, 0), FILE_KIND_GEB, 0, -1, false},
-      {"V2.07 record cut", cut(kF2, 67), FILE_KIND_GEB, 0, -1, false},
-      {"V2.0 count 0", with(kF3, 20, 0), FILE_KIND_GEB, 0, -1, true},
-      {"V1.1 count 0", with(kF4, 32, 0), FILE_KIND_GEB, 0, -1, true},
-      {"V1.x other version digit", with(kF4, 30, '7'), FILE_KIND_GEB, 1, 1, false},
-      {"V1.x header without NUL", with(kF4, 31, 'x'), FILE_KIND_GEB, 1, 1, false},
-      {"ANR V2.0 count 0: accepted, nothing taken", with(kF5, 16, 0), FILE_KIND_ANR, 1, -1, false},
-      {"ANR V2.0 count above the image", anrBig, FILE_KIND_ANR, 1, 150, false},
-      {"ANR V2.0 asked for charges", Hex(kF5), FILE_KIND_GEB, 0, -1, true},
-      {"ANR V1.1 count 0", with(kF6, 28, 0), FILE_KIND_ANR, 0, -1, false},
-      {"ANR V1.1 truncated", cut(kF6, 46), FILE_KIND_ANR, 0, -1, false},
-      {"empty", Bytes{}, FILE_KIND_GEB_ANR, 0, -1, true},
-      {"one byte", Bytes{'G'}, FILE_KIND_GEB_ANR, 0, -1, true},
+      {"V3.00 last header digit changed", with(kF1, 0x10, '1'), FILE_KIND_GEB_ANR, 0, -1, {unknown}},
+      {"V3.00 header case differs", with(kF1, 0, 'g'), FILE_KIND_GEB, 0, -1, {unknown}},
+      {"V3.00 count above the records", with(kF1, 20, 5), FILE_KIND_GEB, 1, 3, {cutShort(3)}},
+      {"V3.00 cut inside a record", cut(kF1, 100), FILE_KIND_GEB, 1, 2, {cutShort(2)}},
+      {"V3.00 cut inside its first record", cut(kF1, 40), FILE_KIND_GEB, 0, -1, {unknown}},
+      {"V3.00 count above the image", big, FILE_KIND_GEB, 1, 2000, {onlyFirst(2000, 2100)}},
+      {"V3.00 2500 records", full, FILE_KIND_GEB, 1, 2000, {onlyFirst(2000, 2500)}},
+      {"V3.00 count 0", with(kF1, 20, 0), FILE_KIND_GEB, 0, -1, {}},
+      {"V3.00 header only", cut(kF1, 21), FILE_KIND_GEB, 0, -1, {unknown}},
+      {"V3.00 asked for a call list", Hex(kF1), FILE_KIND_ANR, 0, -1, {unknown}},
+      {"V2.07 count 0", with(kF2, 38, 0), FILE_KIND_GEB, 0, -1, {}},
+      {"V2.07 cut inside its first record", cut(kF2, 67), FILE_KIND_GEB, 0, -1, {unknown}},
+      {"V2.0 count 0", with(kF3, 20, 0), FILE_KIND_GEB, 0, -1, {unknown}},
+      {"V2.0 count above the records", with(kF3, 20, 3), FILE_KIND_GEB, 1, 1, {cutShort(1)}},
+      {"V1.1 count 0", with(kF4, 32, 0), FILE_KIND_GEB, 0, -1, {unknown}},
+      {"V1.x other version digit", with(kF4, 30, '7'), FILE_KIND_GEB, 1, 1, {}},
+      {"V1.x header without NUL", with(kF4, 31, 'x'), FILE_KIND_GEB, 1, 1, {}},
+      {"ANR V2.0 count 0: accepted, nothing taken", with(kF5, 16, 0), FILE_KIND_ANR, 1, -1, {}},
+      {"ANR V2.0 cut inside an entry", cut(kF5, 50), FILE_KIND_ANR, 1, 1, {cutShort(1)}},
+      {"ANR V2.0 cut inside its first entry", cut(kF5, 30), FILE_KIND_ANR, 0, -1, {unknown}},
+      {"ANR V2.0 count above the image", anrBig, FILE_KIND_ANR, 1, 150, {onlyFirst(150, 200)}},
+      {"ANR V2.0 asked for charges", Hex(kF5), FILE_KIND_GEB, 0, -1, {unknown}},
+      {"ANR V1.1 count 0", with(kF6, 28, 0), FILE_KIND_ANR, 0, -1, {}},
+      {"ANR V1.1 cut inside its first entry", cut(kF6, 46), FILE_KIND_ANR, 0, -1, {unknown}},
+      {"empty", Bytes{}, FILE_KIND_GEB_ANR, 0, -1, {unknown}},
+      {"one byte", Bytes{'G'}, FILE_KIND_GEB_ANR, 0, -1, {unknown}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,7 +316,7 @@ TEST_F(DataFileTest, HeaderAndCountCases) {
     } else {
       EXPECT_EQ(kind == FILE_KIND_GEB ? g_GebImage.Header.Count : g_AnrImage.Header.Count, c.count);
     }
-    EXPECT_EQ(Boxes(), c.msg107 ? std::vector<std::string>{MsgItem(MSG_UNKNOWN_FORMAT)} : std::vector<std::string>{});
+    EXPECT_EQ(Boxes(), c.boxes);
   }
 }
 
@@ -339,6 +351,10 @@ TEST_F(DataFileTest, WrittenBackByteExactWithExports) {
   EXPECT_EQ(ReadFile(dir + "/januar.ANC"),
             "AVA;1;0;7.4.98,9.5;42;0301234;\n"
             "0;0;10;1.1.97,0.0;0;;\n");
+  // A negative amount goes into the export with its sign.
+  g_GebImage.Records[0].Amount = -1;
+  const std::string exported = AscExportText();
+  EXPECT_EQ(exported.substr(0, exported.find('\n') + 1), "21;0;1;65535;5.3.98,14:07;125;123;-1;\n");
   // Reserved header bytes a file brought go back as they came.
   Bytes f = Hex(kF1);
   f[18] = 0x12, f[19] = 0x34;

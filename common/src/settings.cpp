@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/format.h"
 #include "exchange_link/cti_transport.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -222,6 +223,19 @@ int WriteIniSettings(std::string* error) {
   if (ini.Save(g_IniFileName)) return 1;
   if (error) *error = std::strerror(errno);
   return 0;
+}
+
+std::string IniReadFailureText(const char* format) {
+  if (g_ReadFailure.empty()) return "";
+  return FormatChecked(format, {FmtArg(g_IniFileName), FmtArg(g_ReadFailure)});
+}
+
+std::string SaveIniSettingsAtExit(const char* format) {
+  if (!g_ReadFailure.empty()) return "";
+  std::string reason;
+  if (WriteIniSettings(&reason)) return "";
+  std::fprintf(stderr, "cannot save the settings in %s: %s\n", g_IniFileName.c_str(), reason.c_str());
+  return FormatChecked(format, {FmtArg(g_IniFileName), FmtArg(reason)});
 }
 
 int WriteIniInt(const char* section, const char* key, int value, const std::string& file) {

@@ -84,17 +84,13 @@ void ShowKfgMessage(const KfgMessage& m) {
 namespace {
 
 void SaveSettingsAtExit() {
-  // Settings that could not be read at start-up are not written (the user was told then).
-  if (!IniReadFailure().empty()) return;
-  std::string reason;
-  if (WriteIniSettings(&reason)) return;
-  std::fprintf(stderr, "cannot save the settings in %s: %s\n", g_IniFileName.c_str(), reason.c_str());
-  if (*ErrItem(922)) ShowErrorBox(MsgItem(103), FormatChecked(ErrItem(922), {FmtArg(g_IniFileName), FmtArg(reason)}));
+  const std::string text = SaveIniSettingsAtExit(ErrItem(922));
+  if (!text.empty()) ShowErrorBox(MsgItem(103), text);
 }
 
 void ShowSettingsReadFailure() {
-  if (IniReadFailure().empty()) return;
-  ShowErrorBox(MsgItem(103), FormatChecked(ErrItem(920), {FmtArg(g_IniFileName), FmtArg(IniReadFailure())}));
+  const std::string text = IniReadFailureText(ErrItem(920));
+  if (!text.empty()) ShowErrorBox(MsgItem(103), text);
 }
 
 void ShutDown() {

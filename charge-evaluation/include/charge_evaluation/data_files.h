@@ -6,6 +6,7 @@
 // taken, so a refused file leaves records, count, flags, date range and paths as they were.
 // Every file is written through plat::AtomicSave: a failed write keeps the old file.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -25,24 +26,33 @@ inline constexpr int MSG_OPEN_DROPS_GEB = 905;  // opening replaces unsaved char
 inline constexpr int MSG_OPEN_DROPS_ANR = 906;
 inline constexpr int MSG_SAVE_HINT = 907;       // second line under MSG 33
 inline constexpr int MSG_PATH_TOO_LONG = 908;   // %s the path
+inline constexpr int MSG_FILE_CUT_SHORT = 970;  // %d records loaded, the file ends early
+inline constexpr int MSG_ONLY_FIRST_FIT = 971;  // %d the image's room, %d the file's count
 
 // What a file brings, built beside the images. Result of ParseDataFile: 0 refused (any
-// message shown), 1 records to take, 2 a call-list file of the current version without
-// entries (accepted, nothing taken).
+// message shown; a file that announces records but holds not one whole gets the format
+// message), 1 records to take, 2 a call-list file of the current version without entries
+// (accepted, nothing taken).
 struct CLoadedData {
   std::uint16_t Kind = FILE_KIND_GEB;
   std::unique_ptr<CGebImage> Geb;
   std::unique_ptr<CAnrImage> Anr;
   bool Sort = false;  // ordered by time once taken
+  int Asked = 0;      // the file's record count
+  int Held = 0;       // the whole records the file holds
 };
 int ParseDataFile(const std::uint8_t* buffer, std::uint16_t kind, std::uint32_t length, CLoadedData& out);
-// Replaces the image of out.Kind (present, saved, date range); *kind := out.Kind.
+// Replaces the image of out.Kind (present, saved, date range); *kind := out.Kind. A file cut
+// short (MSG 970) or holding more records than the image's room (MSG 971) is said so.
 void TakeLoadedData(CLoadedData& out, std::uint16_t* kind);
 
 // 1 when the file was taken (or is a current call-list file without entries), 0 when not.
 int LoadDataFile(const std::uint8_t* buffer, std::uint16_t* kind, std::uint32_t length);
 // The V2.0 and V1.x versions (LoadDataFile tries them last).
 int LoadOldDataFile(const std::uint8_t* buffer, std::uint16_t* kind, std::uint32_t length);
+// The largest data file of the kind (FILE_KIND_GEB_ANR: of either): header and the most
+// records its count can name. A larger file is refused before it is read.
+std::size_t DataFileSizeLimit(std::uint16_t kind);
 
 // A V1.0 date (month, day, hour, minute in its four bytes) as a V1.1 packed date: the year is
 // this year since 1900, or the year before when the month lies after the current month.

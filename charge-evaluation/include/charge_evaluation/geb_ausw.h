@@ -86,4 +86,6 @@ inline constexpr int MSG_NO_CHARGES = 108;
 inline constexpr int MSG_DROP_UNSAVED_GEB = 900;  // unsaved charges would be dropped: go on?
 inline constexpr int MSG_DROP_UNSAVED_ANR = 901;
 inline constexpr int MSG_DELETE_REFUSED = 902;    // %c: the exchange
-inline constexpr int MSG_NOT_AVAILABLE = 903;
+// The settings file could not be read at start-up (%s the path, %s why), or saved at the end.
+inline constexpr int MSG_INI_UNREADABLE = 972;
+inline constexpr int MSG_INI_NOT_SAVED = 973;

@@ -18,6 +18,9 @@ inline constexpr int PRJ_COUNT = 1000;
 inline constexpr std::int32_t PRJ_FREE = 0xFFFF;
 inline constexpr int PRJ_NAME_MAX = 13;
 inline constexpr std::size_t PRJ_LINE_MAX = 259;  // characters of a line that are read
+// The largest project file read: a head, every project and an end line at the longest a line
+// is read, with CR LF, and as many skipped lines again.
+inline constexpr std::size_t PRJ_FILE_MAX = 2 * (PRJ_COUNT + 2) * (PRJ_LINE_MAX + 2);
 
 struct CPrjTable {
   std::uint16_t Count = 0;

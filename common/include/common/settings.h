@@ -53,6 +53,12 @@ const std::string& IniReadFailure();
 // could not be read or saved, or was not read at start-up (error gets the reason; the file is
 // then as it was).
 int WriteIniSettings(std::string* error = nullptr);
+// What the user is told about the settings file, in a text of the program's own (format: %s
+// the path, %s the reason). At start-up: why the file could not be read, "" after a good
+// read. At the end of the run: the settings are written unless they could not be read (the
+// user was told then); "" when written or skipped, else why not (also on stderr).
+std::string IniReadFailureText(const char* format);
+std::string SaveIniSettingsAtExit(const char* format);
 // Writes an integer as "%i". 1 or 0.
 int WriteIniInt(const char* section, const char* key, int value, const std::string& file);
 
