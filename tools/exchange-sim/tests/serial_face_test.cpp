@@ -124,3 +124,56 @@ TEST(SerialFaceLine, APacedLineKeepsItsRateBothWays) {
   face.Stop();
   close(master);
 }
+
+// The line's busy time comes from its own byte times: an answer follows the byte it answers
+// without a gap however late the line's thread gets to it, and bytes under way both ways at
+// once count once.
+TEST(SerialFaceLine, APacedLineCountsTheTimeItCarriesBytes) {
+  std::string name;
+  const int master = RawPtyMaster(name);
+  ASSERT_GE(master, 0);
+  sim::Exchange ex;
+  sim::SerialFaceOptions o;
+  o.baud = 9600;
+  o.pace = true;
+  sim::SerialFace face(ex, o);
+  std::string error;
+  ASSERT_TRUE(face.OpenDevice(name, &error)) << error;
+  ASSERT_TRUE(face.Start(&error)) << error;
+  const std::int64_t byteUs = 10'000'000 / 9600;
+  auto readUntil = [&](std::size_t want) {
+    std::size_t got = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (got < want && std::chrono::steady_clock::now() < end) {
+      pollfd p{master, POLLIN, 0};
+      poll(&p, 1, 10);
+      std::uint8_t buf[512];
+      if (p.revents & POLLIN) {
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0) got += static_cast<std::size_t>(n);
+      }
+    }
+    return got;
+  };
+  EXPECT_EQ(face.Stats().lineBusyUs, 0);
+
+  // A reset and its answer: two byte times, back to back.
+  const std::uint8_t reset = 0xE6;
+  ASSERT_EQ(write(master, &reset, 1), 1);
+  ASSERT_EQ(readUntil(1), 1u);
+  EXPECT_EQ(face.Stats().lineBusyUs, 2 * byteUs);
+
+  // 100 bytes each way at the same time take little more than one direction's time.
+  const std::int64_t before = face.Stats().lineBusyUs;
+  face.InjectBytes(std::vector<std::uint8_t>(100, 0x41));
+  const std::vector<std::uint8_t> pokes(100, 0xE1);
+  ASSERT_EQ(write(master, pokes.data(), pokes.size()), 100);
+  ASSERT_EQ(readUntil(100), 100u);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (face.Stats().pokesIn < 100 && std::chrono::steady_clock::now() < end) usleep(2000);
+  const std::int64_t both = face.Stats().lineBusyUs - before;
+  EXPECT_GE(both, 100 * byteUs);
+  EXPECT_LT(both, 150 * byteUs);
+  face.Stop();
+  close(master);
+}
