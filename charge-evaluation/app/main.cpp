@@ -8,7 +8,12 @@
 #include "charge_evaluation/orlin_app.h"
 #include "kit/kit.h"
 #ifdef ORLIN_WITH_QT
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include "kit_qt/display.h"
+#include "kit_qt/help.h"
 #endif
 #ifdef ORLIN_WITH_SCRIPT
 #include "kit_testing/script.h"
@@ -36,6 +41,14 @@ int main(int argc, char** argv) {
     }
     display = kit::qt::ChooseDisplay(argc, argv);
   }
+  // "ORLIN98.DAT" holds the language the build chose; its name does not say which, so Qt's
+  // own texts (file, print and message dialogs) are loaded for that language here.
+  QTranslator qtTexts;
+  if (display && QCoreApplication::instance() &&
+      qtTexts.load(QStringLiteral("qtbase_") + QString::fromStdString(kit::LanguageOfFile("ORLIN98." ORLIN_LANGUAGE)),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&qtTexts);
+  kit::qt::SetHelpTexts("MSG_TABELLE", 980, 981);
 #endif
   if (!display) {
     auto headless = std::make_unique<kit::HeadlessDisplay>();

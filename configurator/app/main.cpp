@@ -9,6 +9,7 @@
 #include "kit/kit.h"
 #ifdef TARVEL_WITH_QT
 #include "kit_qt/display.h"
+#include "kit_qt/help.h"
 #endif
 #ifdef TARVEL_WITH_SCRIPT
 #include "kit_testing/script.h"
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     }
     display = kit::qt::ChooseDisplay(argc, argv);
   }
+  // Qt's own texts follow the loaded language file by its name (the Qt display does that);
+  // the help window's caption and no-topic sentence are items of its message table.
+  kit::qt::SetHelpTexts("MSG_TABELLE", 880, 881);
 #endif
   if (!display) {
     auto headless = std::make_unique<kit::HeadlessDisplay>();

@@ -12,11 +12,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "kit/manager.h"
+#include "kit/storage.h"
+#include "kit_qt/help.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "text.h"
@@ -264,6 +267,39 @@ std::string QtHelp::FindTopic(const std::string& file, const std::string& topic)
 
 QWidget* QtHelp::Window() const { return window_.data(); }
 
+namespace {
+struct HelpTexts {
+  std::string table;
+  int caption = -1, noTopic = -1;
+} g_helpTexts;
+
+// Item n of the program's table in the storage it has loaded; "" when there is none.
+QString HelpText(int n) {
+  Storage* s = Storage::defaultStorage;
+  if (g_helpTexts.table.empty() || n < 0 || !s || !s->Ok()) return QString();
+  std::unique_ptr<StringTable> t(s->LoadStringTable(g_helpTexts.table.c_str()));
+  return t && t->Has(n) ? ToQt(t->Text(n)) : QString();
+}
+
+// Opens inside the available area of the screen the program is on, centred there.
+void PlaceOnScreen(QWidget* w) {
+  QWidget* active = QApplication::activeWindow();
+  QScreen* screen = active && active != w ? active->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  w->resize(w->size().boundedTo(area.size() * 9 / 10));
+  QRect r(QPoint(0, 0), w->size());
+  r.moveCenter(area.center());
+  w->move(r.topLeft());
+}
+}  // namespace
+
+void SetHelpTexts(const char* table, int captionItem, int noTopicItem) {
+  g_helpTexts.table = table ? table : "";
+  g_helpTexts.caption = captionItem;
+  g_helpTexts.noTopic = noTopicItem;
+}
+
 void QtHelp::ShowContext(plat::HWND owner, const std::string& file, unsigned long context) {
   ShowTopic(owner, file, std::to_string(context));
 }
@@ -271,12 +307,12 @@ void QtHelp::ShowContext(plat::HWND owner, const std::string& file, unsigned lon
 void QtHelp::ShowTopic(plat::HWND, const std::string& file, const std::string& name) {
   if (!window_) {
     window_ = new QWidget;
-    window_->setWindowTitle(QStringLiteral("Hilfe"));
     auto* lay = new QVBoxLayout(window_);
     browser_ = new QTextBrowser(window_);
     browser_->setOpenExternalLinks(true);
     lay->addWidget(browser_);
     window_->resize(640, 480);
+    PlaceOnScreen(window_);
   }
   std::string topic = FindTopic(file, name);
   if (!topic.empty()) {
@@ -284,11 +320,12 @@ void QtHelp::ShowTopic(plat::HWND, const std::string& file, const std::string& n
     browser_->setSearchPaths({QFileInfo(p).absolutePath()});
     browser_->setSource(QUrl::fromLocalFile(p));
   } else {
-    browser_->setHtml(QStringLiteral("<p>Zu diesem Thema gibt es keine Hilfe (%1, %2).</p>")
-                          .arg(ToQt(file).toHtmlEscaped())
-                          .arg(ToQt(name).toHtmlEscaped()));
+    browser_->setHtml(QStringLiteral("<p>%1 (%2, %3)</p>")
+                          .arg(HelpText(g_helpTexts.noTopic).toHtmlEscaped(), ToQt(file).toHtmlEscaped(),
+                               ToQt(name).toHtmlEscaped()));
   }
-  window_->setWindowTitle(QStringLiteral("Hilfe \u2013 ") + ToQt(file));
+  const QString caption = HelpText(g_helpTexts.caption);
+  window_->setWindowTitle(caption.isEmpty() ? ToQt(file) : caption + QStringLiteral(" \u2013 ") + ToQt(file));
   window_->show();
   window_->raise();
   window_->activateWindow();

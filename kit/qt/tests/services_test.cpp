@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -15,6 +16,8 @@
 #include "platform/worker_box.h"
 
 #include "../src/services_qt.h"
+#include "kit/storage.h"
+#include "kit_qt/help.h"
 #include "platform/files.h"
 #include "qt_fixture.h"
 
@@ -150,15 +153,30 @@ TEST_F(QtFixture, HelpWindowShowsTheTopicOfTheContext) {
   fs::create_directories(dir / "help" / "Tarvel98");
   std::ofstream(dir / "help" / "Tarvel98" / "100346.html") << "<h1>Telefonbuch</h1><p>Eintr&auml;ge</p>";
   app->searchPath() = SearchPath({dir.string()});
+  // Its own texts come from the loaded language file.
+  auto language = Storage::FromText("strings MSG_TABELLE {\n  880 \"Help\"\n"
+                                    "  881 \"There is no help on this topic.\"\n}\n", "Tarvel97.GB");
+  ASSERT_TRUE(language->Ok()) << language->Error();
+  Storage* const before = Storage::defaultStorage;
+  Storage::defaultStorage = language.get();
+  qt::SetHelpTexts("MSG_TABELLE", 880, 881);
   auto& help = static_cast<qt::QtHelp&>(display->Help());
   WinHelp(0, "Tarvel98.hlp", HELP_CONTEXT, 100346);
   ASSERT_NE(help.Window(), nullptr);
   EXPECT_TRUE(help.Window()->isVisible());
   EXPECT_TRUE(help.Browser()->toPlainText().contains(QString::fromUtf8("Einträge")));
+  EXPECT_EQ(help.Window()->windowTitle(), QString::fromUtf8("Help \u2013 Tarvel98.hlp"));
+  // It opens inside the screen's free area, centred there.
+  const QRect area = help.Window()->screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(help.Window()->geometry())) << area.width() << "x" << area.height();
+  EXPECT_LE((help.Window()->geometry().center() - area.center()).manhattanLength(), 40);  // frame aside
   WinHelp(0, "Tarvel98.hlp", HELP_CONTEXT, 999);
-  EXPECT_TRUE(help.Browser()->toPlainText().contains("999"));
+  EXPECT_TRUE(help.Browser()->toPlainText().contains("There is no help on this topic. (Tarvel98.hlp, 999)"))
+      << help.Browser()->toPlainText().toStdString();
   WinHelp(0, "Tarvel98.hlp", HELP_QUIT, 0);
   EXPECT_FALSE(help.Window()->isVisible());
+  qt::SetHelpTexts("", -1, -1);
+  Storage::defaultStorage = before;
   fs::remove_all(dir);
 }
 
