@@ -1,0 +1,73 @@
+// The other phone book of the charge program's menu (301), chosen as what is no book: a named
+// pipe without a writer, a folder, a device and a file larger than any book. Each is refused
+// at once with the program's file message; the book, its file name (which the settings file
+// keeps) stay as they were.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "charge_evaluation/orlin_app.h"
+#include "charge_fixture.h"
+#include "common/format.h"
+#include "common/settings.h"
+#include "common/telb_book.h"
+
+namespace chargetest {
+namespace {
+
+struct TelbMenuTest : ChargeTest {
+  void SetUp() override {
+    ChargeTest::SetUp();
+    TelbBook& book = g_TelbBook ? *g_TelbBook : CreateTelbBook();
+    ClearTelb(book);
+    TelbAppend(book, MakeTelbEntry("Meier", "", "089", "1234", 0));
+    book.Loaded = 1;
+    book.Modified = 0;  // nothing to offer for saving first
+    std::snprintf(g_TelbookPath, sizeof g_TelbookPath, "%s", (dir + "/alt.tlb").c_str());
+  }
+  void TearDown() override {
+    ClearTelb(*g_TelbBook);
+    g_TelbookPath[0] = '\0';
+    ChargeTest::TearDown();
+  }
+};
+
+TEST_F(TelbMenuTest, WhatIsNoBookIsRefusedAtOnceAndTheBookStays) {
+  const std::string pipe = dir + "/pipe.tlb";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string folder = dir + "/ordner.tlb";
+  std::filesystem::create_directory(folder);
+  const std::string big = dir + "/gross.tlb";
+  std::ofstream(big) << "[Telefonbuch]\nSchulz;;089;555;0;\n";
+  ASSERT_EQ(truncate(big.c_str(), TELB_FILE_MAX_SIZE + 1), 0);
+  const std::string before = FormatTelbFile(*g_TelbBook);
+  const std::string path = g_TelbookPath;
+  for (const std::string& other : {pipe, folder, std::string("/dev/zero"), big}) {
+    SCOPED_TRACE(other);
+    display.messageBoxes.shown.clear();
+    display.fileDialogs.QueuePath(other);
+    const auto start = std::chrono::steady_clock::now();
+    RunMenuCommand(301);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{FormatChecked(MsgItem(30), {FmtArg(other.c_str())})});
+    EXPECT_EQ(FormatTelbFile(*g_TelbBook), before);
+    EXPECT_EQ(g_TelbBook->Loaded, 1);
+    EXPECT_EQ(g_TelbBook->Modified, 0);
+    EXPECT_EQ(g_TelbookPath, path);
+    // The dialog opens on the book kept.
+    kit::Window* dlg = Top("TELB_DLG");
+    ASSERT_NE(dlg, nullptr);
+    app->windows().Close(dlg);
+  }
+}
+
+}  // namespace
+}  // namespace chargetest
