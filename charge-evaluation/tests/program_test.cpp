@@ -137,7 +137,7 @@ struct OrlinProgramTest : ::testing::Test {
 };
 
 const char kDropQuestion[] =
-    "box \"Info\" \"Die Geb\xFChren im Speicher sind nicht gesichert und gehen beim Lesen verloren. Trotzdem "
+    "box \"Info\" \"Die Geb\xC3\xBChren im Speicher sind nicht gesichert und gehen beim Lesen verloren. Trotzdem "
     "fortfahren?\" -> no";
 
 sim::SimCharge ChargeOf(int i) {
@@ -317,13 +317,13 @@ TEST_F(OrlinProgramTest, ChargeListFilteredSortedAndPrintedAfterARead) {
   const std::string log = Log();
   // Extension 21 (factor 100): 242 / 121 = 2 units, 484 / 121 = 4 units -> 0,200 and 0,400.
   EXPECT_NE(log.find("text=\"Summe: 0,600\""), std::string::npos) << log;
-  EXPECT_NE(log.find("Geb\xFChren von Ab Tln 21 vom 1.1.98 bis 4.1.98"), std::string::npos) << log;
+  EXPECT_NE(log.find("Geb\xC3\xBChren von Ab Tln 21 vom 1.1.98 bis 4.1.98"), std::string::npos) << log;
   EXPECT_NE(log.find("  1:     Ab Tln 21 | 02.01.98  9:00 |  0.00:30 |                  0301234 |   0,200 \n"
                      "  1:     Ab Tln 21 | 04.01.98 11:00 |  0.00:30 |                  0301234 |   0,400 \n"),
             std::string::npos)
       << log;
   // Extension descending: 23, 22, 21, 21 (the two 21 in the exchange sort's tie order).
-  const size_t second = log.find("Geb\xFChren vom 1.1.98 bis 4.1.98");
+  const size_t second = log.find("Geb\xC3\xBChren vom 1.1.98 bis 4.1.98");
   ASSERT_NE(second, std::string::npos) << log;
   const std::string rows = log.substr(second);
   const size_t t23 = rows.find("Tln 23 |"), t22 = rows.find("Chef |"), t21 = rows.find("Ab Tln 21 | 02.01.98");

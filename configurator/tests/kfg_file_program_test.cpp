@@ -123,9 +123,9 @@ TEST_F(KfgFileProgramTest, SavedBeforeTheReadOutSavedAfterItOpenedAgainAndSavedO
       "menu 10190\n";
   EXPECT_EQ(RunProgram(script), 0);
   EXPECT_EQ(Log().find("error:"), std::string::npos) << Log();
-  EXPECT_TRUE(Logged("box \"Info\" \"Die Datei vorher.cfg existiert bereits. \xDC" "berschreiben?\" -> yes")) << Log();
+  EXPECT_TRUE(Logged("box \"Info\" \"Die Datei vorher.cfg existiert bereits. \xC3\x9C" "berschreiben?\" -> yes")) << Log();
   EXPECT_TRUE(Logged("save dialog \"Konfiguration sichern\" -> \"" + File("vorher.cfg") + "\"")) << Log();
-  EXPECT_TRUE(Logged("open dialog \"Konfiguration \xF6" "ffnen\" -> \"" + File("gelesen.cfg") + "\"")) << Log();
+  EXPECT_TRUE(Logged("open dialog \"Konfiguration \xC3\xB6" "ffnen\" -> \"" + File("gelesen.cfg") + "\"")) << Log();
 
   // The earlier file holds the configuration from before the read-out.
   EXPECT_TRUE(recdump::SameRecord(startDefault, Loaded("vorher.cfg", "")));

@@ -173,7 +173,7 @@ const char* kQuestion =
     "box \"Info\" \"Die Konfiguration wird aus der Anlage gelesen.\\n"
     "Soll die aktuelle Konfiguration gespeichert werden?\" -> no";
 const char* kIncomplete =
-    "box \"Info\" \"Die Konfiguration wurde nicht vollst\xE4ndig gelesen.\\n"
+    "box \"Info\" \"Die Konfiguration wurde nicht vollst\xC3\xA4ndig gelesen.\\n"
     "Es wird eine neue Konfiguration angelegt.\" -> ok";
 
 // Start, no password stored (the empty entry), read the configuration without saving the
@@ -193,7 +193,7 @@ void ExpectCompleteReadOut(ProgramTest& t) {
   EXPECT_EQ(t.Log().find("error:"), std::string::npos) << t.Log();
   EXPECT_EQ(t.Log().find("nicht vollst"), std::string::npos) << t.Log();
   // The finished job's close button.
-  EXPECT_NE(t.After("mark read").find("text=\"Schlie\xDF" "en\""), std::string::npos) << t.Log();
+  EXPECT_NE(t.After("mark read").find("text=\"Schlie\xC3\x9F" "en\""), std::string::npos) << t.Log();
   EXPECT_EQ(t.Received(0x10, ANL_LINK_ID), 1);
   EXPECT_EQ(t.Received(0x10, ANL_KFG_START), 1);
   EXPECT_EQ(t.Received(0x10, ANL_KFG_ENDE), 1);  // the read-out's own last request
@@ -427,7 +427,7 @@ TEST_F(ProgramTest, SpeedDialsGoIntoTheExchangeAndComeBack) {
   EXPECT_TRUE(exchange.Lookup({0, K_CTI_ORG, ORG_RNR_FA, {3, 0, 0, 5}}, stored));
   EXPECT_EQ(stored, (std::vector<std::uint8_t>{4, 0x08, 0x91, 0x23, 0x4F}));
   // Known numbers keep their names and indexes: nothing changed, nothing to save at the end.
-  EXPECT_EQ(Log().find("Sollen die \xC4nderungen gespeichert werden?"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("Sollen die \xC3\x84nderungen gespeichert werden?"), std::string::npos) << Log();
 }
 
 // A number longer than the exchange holds is not sent and one the exchange refuses costs only

@@ -197,8 +197,9 @@ void ScriptDisplay::AdoptClock(std::unique_ptr<plat::FakeClock> clock) {
   plat::SetClock(clock_);
 }
 
+// The program's texts are CP1252; the log is UTF-8, as the scripts are.
 void ScriptDisplay::Write(const std::string& line) {
-  std::fprintf(log_, "%s\n", line.c_str());
+  std::fprintf(log_, "%s\n", Cp1252ToUtf8(line).c_str());
   std::fflush(log_);
 }
 

@@ -194,7 +194,7 @@ TEST(Script, WaitTextsWrittenInUtf8MatchTheProgramsTexts) {
     app.windows().Add(w);
     EXPECT_EQ(app.Loop(), L_EXIT);
   }
-  EXPECT_EQ(ReadAll(log), "utf-8\nescape\nerror: script:5: wait: no window shows \"unvollst\xE4ndig\"\n");
+  EXPECT_EQ(ReadAll(log), "utf-8\nescape\nerror: script:5: wait: no window shows \"unvollst\xC3\xA4ndig\"\n");
   EXPECT_EQ(display.ExitCode(0), test::SCRIPT_FAILED);
 }
 
@@ -330,7 +330,6 @@ TEST_F(UserTest, EscapeClosesAWindowWithoutCancelButtonButNotTheMainWindow) {
 }
 
 TEST_F(UserTest, TimersAndQueuedAnswers) {
-
   struct W : Window {
     W() : Window(0, 0, 10, 5) {}
     EventCode Event(const UIEvent& e) override {
