@@ -108,6 +108,18 @@ TEST(ChargeStore, DemoStateLoads) {
   EXPECT_EQ(ex.ChargeCount(0), 20u);
   EXPECT_EQ(ex.ChargeCount(1), 6u);
   EXPECT_EQ(ex.Model(1), 741);
+  // The extensions that the system-data read finds carry charge factors, so that the charge
+  // program's prices are not all 0.
+  for (auto [unit, number] : {std::pair{0, 0x11}, {0, 0x12}, {0, 0x13}, {0, 0x14}, {1, 0x51}, {1, 0x52}, {1, 0x53},
+                              {1, 0x54}}) {
+    std::vector<std::uint8_t> entry;
+    ASSERT_TRUE(ex.Lookup({static_cast<std::uint8_t>(unit), 3, 11, {static_cast<std::uint8_t>(number), 0xFF}}, entry))
+        << unit << " " << std::hex << number;
+    ASSERT_GE(entry.size(), 4u);
+    const int factor = entry[2] << 8 | entry[3];
+    EXPECT_GE(factor, 100) << unit << " " << std::hex << number;
+    EXPECT_LE(factor, 200) << unit << " " << std::hex << number;
+  }
 }
 
 }  // namespace
