@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   });
   boxes.start(100);
   RegisterShellUserFunctions();
+  RegisterConfigWindows();  // the user functions of the stored dialogs, before any opens
   app.searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
   SetTextLookup(LanguageTableText);
   kit::Storage data("TarvData.Dat");
@@ -251,7 +252,6 @@ int main(int argc, char** argv) {
          KfgSystemData& sys = g_KfgRecord->KfgSystemBlock;
          std::snprintf(sys.Rufgruppe[0].Rnr, 3, "%s", "90");
          sys.Rufgruppe[0].Members[0] = sys.Rufgruppe[0].Members[2] = sys.Rufgruppe[0].Members[41] = '1';
-         RegisterConfigWindows();  // the dialog's user function
          OpenRufgruppenDlg();
          return g_RufgruppenDlg;
        },
