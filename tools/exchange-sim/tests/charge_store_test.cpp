@@ -110,8 +110,8 @@ TEST(ChargeStore, DemoStateLoads) {
   EXPECT_EQ(ex.Model(1), 741);
   // The extensions that the system-data read finds carry charge factors, so that the charge
   // program's prices are not all 0.
-  for (auto [unit, number] : {std::pair{0, 0x11}, {0, 0x12}, {0, 0x13}, {0, 0x14}, {1, 0x51}, {1, 0x52}, {1, 0x53},
-                              {1, 0x54}}) {
+  for (auto [unit, number] : {std::pair{0, 0x11}, {0, 0x12}, {0, 0x13}, {0, 0x14}, {0, 0x15}, {1, 0x51}, {1, 0x52},
+                              {1, 0x53}, {1, 0x54}, {1, 0x55}, {1, 0x60}, {1, 0x61}, {1, 0x62}, {1, 0x63}, {1, 0x64}}) {
     std::vector<std::uint8_t> entry;
     ASSERT_TRUE(ex.Lookup({static_cast<std::uint8_t>(unit), 3, 11, {static_cast<std::uint8_t>(number), 0xFF}}, entry))
         << unit << " " << std::hex << number;
