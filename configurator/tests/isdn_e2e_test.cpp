@@ -45,30 +45,9 @@ TEST_F(IsdnTest, ReadOutOfAPairOverADialOutCall) {
 // A connection that cannot be made, dialling or listening: the job window says why and can
 // be closed; nothing of the transport keeps running.
 TEST_F(IsdnTest, ConnectFailuresShowWhyInTheJobWindow) {
-  struct Row {
-    const char* name;
-    const char* library;  // null: the fake one
-    sim::CapiFaults faults;
-    int msg;
-    unsigned char mode = CTI_MODE_CAPI_DIAL;
-  };
-  sim::CapiFaults notInstalled, noController, busy, noAnswer, noRegistration;
-  notInstalled.notInstalled = true;
-  noController.noController = true;
-  busy.busy = true;
-  noAnswer.noAnswer = true;
-  noRegistration.refuseRegistration = true;
-  const Row rows[] = {{"library missing", "/nonexistent/libcapi20.so.3", {}, 51},
-                      {"not installed", nullptr, notInstalled, 861},
-                      {"no controller", nullptr, noController, 863},
-                      {"busy", nullptr, busy, 864},
-                      {"no answer", nullptr, noAnswer, 866},
-                      {"listen: not installed", nullptr, notInstalled, 861, CTI_MODE_CAPI_WAIT},
-                      {"listen: registration refused", nullptr, noRegistration, 862, CTI_MODE_CAPI_WAIT},
-                      {"listen: no controller", nullptr, noController, 863, CTI_MODE_CAPI_WAIT}};
   ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 0));
   LoadPrepared();
-  for (const Row& r : rows) {
+  for (const ctitest::CapiRefusal& r : ctitest::CapiRefusals(51)) {
     display.Then(std::string("set up: ") + r.name, [this, r] {
       UseLibrary(r.library ? r.library : CTI_FAKE_CAPI_LIB);
       capi->SetFaults(r.faults);
