@@ -1,3 +1,5 @@
+// std::regex of GCC 12 trips a false -Wmaybe-uninitialized inside <functional>.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 
 #include <algorithm>

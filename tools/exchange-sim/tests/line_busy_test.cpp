@@ -68,7 +68,9 @@ TEST(LineBusy, SettlingKeepsTheUnionExact) {
       free[d] = end;
       b.Add(static_cast<LineBusy::Direction>(d), start, end);
       all.emplace_back(start, end);
-      if (i % 997 == 0) ASSERT_EQ(b.Total(), BruteUnion(all)) << "round " << round << " span " << i;
+      if (i % 997 == 0) {
+        ASSERT_EQ(b.Total(), BruteUnion(all)) << "round " << round << " span " << i;
+      }
     }
     EXPECT_EQ(b.Total(), BruteUnion(all)) << "round " << round;
   }
