@@ -24,23 +24,16 @@
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
+#include "exchange_link_testing/fuzz_frame.h"
 #include "kit/kit.h"
+#include "kit_testing/fuzz.h"
 #include "platform/clock.h"
 #include "platform/heap.h"
 #include "platform/timers.h"
 
 namespace {
 
-struct Input {
-  const std::uint8_t* p;
-  std::size_t n;
-  bool Empty() const { return n == 0; }
-  std::uint8_t Byte() {
-    if (n == 0) return 0;
-    --n;
-    return *p++;
-  }
-};
+using kit::test::FuzzInput;
 
 // Made once and never ended (the process exits with them).
 plat::FakeClock* g_Clock = new plat::FakeClock();
@@ -60,10 +53,7 @@ bool SetUpOnce() {
   setenv("CTI_DDE_DIR", (base + "/none").c_str(), 1);  // every open fails: frames go nowhere
   plat::SetSleeper(new plat::FakeSleeper());
   plat::SetClock(g_Clock);
-  static char arg0[] = "Orlin98";
-  static char* argv[] = {arg0, nullptr};
-  g_App = new kit::Application(1, argv, g_Display);
-  g_App->searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
+  g_App = kit::test::StartFuzzApplication("Orlin98", g_Display, CTI_PROGRAM_DIR);
   RegisterOrlinUserFunctions();
   g_Storage = new kit::Storage("ORLIN98.DAT");
   if (!g_Storage->Ok()) abort();
@@ -77,11 +67,7 @@ bool SetUpOnce() {
   return true;
 }
 
-void Drain() {
-  kit::EventManager& em = g_App->events();
-  UI_EVENT e;
-  for (int i = 0; i < 2000 && em.Get(e, false) == 0; ++i) g_App->Dispatch(e);
-}
+void Drain() { kit::test::DeliverQueued(*g_App); }
 
 CReadWindow* Open(int which) {
   switch (which % 5) {
@@ -93,27 +79,16 @@ CReadWindow* Open(int which) {
   }
 }
 
-void Frame(Input& in) {
+void Frame(FuzzInput& in) {
   auto* buf = static_cast<unsigned char*>(plat::LocalAlloc(CTI_FRAME_SIZE));
   if (!buf) return;
   const std::uint8_t t = in.Byte();
-  buf[CTI_OFS_SYNC1] = CTI_FRAME_SYNC1;
-  buf[CTI_OFS_SYNC2] = CTI_FRAME_SYNC2;
   buf[CTI_OFS_UNIT] = in.Byte() & 3;
-  const std::uint16_t link = g_MainWindow->SessionLinkId;
-  buf[CTI_OFS_LINK_ID] = static_cast<unsigned char>(link & 0xFF);
-  buf[CTI_OFS_LINK_ID + 1] = static_cast<unsigned char>(link >> 8);
-  buf[CTI_OFS_TYPE] = t < sizeof kTypes ? kTypes[t] : t;
-  buf[CTI_OFS_ITEM] = in.Byte();
-  buf[CTI_OFS_N] = in.Byte();
-  int have = 0;
-  const int want = in.Byte() % (CTI_FRAME_MAX_DATA + 1);
-  while (have < want && !in.Empty()) buf[CTI_OFS_DATA + have++] = in.Byte();
-  buf[CTI_OFS_COUNT] = static_cast<unsigned char>(9 + have);
+  linktest::StartFuzzFrame(buf, g_MainWindow->SessionLinkId);
+  const int have = linktest::FinishFuzzFrame(buf, t, kTypes, in);
   plat::WPARAM wParam = 9 + have;
   if (in.Byte() & 1) wParam = in.Byte();
-  if (wParam == CTI_WP_LINK_LOST || wParam == CTI_WP_LINK_BACK || wParam == CTI_WP_RAW_BLOCK) wParam = 9 + have;
-  g_MainWindow->HandleFrame(wParam, reinterpret_cast<plat::LPARAM>(buf));
+  g_MainWindow->HandleFrame(linktest::FuzzFrameWord(wParam, have), reinterpret_cast<plat::LPARAM>(buf));
 }
 
 }  // namespace
@@ -121,7 +96,7 @@ void Frame(Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool ready = SetUpOnce();
   (void)ready;
-  Input in{data, size};
+  FuzzInput in{data, size};
   ClearImages();
   for (TlnIniRecord& r : g_TlnIniTable) r = TlnIniRecord{0, TLN_UNUSED, 0, {}};
   g_LinkUp = 1;  // the session is up: the window starts at once

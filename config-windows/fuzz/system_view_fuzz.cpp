@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_shell.h"
 #include "common/language_tables.h"
 #include "common/object_lookup.h"
 #include "config_model/kfg_record.h"
@@ -52,44 +53,15 @@
 
 namespace {
 
-struct Input {
-  const std::uint8_t* p;
-  std::size_t n;
-  bool Empty() const { return n == 0; }
-  std::uint8_t Byte() {
-    if (n == 0) return 0;
-    --n;
-    return *p++;
-  }
-};
-
-// Made once and never ended (see the main window's fuzz target).
-kit::HeadlessDisplay* g_Display = new kit::HeadlessDisplay();
-kit::Application* g_App = nullptr;
-kit::StringTable* g_LvfvTable1 = nullptr;
+using fuzzshell::Drain;
+using fuzzshell::g_App;
+using fuzzshell::g_Display;
+using fuzzshell::Input;
 
 bool SetUpOnce() {
-  static char arg0[] = "Tarvel98";
-  static char* argv[] = {arg0, nullptr};
-  g_App = new kit::Application(1, argv, g_Display);
-  g_App->searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
-  RegisterShellUserFunctions();
-  SetTextLookup(LanguageTableText);
-  kit::Storage data("TarvData.Dat");
-  if (!data.Ok()) abort();
-  g_LvfvTable1 = data.LoadStringTable("LVFV_TABELLE");
-  for (int i = 0; i < LVFV_COUNT; ++i) g_Lvfv[i] = g_LvfvTable1 ? g_LvfvTable1->Item(i + 1) : nullptr;
-  g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
-  if (!g_MainWindow) abort();
-  g_App->windows().Add(g_MainWindow);
-  g_App->windows().SetOwner(g_MainWindow);
+  fuzzshell::StartShell();
   RegisterConfigWindows();
   return true;
-}
-
-void Drain() {
-  UI_EVENT e;
-  for (int i = 0; i < 2000 && g_App->events().Get(e, false) == 0; ++i) g_App->Dispatch(e);
 }
 
 const std::uint16_t kModels[] = {742, 741, 740, 310, 520, 521, 522, 0, 999};

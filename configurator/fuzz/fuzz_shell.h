@@ -17,28 +17,36 @@
 #include "configurator/main_window.h"
 #include "exchange_link/cti_frame.h"
 #include "kit/kit.h"
+#include "kit_testing/fuzz.h"
 #include "platform/clock.h"
 #include "platform/heap.h"
 #include "platform/timers.h"
 
 namespace fuzzshell {
 
-// The fuzzer's bytes, read one at a time; 0 once they are used up.
-struct Input {
-  const std::uint8_t* p;
-  std::size_t n;
-  bool Empty() const { return n == 0; }
-  std::uint8_t Byte() {
-    if (n == 0) return 0;
-    --n;
-    return *p++;
-  }
-};
+using Input = kit::test::FuzzInput;
 
 inline plat::FakeClock* g_Clock = nullptr;
 inline kit::HeadlessDisplay* g_Display = nullptr;
 inline kit::Application* g_App = nullptr;
 inline kit::StringTable* g_Lvfv1 = nullptr;
+
+// The program as the start-up leaves it: storage file, texts, the main window in the window
+// manager. The display is made here unless the target made its own.
+inline void StartShell() {
+  if (!g_Display) g_Display = new kit::HeadlessDisplay();
+  g_App = kit::test::StartFuzzApplication("Tarvel98", g_Display, CTI_PROGRAM_DIR);
+  RegisterShellUserFunctions();
+  SetTextLookup(LanguageTableText);
+  kit::Storage data("TarvData.Dat");
+  if (!data.Ok()) abort();
+  g_Lvfv1 = data.LoadStringTable("LVFV_TABELLE");
+  for (int i = 0; i < LVFV_COUNT; ++i) g_Lvfv[i] = g_Lvfv1 ? g_Lvfv1->Item(i + 1) : nullptr;
+  g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
+  if (!g_MainWindow) abort();
+  g_App->windows().Add(g_MainWindow);
+  g_App->windows().SetOwner(g_MainWindow);
+}
 
 // Sets the program up in a fresh folder made from dirTemplate (…XXXXXX) and returns the folder.
 // No device and no server is ever reached: every open fails, and the pauses of a failing open
@@ -57,31 +65,12 @@ inline std::string SetUpShell(const char* dirTemplate) {
   g_IniFileOverride = base + "/Tarvel98.INI";
   g_IniFileName = g_IniFileOverride;
   plat::SetClock(g_Clock);
-  static char arg0[] = "Tarvel98";
-  static char* argv[] = {arg0, nullptr};
-  g_App = new kit::Application(1, argv, g_Display);
-  g_App->searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
-  RegisterShellUserFunctions();
-  SetTextLookup(LanguageTableText);
-  kit::Storage data("TarvData.Dat");
-  if (!data.Ok()) abort();
-  g_Lvfv1 = data.LoadStringTable("LVFV_TABELLE");
-  for (int i = 0; i < LVFV_COUNT; ++i) g_Lvfv[i] = g_Lvfv1 ? g_Lvfv1->Item(i + 1) : nullptr;
-  g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
-  if (!g_MainWindow) abort();
-  g_App->windows().Add(g_MainWindow);
-  g_App->windows().SetOwner(g_MainWindow);
+  StartShell();
   g_AppWindowManager = &g_App->windows();
   return base;
 }
 
-// Delivers what is queued, posted or due, as the loop does; bounded, as a handler may keep
-// putting events.
-inline void Drain() {
-  kit::EventManager& em = g_App->events();
-  UI_EVENT e;
-  for (int i = 0; i < 2000 && em.Get(e, false) == 0; ++i) g_App->Dispatch(e);
-}
+inline void Drain() { kit::test::DeliverQueued(*g_App); }
 
 // A raw block of the download to the main window: as many bytes as the input gives, in a
 // buffer of a frame's size, as the ISDN transport hands it over.

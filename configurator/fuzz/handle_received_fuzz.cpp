@@ -33,6 +33,7 @@
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
+#include "exchange_link_testing/fuzz_frame.h"
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "platform/heap.h"
@@ -75,25 +76,15 @@ void Frame(Input& in) {
   if (!buf) return;
   const std::uint8_t t = in.Byte();
   const std::uint8_t flags = in.Byte();
-  buf[CTI_OFS_SYNC1] = CTI_FRAME_SYNC1;
-  buf[CTI_OFS_SYNC2] = CTI_FRAME_SYNC2;
   buf[CTI_OFS_SEQ] = in.Byte();
   buf[CTI_OFS_UNIT] = flags & 1 ? 1 : 0;
   std::uint16_t link = flags & 2 ? g_CtiLinkId.load() : static_cast<std::uint16_t>(in.Byte() | in.Byte() << 8);
-  buf[CTI_OFS_LINK_ID] = static_cast<unsigned char>(link & 0xFF);
-  buf[CTI_OFS_LINK_ID + 1] = static_cast<unsigned char>(link >> 8);
-  buf[CTI_OFS_TYPE] = t < sizeof kTypes ? kTypes[t] : t;
-  buf[CTI_OFS_ITEM] = in.Byte();
-  buf[CTI_OFS_N] = in.Byte();
-  int have = 0;
-  const int want = in.Byte() % (CTI_FRAME_MAX_DATA + 1);
-  while (have < want && !in.Empty()) buf[CTI_OFS_DATA + have++] = in.Byte();
-  buf[CTI_OFS_COUNT] = static_cast<unsigned char>(9 + have);
+  linktest::StartFuzzFrame(buf, link);
+  const int have = linktest::FinishFuzzFrame(buf, t, kTypes, in);
   // What the transport says arrived: the count (and the checksum on a link), or any value.
   plat::WPARAM wParam = CtiModeIsDde(g_CtiMode.load()) ? 9 + have : 11 + have;
   if (flags & 4) wParam = in.Byte();
-  if (wParam == CTI_WP_LINK_LOST || wParam == CTI_WP_LINK_BACK || wParam == CTI_WP_RAW_BLOCK) wParam = 9 + have;
-  g_MainWindow->HandleFrame(wParam, reinterpret_cast<plat::LPARAM>(buf));
+  g_MainWindow->HandleFrame(linktest::FuzzFrameWord(wParam, have), reinterpret_cast<plat::LPARAM>(buf));
 }
 
 void Step(Input& in) {
