@@ -21,6 +21,7 @@
 #include "charge_evaluation/read_windows.h"
 #include "common/language_tables.h"
 #include "common/settings.h"
+#include "common_testing/program_rig.h"
 #include "exchange_link/cti_conn.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
@@ -35,13 +36,9 @@
 
 namespace chargetest {
 
-struct ChargeTest : ::testing::Test {
+struct ChargeTest : ::testing::Test, ctitest::ProgramRig {
   void SetUp() override {
-    plat::ResetMessageQueue();
-    plat::SetDisposer(WM_CTI_FRAME, [](const plat::MSG& m) { CtiFreeFrame(m.wParam, m.lParam); });
-    plat::ResetTimers();
-    plat::SetClock(&clock);
-    CtiResetSession();
+    BeginRig("chargetest");
     g_CtiProgram = CtiProgram::Orlin98;
     g_CtiLoginUsesUnit = true;
     g_CtiUnit = 0;
@@ -52,13 +49,8 @@ struct ChargeTest : ::testing::Test {
     g_GebReadIncomplete = 0;
     g_AnrReadIncomplete = 0;
     for (TlnIniRecord& r : g_TlnIniTable) r = TlnIniRecord{0, TLN_UNUSED, 0, {}};
-    char tmpl[] = "/tmp/chargetestXXXXXX";
-    dir = mkdtemp(tmpl);
-    std::filesystem::copy_file(std::string(CTI_PROGRAM_DIR) + "/ORLIN98.DAT", dir + "/ORLIN98.DAT");
-    static char arg0[] = "Orlin98";
-    static char* argv[] = {arg0, nullptr};
-    app = std::make_unique<kit::Application>(1, argv, &display);
-    app->searchPath() = kit::SearchPath({dir});
+    CopyData("ORLIN98.DAT");
+    StartApp("Orlin98", &display);
     RegisterOrlinUserFunctions();
     storage = std::make_unique<kit::Storage>("ORLIN98.DAT");
     ASSERT_TRUE(storage->Ok()) << storage->Error();
@@ -70,14 +62,7 @@ struct ChargeTest : ::testing::Test {
     app->windows().SetOwner(g_MainWindow);
   }
   void TearDown() override {
-    CtiClose();
-    if (dde) dde->Stop();
-    dde.reset();
-    if (serial) serial->Stop();
-    serial.reset();
-    plat::MSG m;
-    while (plat::PeekMessage(m))
-      if (m.message == WM_CTI_FRAME) CtiFreeFrame(m.wParam, m.lParam);
+    StopTransport();
     app->windows().DestroyAll();
     g_MainWindow = nullptr;
     app.reset();
@@ -91,33 +76,16 @@ struct ChargeTest : ::testing::Test {
     g_CapiOps = CapiOps{};
     g_LinkUp = 0;
     g_CtiUnit = 0;
-    g_CtiMode = CTI_MODE_DDE;
-    plat::ResetMessageQueue();
-    plat::ResetTimers();
-    plat::SetClock(nullptr);
-    CtiResetSession();
-    CtiSetSendTap(nullptr);
-    unsetenv("CTI_DDE_DIR");
-    unsetenv("CTI_COM1");
-    std::filesystem::remove_all(dir);
+    EndRig();
   }
 
   void StartDde() {
-    setenv("CTI_DDE_DIR", dir.c_str(), 1);
-    dde = std::make_unique<sim::DdeFace>(exchange);
     std::string error;
-    ASSERT_TRUE(dde->Start(&error)) << error;
-    g_CtiMode = CTI_MODE_DDE;
+    ASSERT_TRUE(StartDdeFace(&error)) << error;
   }
   void StartSerial(sim::SerialFaceOptions options = {}) {
-    serial = std::make_unique<sim::SerialFace>(exchange, options);
     std::string error;
-    ASSERT_TRUE(serial->CreatePty(&error)) << error;
-    ASSERT_TRUE(serial->Start(&error)) << error;
-    setenv("CTI_COM1", serial->DevicePath().c_str(), 1);
-    g_CtiMode = CTI_MODE_SERIAL;
-    g_ComPort = 1;
-    g_BaudIndex = 2;
+    ASSERT_TRUE(StartSerialFace(options, &error)) << error;
   }
 
   // Runs the loop until done() holds (true) or ten seconds pass (false).
@@ -141,12 +109,6 @@ struct ChargeTest : ::testing::Test {
     Pump([&] { return std::chrono::steady_clock::now() > until; });
   }
 
-  // The window of that name, or null.
-  kit::Window* Top(const char* name) {
-    for (kit::Object* w : app->windows().Children())
-      if (w->StringId() && std::string(w->StringId()) == name) return static_cast<kit::Window*>(w);
-    return nullptr;
-  }
   CReadWindow* ReadWindowOpen() {
     for (kit::Object* w : app->windows().Children())
       if (auto* r = dynamic_cast<CReadWindow*>(w)) return r;
@@ -171,26 +133,12 @@ struct ChargeTest : ::testing::Test {
       if (f.size() > 11 && f[7] == type && f[8] == item) r.emplace_back(f[4], f[10] | f[11] << 8);
     return r;
   }
-  int Count(int type, int item) {
-    int n = 0;
-    for (const auto& f : exchange.ReceivedFrames()) n += f.size() > 8 && f[7] == type && f[8] == item;
-    return n;
-  }
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> t;
-    for (auto& m : display.messageBoxes.shown) t.push_back(m.text);
-    return t;
-  }
+  int Count(int type, int item) { return RequestCount(type, item); }
+  std::vector<std::string> Boxes() { return Shown(); }
 
-  plat::FakeClock clock;
   kit::HeadlessDisplay display;
-  std::unique_ptr<kit::Application> app;
   std::unique_ptr<kit::Storage> storage;
   std::unique_ptr<kit::ErrorSystem> errors;
-  std::string dir;
-  sim::Exchange exchange;
-  std::unique_ptr<sim::DdeFace> dde;
-  std::unique_ptr<sim::SerialFace> serial;
 };
 
 // A charge record numbered i: dates spread so that the time order differs from the stored one.

@@ -18,6 +18,7 @@
 
 #include "common/language_tables.h"
 #include "common/settings.h"
+#include "common_testing/program_rig.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "configurator/app.h"
@@ -93,59 +94,28 @@ inline std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-struct ShellTest : ::testing::Test {
+struct ShellTest : ::testing::Test, ctitest::ProgramRig {
   void SetUp() override {
-    plat::ResetMessageQueue();
-    // The reset dropped the library's disposer of undelivered frames.
-    plat::SetDisposer(WM_CTI_FRAME, [](const plat::MSG& m) { CtiFreeFrame(m.wParam, m.lParam); });
-    plat::ResetTimers();
-    plat::SetClock(&clock);
-    CtiResetSession();
+    BeginRig("shelltest");
     ResetJobState();
     g_CtiMode = CTI_MODE_DDE;
-    char tmpl[] = "/tmp/shelltestXXXXXX";
-    dir = mkdtemp(tmpl);
     CopyData("TarvData.Dat");
     CopyData("Tarvel98.GER");
-    static char arg0[] = "Tarvel98";
-    static char* argv[] = {arg0, nullptr};
-    app = std::make_unique<kit::Application>(1, argv, &display);
-    app->searchPath() = kit::SearchPath({dir});
+    StartApp("Tarvel98", &display);
     g_IniFileOverride = dir + "/Tarvel98.INI";
     g_IniFileName = g_IniFileOverride;
     RegisterShellUserFunctions();
   }
   void TearDown() override {
-    CtiClose();
-    if (face) face->Stop();
-    face.reset();
-    if (dde) dde->Stop();
-    dde.reset();
-    // Frames still on their way belong to us (a queue reset would not free them).
-    plat::MSG m;
-    while (plat::PeekMessage(m))
-      if (m.message == WM_CTI_FRAME) CtiFreeFrame(m.wParam, m.lParam);
+    StopTransport();
     ForgetShell();
     if (app) app->windows().DestroyAll();
     app.reset();
-    plat::ResetMessageQueue();
-    plat::ResetTimers();
-    plat::SetClock(nullptr);
-    g_CtiMode = CTI_MODE_DDE;
-    CtiResetSession();
-    CtiSetSendTap(nullptr);
-    unsetenv("CTI_COM1");
-    unsetenv("CTI_DDE_DIR");
+    EndRig();
     unsetenv("CTI_MASTER_PASSWORD");
     g_IniFileOverride.clear();
-    std::filesystem::remove_all(dir);
   }
 
-  // The shipped storage files, from the program folder.
-  void CopyData(const std::string& name, const std::string& as = "") {
-    std::filesystem::copy_file(std::string(CTI_PROGRAM_DIR) + "/" + name, dir + "/" + (as.empty() ? name : as),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
   // A shipped storage file's text, and that text up to the first place where `at` stands.
   static std::string DataText(const std::string& name) { return ReadFile(std::string(CTI_PROGRAM_DIR) + "/" + name); }
   static std::string DataTextBefore(const std::string& name, const std::string& at) {
@@ -190,11 +160,6 @@ struct ShellTest : ::testing::Test {
     for (auto& p : g_Lvfv) p = nullptr;
   }
 
-  kit::Window* Top(const char* name) {
-    for (kit::Object* w : app->windows().Children())
-      if (w->StringId() && std::string(w->StringId()) == name) return static_cast<kit::Window*>(w);
-    return nullptr;
-  }
   // A step that types the entry into the password window and presses OK.
   void Enter(const std::string& text) {
     display.Then("password " + text, [this, text] {
@@ -207,30 +172,15 @@ struct ShellTest : ::testing::Test {
       ok->Press();
     });
   }
-  std::vector<std::string> Shown() {
-    std::vector<std::string> t;
-    for (auto& m : display.messageBoxes.shown) t.push_back(m.text);
-    return t;
-  }
-
   void StartExchange(sim::SerialFaceOptions options = {}) {
-    face = std::make_unique<sim::SerialFace>(exchange, options);
     std::string error;
-    ASSERT_TRUE(face->CreatePty(&error)) << error;
-    ASSERT_TRUE(face->Start(&error)) << error;
-    setenv("CTI_COM1", face->DevicePath().c_str(), 1);
-    g_CtiMode = CTI_MODE_SERIAL;
+    ASSERT_TRUE(StartSerialFace(options, &error)) << error;
     g_DdeEin = CTI_MODE_SERIAL;
-    g_ComPort = 1;
-    g_BaudIndex = 2;
   }
   // The exchange as the CTI server on the DDE stand-in socket, in a folder of the test's.
   void StartDdeExchange() {
-    setenv("CTI_DDE_DIR", dir.c_str(), 1);
-    dde = std::make_unique<sim::DdeFace>(exchange);
     std::string error;
-    ASSERT_TRUE(dde->Start(&error)) << error;
-    g_CtiMode = CTI_MODE_DDE;
+    ASSERT_TRUE(StartDdeFace(&error)) << error;
     g_DdeEin = CTI_MODE_DDE;
   }
   // The job window on the screen, or nullptr.
@@ -239,22 +189,12 @@ struct ShellTest : ::testing::Test {
       if (auto* j = dynamic_cast<CJobWindow*>(w)) return j;
     return nullptr;
   }
-  // Requests of that type and item the exchange received.
-  int Received(int type, int item) {
-    int n = 0;
-    for (const auto& f : exchange.ReceivedFrames()) n += f.size() > 8 && f[7] == type && f[8] == item;
-    return n;
-  }
+  int Received(int type, int item) { return RequestCount(type, item); }
 
-  plat::FakeClock clock;
   ScriptDisplay display;
-  std::unique_ptr<kit::Application> app;
-  std::string dir;
   std::unique_ptr<kit::Storage> data;
   std::unique_ptr<kit::StringTable> lvfv;
-  sim::Exchange exchange;
-  std::unique_ptr<sim::SerialFace> face;
-  std::unique_ptr<sim::DdeFace> dde;
+  std::unique_ptr<sim::SerialFace>& face = serial;  // the exchange on the pty
 };
 
 }  // namespace shelltest
