@@ -4,7 +4,7 @@
 // OK button, the dialog cancelled, and the exit question answered No.
 //   tarvel98_file_dialog_screenshot OUT.png
 // Run it under QT_QPA_PLATFORM=offscreen in a scratch folder with the settings file in
-// CTI_WININI's folder (see configurator/make-file-dialog-screenshot).
+// CTI_WININI's folder (see tools/screenshots/make-screenshots).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>

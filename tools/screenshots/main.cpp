@@ -6,7 +6,7 @@
 //   tarvel98_screenshots LANGUAGE_VALUE OUT_PREFIX [--more]
 // writes OUT_PREFIX-menu.png (and OUT_PREFIX-password.png, -job.png, -question.png). Run it
 // under QT_QPA_PLATFORM=offscreen with the settings file in CTI_WININI's folder (see
-// resources/screenshots/make-screenshots).
+// tools/screenshots/make-screenshots).
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>

@@ -3,7 +3,7 @@
 // the CTI server of CTI_DDE_DIR, which holds no calls) with its result line.
 //   orlin98_screenshots OUT_PREFIX
 // writes OUT_PREFIX-main.png and OUT_PREFIX-read.png. Run it under QT_QPA_PLATFORM=offscreen in
-// a scratch folder (see charge-evaluation/screenshots/make-screenshots).
+// a scratch folder (see tools/screenshots/make-screenshots).
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>

@@ -3,10 +3,7 @@
 // projects, a row chosen in each table.
 //   orlin98_dialog_screenshots OUT_DIR
 // writes grp-abt.png, projects.png, base-settings.png and about.png
-// (charge-evaluation/screenshots/make-dialog-screenshots runs it).
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
+// (tools/screenshots/make-screenshots runs it).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,17 +15,11 @@
 #include "charge_evaluation/projects.h"
 #include "common/language_tables.h"
 #include "common/settings.h"
+#include "harness.h"
 #include "kit/kit.h"
-#include "kit_qt/display.h"
 #include "shots.h"
 
 namespace {
-
-void Pump(kit::Application& app, kit::qt::QtDisplay& display) {
-  kit::UIEvent e;
-  while (app.events().Get(e, false) == 0) app.Dispatch(e);
-  display.Settle();
-}
 
 void SampleData() {
   const struct { const char* name; std::uint8_t number, group; std::uint16_t factor; } tln[] = {
@@ -55,31 +46,15 @@ void SampleData() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
-    return 2;
-  }
-  const std::string out = argv[1];
-  QApplication qapp(argc, argv);
-  QApplication::setStyle("Fusion");
-  kit::qt::QtDisplay display;
-  kit::Application app(argc, argv, &display);
-  QTimer boxes;  // a message box would wait for a person: it is reported and closed
-  QObject::connect(&boxes, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      std::fprintf(stderr, "message box: %s\n", box->text().toStdString().c_str());
-      box->reject();
-    }
-  });
-  boxes.start(100);
-  app.searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
+static bool TakeShots(shots::Session& session, const std::string& out) {
+  kit::Application& app = session.app();
+  kit::qt::QtDisplay& display = session.display();
   g_CtiProgram = CtiProgram::Orlin98;
   RegisterOrlinUserFunctions();
   kit::Storage storage("ORLIN98.DAT");
   if (!storage.Ok()) {
     std::fprintf(stderr, "%s\n", storage.Error().c_str());
-    return 1;
+    return false;
   }
   kit::Storage::defaultStorage = &storage;
   kit::ErrorSystem errors;
@@ -87,35 +62,35 @@ int main(int argc, char** argv) {
   SampleData();
   bool ok = true;
   auto shoot = [&](kit::Window* w, const char* name) {
-    Pump(app, display);
+    session.Pump();
     ok = shots::SavePng(shots::Compose({display.WidgetOf(w)}), out + "/" + name) && ok;
     app.events().Put(kit::UIEvent(kit::S_CLOSE, w));
-    Pump(app, display);
+    session.Pump();
   };
 
   auto* groups = new CGrpAbtDlg(0);
-  Pump(app, display);
+  session.Pump();
   groups->Table->ChooseRow(1);
   shoot(groups, "grp-abt.png");
 
   OpenProjectDlg(nullptr);
-  Pump(app, display);
+  session.Pump();
   g_ProjectDlg->Table->ChooseRow(2);
   shoot(g_ProjectDlg, "projects.png");
 
   auto* settings = new CGrundeinstell(0);
-  app.windows().Center(settings);
-  app.windows().Add(settings);
+  session.Open(settings);
   shoot(settings, "base-settings.png");
 
   auto* about = new CInfoUeberGeb(0);
-  app.windows().Center(about);
-  app.windows().Add(about);
+  session.Open(about);
   shoot(about, "about.png");
 
   app.windows().DestroyAll();
   delete g_MsgTable;
   g_MsgTable = nullptr;
   kit::Storage::defaultStorage = nullptr;
-  return ok ? 0 : 1;
+  return ok;
 }
+
+int main(int argc, char** argv) { return shots::Main(argc, argv, CTI_PROGRAM_DIR, TakeShots); }

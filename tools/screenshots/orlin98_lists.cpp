@@ -27,6 +27,7 @@
 #include "kit/kit.h"
 #include "kit_qt/display.h"
 #include "pdf_printing.h"
+#include "test_main.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
 #include "shots.h"
@@ -220,12 +221,4 @@ TEST_F(ListsOnQt, PicturesOfTheThreeWindows) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--shots") g_ShotDir = fs::absolute(argv[i + 1]).string();
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication qapp(argc, argv);
-  QApplication::setStyle("Fusion");
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return shots::RunShotTests(argc, argv, g_ShotDir); }

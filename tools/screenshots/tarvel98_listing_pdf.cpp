@@ -2,7 +2,7 @@
 // pair with every slot in use lists more lines than 950 rows hold, and pdftotext gives back
 // every line the listing file holds, in order; the first page as a picture.
 //   tarvel98_listing_pdf [--shots DIR]   (gtest options too); with --shots the first page is
-//   written to DIR as kfg_listing_print.png (configurator/src/).
+//   written to DIR as kfg_listing_print.png.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -28,6 +28,7 @@
 #include "kit/kit.h"
 #include "kit_qt/display.h"
 #include "pdf_printing.h"
+#include "test_main.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
 
@@ -181,12 +182,4 @@ TEST_F(ListingPdf, EveryListingLineReadsBackFromThePdfInOrder) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--shots") g_ShotDir = fs::absolute(argv[i + 1]).string();
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication qapp(argc, argv);
-  QApplication::setStyle("Fusion");
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return shots::RunShotTests(argc, argv, g_ShotDir); }

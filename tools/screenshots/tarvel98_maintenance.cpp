@@ -1,9 +1,8 @@
 // Renders the error-log window with rows, the flash window filled in, the hand-over window
 // and the remote-maintenance code dialog with the Qt display (offscreen) into PNG files, on
 // the shipped storage files in German.
-//   maintenance_screenshots OUT_DIR
-// (configurator/screenshots/make-screenshots runs it.)
-#include <QApplication>
+//   tarvel98_maintenance_screenshots OUT_DIR
+// (tools/screenshots/make-screenshots runs it.)
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -17,16 +16,11 @@
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
 #include "configurator/maintenance_jobs.h"
+#include "harness.h"
+#include "tarvel98_german.h"
 #include "kit/kit.h"
-#include "kit_qt/display.h"
 
 namespace {
-
-void Pump(kit::Application& app, kit::qt::QtDisplay& display) {
-  kit::UIEvent e;
-  while (app.events().Get(e, false) == 0) app.Dispatch(e);
-  display.Settle();
-}
 
 void Set(UIW_WINDOW* w, const char* name, const char* text) {
   if (kit::Object* o = FindObjectByName(name, w)) o->SetText(text);
@@ -34,40 +28,18 @@ void Set(UIW_WINDOW* w, const char* name, const char* text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
-    return 2;
-  }
-  const std::string out = argv[1];
-  QApplication qapp(argc, argv);
-  QApplication::setStyle("Fusion");
-  kit::qt::QtDisplay display;
-  kit::Application app(argc, argv, &display);
+static bool TakeShots(shots::Session& session, const std::string& out) {
   RegisterShellUserFunctions();
   RegisterMaintenanceJobs();
   RegisterErrorLog();
-  app.searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
-  kit::Storage data("TarvData.Dat");
-  if (!data.Ok()) return 1;
-  g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
-  if (!g_MainWindow) return 1;
+  shots::Tarvel98German tarvel(session.app());
+  if (!tarvel.ok()) return false;
 
   bool ok = true;
   // after: run once the window is up, so that its text outlasts what opening it showed.
   auto shoot = [&](UIW_WINDOW* w, const char* name, const std::function<void()>& after = {}) {
-    app.windows().Center(w);
-    app.windows().Add(w);
-    Pump(app, display);
-    if (after) {
-      after();
-      Pump(app, display);
-    }
-    const std::string path = out + "/" + name + ".png";
-    if (display.SaveImage(w, path.c_str())) std::printf("wrote %s\n", path.c_str());
-    else ok = false;
-    app.windows().Close(w);
-    Pump(app, display);
+    session.Open(w);
+    ok = session.Shoot(w, out + "/" + name + ".png", after) && ok;
   };
 
   auto* log = new CFehlerProtoDlg();
@@ -96,5 +68,7 @@ int main(int argc, char** argv) {
 
   shoot(new UIW_WINDOW("FWZDOSDLG"), "fwzdosdlg");
   shoot(new CStoredDlg("FERNWART_KZ_DLG"), "fernwart_kz_dlg");
-  return ok ? 0 : 1;
+  return ok;
 }
+
+int main(int argc, char** argv) { return shots::Main(argc, argv, CTI_PROGRAM_DIR, TakeShots); }

@@ -2,11 +2,8 @@
 // storage files in German: the system view of a single unit, of a pair (master view), its port
 // pages (MSN, direct dial-in in one-digit mode, numbering with two companies), the system
 // settings with both companies and the actor window of a pair.
-//   config_windows_screenshots OUT_DIR
-// (config-windows/make-screenshots runs it.)
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
+//   tarvel98_windows_screenshots OUT_DIR
+// (tools/screenshots/make-screenshots runs it.)
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -33,16 +30,11 @@
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
 #include "config_windows/editing_window.h"
+#include "harness.h"
+#include "tarvel98_german.h"
 #include "kit/kit.h"
-#include "kit_qt/display.h"
 
 namespace {
-
-void Pump(kit::Application& app, kit::qt::QtDisplay& display) {
-  kit::UIEvent e;
-  while (app.events().Get(e, false) == 0) app.Dispatch(e);
-  display.Settle();
-}
 
 void NewRecord(int model0, int model1) {
   ReplaceRecordByDefault();
@@ -52,38 +44,14 @@ void NewRecord(int model0, int model1) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
-    return 2;
-  }
-  const std::string out = argv[1];
-  QApplication qapp(argc, argv);
-  QApplication::setStyle("Fusion");
-  kit::qt::QtDisplay display;
-  kit::Application app(argc, argv, &display);
-  // A message box would wait for a person: it is reported and closed.
-  QTimer boxes;
-  QObject::connect(&boxes, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      std::fprintf(stderr, "message box: %s\n", box->text().toStdString().c_str());
-      box->reject();
-    }
-  });
-  boxes.start(100);
+static bool TakeShots(shots::Session& session, const std::string& out) {
   RegisterShellUserFunctions();
   RegisterConfigWindows();  // the user functions of the stored dialogs, before any opens
-  app.searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
   SetTextLookup(LanguageTableText);
-  kit::Storage data("TarvData.Dat");
-  if (!data.Ok()) {
-    std::fprintf(stderr, "%s\n", data.Error().c_str());
-    return 1;
-  }
-  std::unique_ptr<kit::StringTable> lvfv(data.LoadStringTable("LVFV_TABELLE"));
+  shots::Tarvel98German tarvel(session.app());
+  if (!tarvel.ok()) return false;
+  std::unique_ptr<kit::StringTable> lvfv(tarvel.data().LoadStringTable("LVFV_TABELLE"));
   for (int i = 0; i < LVFV_COUNT; ++i) g_Lvfv[i] = lvfv->Item(i + 1);
-  g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
-  if (!g_MainWindow) return 1;
 
   // Port 2 of the view made the kind in its combo, as the user does; then the combo's choice.
   auto choose = [](kit::Object* root, const char* name, const char* text) {
@@ -261,22 +229,12 @@ int main(int argc, char** argv) {
   for (const Shot& s : shots) {
     NewRecord(s.model0, s.model1);
     UIW_WINDOW* w = s.open();
-    if (!w) return 1;
-    Pump(app, display);
-    if (s.act) s.act(*w);
-    Pump(app, display);
-    const std::string path = out + "/" + s.name + ".png";
-    if (display.SaveImage(w, path.c_str())) {
-      std::printf("wrote %s\n", path.c_str());
-    } else {
-      std::fprintf(stderr, "could not write %s\n", path.c_str());
-      ok = false;
-    }
-    app.windows().Close(w);
-    Pump(app, display);
+    if (!w) return false;
+    ok = session.Shoot(w, out + "/" + s.name + ".png", [&] {
+      if (s.act) s.act(*w);
+    }) && ok;
   }
-  app.windows().DestroyAll();
-  delete g_MainWindow;
-  g_MainWindow = g_ManagedMainWindow = nullptr;
-  return ok ? 0 : 1;
+  return ok;
 }
+
+int main(int argc, char** argv) { return shots::Main(argc, argv, CTI_PROGRAM_DIR, TakeShots); }
