@@ -24,24 +24,18 @@
 #include "exchange_sim/dde_face.h"
 #include "exchange_sim/exchange.h"
 #include "exchange_sim/serial_face.h"
-
-extern char** environ;
+#include "common_testing/program_rig.h"
+#include "kit_testing/child_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using kit::test::ReadFile;
 
 struct OrlinProgramTest : ::testing::Test {
   void SetUp() override {
-    char tmpl[] = "/tmp/orlin98runXXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = kit::test::MakeRunFolder("orlin98run");
     Prepare(dir, true);
   }
   void TearDown() override {
@@ -50,9 +44,7 @@ struct OrlinProgramTest : ::testing::Test {
     fs::remove_all(dir);
   }
   static void Prepare(const std::string& folder, bool withData) {
-    std::error_code ec;
-    fs::create_hard_link(ORLIN98_PROGRAM, folder + "/Orlin98", ec);
-    if (ec) fs::copy_file(ORLIN98_PROGRAM, folder + "/Orlin98");
+    kit::test::PlaceProgram(ORLIN98_PROGRAM, folder, "Orlin98");
     if (withData) fs::copy_file(std::string(CTI_PROGRAM_DIR) + "/ORLIN98.DAT", folder + "/ORLIN98.DAT");
   }
   void WriteIni(const std::string& text) { std::ofstream(dir + "/Orlin98.INI", std::ios::binary) << text; }
@@ -65,10 +57,9 @@ struct OrlinProgramTest : ::testing::Test {
     WriteIni("[Init]\r\nDdeEin=0\r\n");
   }
   void StartSerial() {
-    serial = std::make_unique<sim::SerialFace>(exchange);
     std::string error;
-    ASSERT_TRUE(serial->CreatePty(&error)) << error;
-    ASSERT_TRUE(serial->Start(&error)) << error;
+    serial = ctitest::StartPtyFace(exchange, {}, &error);
+    ASSERT_TRUE(serial) << error;
     com1 = serial->DevicePath();
     WriteIni("[Init]\r\nDdeEin=1\r\nCOM=1\r\nBaud=2\r\n");
   }
@@ -77,54 +68,23 @@ struct OrlinProgramTest : ::testing::Test {
 // answer meanwhile); its process id.
   pid_t Spawn(const std::string& folder, const std::string& script) {
     std::ofstream(folder + "/run.script", std::ios::binary) << script;
-    std::map<std::string, std::string> vars;
-    for (char** e = environ; *e; ++e) {
-      std::string v = *e;
-      size_t eq = v.find('=');
-      if (eq != std::string::npos) vars[v.substr(0, eq)] = v.substr(eq + 1);
-    }
-    for (const char* drop : {"KIT_DISPLAY", "ZINC_PATH", "CTI_COM1", "CTI_CAPI_LIB"}) vars.erase(drop);
-    vars["KIT_SCRIPT"] = folder + "/run.script";
-    vars["KIT_SCRIPT_LOG"] = folder + "/run.log";
-    vars["CTI_DDE_DIR"] = dir;
-    vars["CTI_INSTANCE_DIR"] = dir;
-    vars["PATH"] = "/usr/bin:/bin";
-    if (!com1.empty()) vars["CTI_COM1"] = com1;
-    std::vector<std::string> flat;
-    for (const auto& [k, v] : vars) flat.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : flat) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string program = folder + "/Orlin98";
-    char* argv[] = {program.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::string err = folder + "/run.err";
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(rc, 0) << std::strerror(rc);
-    return rc == 0 ? pid : -1;
+    const auto env = kit::test::ChildEnvironment({"KIT_DISPLAY", "ZINC_PATH", "CTI_COM1", "CTI_CAPI_LIB"},
+                                                 {{"KIT_SCRIPT", folder + "/run.script"},
+                                                  {"KIT_SCRIPT_LOG", folder + "/run.log"},
+                                                  {"CTI_DDE_DIR", dir},
+                                                  {"CTI_INSTANCE_DIR", dir},
+                                                  {"PATH", "/usr/bin:/bin"},
+                                                  {"CTI_COM1", com1}});
+    std::string error;
+    const pid_t pid = kit::test::SpawnChild(folder + "/Orlin98", folder, env, folder + "/run.err", &error);
+    EXPECT_GT(pid, 0) << error;
+    return pid;
   }
   // Its exit code, or -1000 when it had to be ended.
   int Wait(pid_t pid) {
-    if (pid <= 0) return -1000;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-    int status = 0;
-    for (;;) {
-      pid_t r = waitpid(pid, &status, WNOHANG);
-      if (r == pid) break;
-      if (r < 0 || std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the program did not end\n" << Log();
-        return -1000;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+    const kit::test::ChildEnd end = kit::test::WaitChild(pid, 180);
+    if (end.hung) ADD_FAILURE() << "the program did not end\n" << Log();
+    return end.code;
   }
   int Run(const std::string& script) { return Wait(Spawn(dir, script)); }
   std::string Log() { return ReadFile(dir + "/run.log") + ReadFile(dir + "/run.err"); }

@@ -29,27 +29,19 @@
 #include "exchange_sim/dde_face.h"
 #include "exchange_sim/exchange.h"
 #include "exchange_sim/serial_face.h"
-
-extern char** environ;
+#include "common_testing/program_rig.h"
+#include "kit_testing/child_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using kit::test::ReadFile;
 
 struct ProgramTest : ::testing::Test {
   void SetUp() override {
-    char tmpl[] = "/tmp/tarvel98runXXXXXX";
-    dir = mkdtemp(tmpl);
-    std::error_code ec;
-    fs::create_hard_link(TARVEL98_PROGRAM, dir + "/Tarvel98", ec);
-    if (ec) fs::copy_file(TARVEL98_PROGRAM, dir + "/Tarvel98");
+    dir = kit::test::MakeRunFolder("tarvel98run");
+    kit::test::PlaceProgram(TARVEL98_PROGRAM, dir, "Tarvel98");
     for (const char* f : {"TarvData.Dat", "Tarvel98.GER"}) fs::copy_file(std::string(CTI_PROGRAM_DIR) + "/" + f, dir + "/" + f);
   }
   void TearDown() override {
@@ -70,10 +62,9 @@ struct ProgramTest : ::testing::Test {
     WriteIni("[Init]\r\nDdeEin=0\r\n");
   }
   void StartSerial() {
-    serial = std::make_unique<sim::SerialFace>(exchange);
     std::string error;
-    ASSERT_TRUE(serial->CreatePty(&error)) << error;
-    ASSERT_TRUE(serial->Start(&error)) << error;
+    serial = ctitest::StartPtyFace(exchange, {}, &error);
+    ASSERT_TRUE(serial) << error;
     env["CTI_COM1"] = serial->DevicePath();
     WriteIni("[Init]\r\nDdeEin=1\r\nCOM=1\r\nBaud=2\r\n");
   }
@@ -82,66 +73,31 @@ struct ProgramTest : ::testing::Test {
   // it had to be ended. Its stderr goes to run.err; an empty value in env unsets the variable.
   int Run(const std::string& script) {
     std::ofstream(dir + "/run.script", std::ios::binary) << script;
-    std::map<std::string, std::string> vars;
-    for (char** e = environ; *e; ++e) {
-      std::string v = *e;
-      size_t eq = v.find('=');
-      if (eq != std::string::npos) vars[v.substr(0, eq)] = v.substr(eq + 1);
-    }
-    for (const char* drop : {"KIT_DISPLAY", "ZINC_PATH", "CTI_COM1", "CTI_MASTER_PASSWORD", "CTI_CAPI_LIB"})
-      vars.erase(drop);
+    std::map<std::string, std::string> set;
     if (scripted) {
-      vars["KIT_SCRIPT"] = dir + "/run.script";
-      vars["KIT_SCRIPT_LOG"] = dir + "/run.log";
-      vars["KIT_SCRIPT_CLOCK"] = "fake";
+      set["KIT_SCRIPT"] = dir + "/run.script";
+      set["KIT_SCRIPT_LOG"] = dir + "/run.log";
+      set["KIT_SCRIPT_CLOCK"] = "fake";
     }
-    vars["CTI_DDE_DIR"] = dir;
-    vars["CTI_WININI"] = dir + "/win.ini";
-    vars["PATH"] = "/usr/bin:/bin";  // no storage files on the way
-    for (const auto& [k, v] : env) {
-      if (v.empty()) vars.erase(k);
-      else vars[k] = v;
-    }
-    std::vector<std::string> flat;
-    for (const auto& [k, v] : vars) flat.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : flat) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string program = dir + "/Tarvel98";
-    char* argv[] = {program.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    std::string err = dir + "/run.err";
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(rc);
+    set["CTI_DDE_DIR"] = dir;
+    set["CTI_WININI"] = dir + "/win.ini";
+    set["PATH"] = "/usr/bin:/bin";  // no storage files on the way
+    for (const auto& [k, v] : env) set[k] = v;
+    std::string error;
+    const pid_t pid = kit::test::SpawnChild(
+        dir + "/Tarvel98", dir,
+        kit::test::ChildEnvironment({"KIT_DISPLAY", "ZINC_PATH", "CTI_COM1", "CTI_MASTER_PASSWORD", "CTI_CAPI_LIB"}, set),
+        dir + "/run.err", &error);
+    if (pid < 0) {
+      ADD_FAILURE() << error;
       return -1000;
     }
     // The script's own waits are bounded; this only guards against a program that hangs.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-    int status = 0;
-    for (;;) {
-      pid_t r = waitpid(pid, &status, WNOHANG);
-      if (r == pid) break;
-      if (r < 0 || std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the program did not end\n" << Log() << Err();
-        return -1000;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!WIFEXITED(status)) {
-      ADD_FAILURE() << "the program ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
-                    << Log() << Err();
-      return -1000;
-    }
-    return WEXITSTATUS(status);
+    const kit::test::ChildEnd end = kit::test::WaitChild(pid, 180);
+    if (end.hung) ADD_FAILURE() << "the program did not end\n" << Log() << Err();
+    else if (end.code == -1000)
+      ADD_FAILURE() << "the program ended by signal " << end.signal << "\n" << Log() << Err();
+    return end.code;
   }
   std::string Log() { return ReadFile(dir + "/run.log"); }
   std::string Err() { return ReadFile(dir + "/run.err"); }

@@ -14,6 +14,13 @@
 
 namespace ctitest {
 
+std::unique_ptr<sim::SerialFace> StartPtyFace(sim::Exchange& exchange, sim::SerialFaceOptions options,
+                                              std::string* error) {
+  auto face = std::make_unique<sim::SerialFace>(exchange, options);
+  if (!face->CreatePty(error) || !face->Start(error)) return nullptr;
+  return face;
+}
+
 void ProgramRig::BeginRig(const char* prefix) {
   plat::ResetMessageQueue();
   // The reset dropped the library's disposer of undelivered frames.
@@ -72,8 +79,8 @@ bool ProgramRig::StartDdeFace(std::string* error) {
 }
 
 bool ProgramRig::StartSerialFace(sim::SerialFaceOptions options, std::string* error) {
-  serial = std::make_unique<sim::SerialFace>(exchange, options);
-  if (!serial->CreatePty(error) || !serial->Start(error)) return false;
+  serial = StartPtyFace(exchange, options, error);
+  if (!serial) return false;
   setenv("CTI_COM1", serial->DevicePath().c_str(), 1);
   g_CtiMode = CTI_MODE_SERIAL;
   g_ComPort = 1;

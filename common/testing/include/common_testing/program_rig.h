@@ -15,6 +15,10 @@
 
 namespace ctitest {
 
+// The exchange on a new pty, started; null with why in error.
+std::unique_ptr<sim::SerialFace> StartPtyFace(sim::Exchange& exchange, sim::SerialFaceOptions options,
+                                              std::string* error);
+
 struct ProgramRig {
   // Before the program's own set-up: the message queue, its frame disposer, the timers, the
   // fake clock, the session, and a scratch folder named from prefix.
