@@ -179,8 +179,13 @@ TEST_F(OrlinProgramTest, MissingStorageFileEndsWith255) {
 
 // A second start while one runs ends with 0 before it looks for its storage file.
 TEST_F(OrlinProgramTest, SecondStartEndsWithZero) {
-  pid_t first = Spawn(dir, "sleep 3000\nclose GEB_AUSW\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  pid_t first = Spawn(dir, "sleep 6000\nclose GEB_AUSW\n");
+  // The first copy listens for a raise request once it holds the lock: a fixed wait lost that
+  // race on a busy machine.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(dir + "/Orlin98.raise") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(dir + "/Orlin98.raise")) << Log();
   const std::string other = dir + "/second";
   fs::create_directory(other);
   Prepare(other, false);  // no storage file there: a start that went on would end with 255
