@@ -34,6 +34,11 @@ TEST_F(WithKit, ShowMessageTitlesByKindAndAnswersYesWith32) {
       {0x20, 1, kit::Answer::YES, 32, "Info", kit::Buttons::YES_NO},
       {0x20, 2, kit::Answer::NO, 0, "Fehler", kit::Buttons::YES_NO},
       {0x21, 0, kit::Answer::YES, 32, "Fehler", kit::Buttons::YES_NO},
+      {0x20, 0, kit::Answer::CANCEL, 0, "Fehler", kit::Buttons::YES_NO},  // not offered: No
+      {0x40, 1, kit::Answer::YES, 32, "Info", kit::Buttons::YES_NO_CANCEL},
+      {0x40, 1, kit::Answer::NO, 0, "Info", kit::Buttons::YES_NO_CANCEL},
+      {0x40, 1, kit::Answer::CANCEL, 2, "Info", kit::Buttons::YES_NO_CANCEL},
+      {0x40, 0, kit::Answer::OK, 2, "Fehler", kit::Buttons::YES_NO_CANCEL},  // not offered: Cancel
   };
   for (const Case& c : cases) {
     boxes().QueueAnswer(c.answer);

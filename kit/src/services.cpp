@@ -9,15 +9,34 @@
 
 namespace kit {
 
+Answer DefaultAnswer(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::YES_NO: return Answer::NO;
+    case Buttons::YES_NO_CANCEL: return Answer::CANCEL;
+    case Buttons::OK: break;
+  }
+  return Answer::OK;
+}
+
+const char* AnswerText(Answer a) {
+  switch (a) {
+    case Answer::YES: return "Yes";
+    case Answer::NO: return "No";
+    case Answer::CANCEL: return "Cancel";
+    case Answer::OK: break;
+  }
+  return "OK";
+}
+
 Answer ScriptedMessageBoxes::Show(const MessageBoxRequest& request) {
   shown.push_back(request);
-  Answer a = request.buttons == Buttons::YES_NO ? Answer::NO : Answer::OK;
+  Answer a = DefaultAnswer(request.buttons);
   if (!answers.empty()) {
     a = answers.front();
     answers.pop_front();
     // An answer the box does not offer counts as its default.
     if (request.buttons == Buttons::OK) a = Answer::OK;
-    else if (a == Answer::OK) a = Answer::NO;
+    else if (a == Answer::OK || (a == Answer::CANCEL && request.buttons == Buttons::YES_NO)) a = DefaultAnswer(request.buttons);
   }
   given.push_back(a);
   if (echo) {
@@ -27,7 +46,7 @@ Answer ScriptedMessageBoxes::Show(const MessageBoxRequest& request) {
     std::string program = "kit";
     if (Application* app = App(); app && !app->args().empty()) program = plat::BaseName(app->args().front());
     std::fprintf(echo, "%s: %s: %s -> %s\n", program.c_str(), Cp1252ToUtf8(request.title).c_str(),
-                 Cp1252ToUtf8(text).c_str(), a == Answer::YES ? "Yes" : a == Answer::NO ? "No" : "OK");
+                 Cp1252ToUtf8(text).c_str(), AnswerText(a));
     std::fflush(echo);
   }
   return a;
@@ -57,7 +76,7 @@ Answer ErrorSystem::Report(const char* title, const char* text, Buttons buttons,
   MessageBoxRequest r{title ? title : "", text ? text : "", buttons, icon};
   if (MessageBoxService* s = Service()) return s->Show(r);
   std::fprintf(stderr, "%s: %s\n", r.title.c_str(), r.text.c_str());
-  return buttons == Buttons::YES_NO ? Answer::NO : Answer::OK;
+  return DefaultAnswer(buttons);
 }
 
 bool ScriptedFileDialogs::Choose(const FileDialogRequest& request, std::string& path) {

@@ -1,7 +1,8 @@
 // Message boxes with numbered texts: ShowMessage formats a text (a language-file text as
 // format goes through the checked formatter) into 256 bytes and shows it through the kit's
 // error system as a task-modal box without owner: title "Info" for kind 1, "Fehler" for every
-// other kind; Yes and No with flag 0x20, else OK. 32 when the user answered Yes, else 0.
+// other kind; Yes and No with flag 0x20, Yes, No and Cancel with flag 0x40, else OK. 32 when the
+// user answered Yes, MSG_ANSWER_CANCEL when a box with Cancel was cancelled, else 0.
 #pragma once
 #include <string>
 
@@ -10,7 +11,9 @@
 inline constexpr int MSG_FLAG_YES_NO = 0x20;
 inline constexpr int MSG_KIND_ERROR = 0;
 inline constexpr int MSG_KIND_INFO = 1;
+inline constexpr int MSG_FLAG_YES_NO_CANCEL = 0x40;
 inline constexpr int MSG_ANSWER_YES = 32;
+inline constexpr int MSG_ANSWER_CANCEL = 2;
 
 // Shows an already formatted text (cut to 255 bytes).
 int ShowMessageText(int flags, int kind, const std::string& text);

@@ -13,9 +13,9 @@
 namespace kit {
 
 // ---- message boxes ------------------------------------------------------
-enum class Buttons { OK, YES_NO };
+enum class Buttons { OK, YES_NO, YES_NO_CANCEL };
 enum class Icon { NONE, INFORMATION, QUESTION, WARNING, ERROR };
-enum class Answer { OK, YES, NO };
+enum class Answer { OK, YES, NO, CANCEL };
 
 struct MessageBoxRequest {
   std::string title;  // CP1252
@@ -24,13 +24,18 @@ struct MessageBoxRequest {
   Icon icon = Icon::NONE;
 };
 
+// The answer of a box that nobody answers: OK, No, or Cancel where the box has it.
+Answer DefaultAnswer(Buttons buttons);
+const char* AnswerText(Answer a);  // "Yes", "No", "Cancel", "OK"
+
 class MessageBoxService {
  public:
   virtual ~MessageBoxService() = default;
   virtual Answer Show(const MessageBoxRequest& request) = 0;  // modal
 };
 
-// Answers from a queue; without a queued answer OK boxes get OK and Yes/No boxes get No.
+// Answers from a queue; without a queued answer OK boxes get OK, Yes/No boxes get No and
+// Yes/No/Cancel boxes get Cancel.
 // With echo set, each box is also written there as one line ("program: title: text -> answer",
 // UTF-8), so that a program run without windows still tells its user what it showed.
 class ScriptedMessageBoxes : public MessageBoxService {

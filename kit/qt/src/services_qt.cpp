@@ -39,14 +39,19 @@ Answer QtMessageBoxes::Show(const MessageBoxRequest& request) {
     case Icon::NONE: break;
   }
   bool yesNo = request.buttons == Buttons::YES_NO;
-  QMessageBox box(icon, ToQt(request.title), ToQt(request.text),
-                  yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
+  bool withCancel = request.buttons == Buttons::YES_NO_CANCEL;
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  if (yesNo) buttons = QMessageBox::Yes | QMessageBox::No;
+  if (withCancel) buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  QMessageBox box(icon, ToQt(request.title), ToQt(request.text), buttons);
   box.setWindowModality(Qt::ApplicationModal);
-  box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
+  box.setDefaultButton(yesNo || withCancel ? QMessageBox::Yes : QMessageBox::Ok);
   if (yesNo) box.setEscapeButton(QMessageBox::No);
+  if (withCancel) box.setEscapeButton(QMessageBox::Cancel);
   int r = box.exec();
-  if (!yesNo) return Answer::OK;
-  return r == QMessageBox::Yes ? Answer::YES : Answer::NO;
+  if (!yesNo && !withCancel) return Answer::OK;
+  if (r == QMessageBox::Yes) return Answer::YES;
+  return r == QMessageBox::No ? Answer::NO : withCancel ? Answer::CANCEL : Answer::NO;
 }
 
 // ---- file dialogs -------------------------------------------------------------------------

@@ -88,7 +88,7 @@ const ActionShape kActions[] = {
     {"focus", 1, 1, {"", ""}},      {"press", 1, 1, {"", ""}},          {"help", 1, 1, {"", ""}},
     {"type", 2, 2, {"", ""}},       {"choose", 2, 2, {"", ""}},         {"row", 2, 2, {"", "n"}},
     {"page", 2, 2, {"", "n"}},      {"spin", 2, 2, {"", "w:up|down"}},  {"close", 0, 1, {"", ""}},
-    {"menu", 1, 1, {"n", ""}},      {"answer", 1, 1, {"w:yes|no|ok", ""}},
+    {"menu", 1, 1, {"n", ""}},      {"answer", 1, 1, {"w:yes|no|cancel|ok", ""}},
     {"file", 1, 1, {"", ""}},       {"print", 1, 1, {"w:yes|no", ""}},  {"key", 1, 1, {"w:return|escape", ""}},
     {"advance", 1, 1, {"n", ""}},   {"sleep", 1, 1, {"n", ""}},         {"idle", 0, 0, {"", ""}},
     {"dump", 0, 0, {"", ""}},       {"log", 1, 1, {"", ""}},            {"end", 0, 0, {"", ""}},
@@ -126,7 +126,13 @@ bool CheckShape(const std::vector<std::string>& w, std::string& error) {
 }
 
 const char* AnswerName(Answer a) {
-  return a == Answer::YES ? "yes" : a == Answer::NO ? "no" : "ok";
+  switch (a) {
+    case Answer::YES: return "yes";
+    case Answer::NO: return "no";
+    case Answer::CANCEL: return "cancel";
+    case Answer::OK: break;
+  }
+  return "ok";
 }
 
 }  // namespace
@@ -291,7 +297,7 @@ bool ScriptDisplay::RunLine(const ScriptLine& line) {
     return true;
   }
   if (cmd == "answer") {
-    Answer a = w[1] == "yes" ? Answer::YES : w[1] == "no" ? Answer::NO : Answer::OK;
+    Answer a = w[1] == "yes" ? Answer::YES : w[1] == "no" ? Answer::NO : w[1] == "cancel" ? Answer::CANCEL : Answer::OK;
     messageBoxes.QueueAnswer(a);
     return true;
   }

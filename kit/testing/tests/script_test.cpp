@@ -109,7 +109,7 @@ TEST(Script, MalformedLinesAreFoundWhenTheScriptIsRead) {
       {"advance 99999999999\n", "script:1: 'advance': \"99999999999\" is not a number"},
       {"menu 10151\nadvance -5\n", "script:2: 'advance': \"-5\" is not a number"},
       {"wait \"x\" soon\n", "script:1: 'wait': \"soon\" is not a number"},
-      {"answer vielleicht\n", "script:1: 'answer': \"vielleicht\" is not one of yes|no|ok"},
+      {"answer vielleicht\n", "script:1: 'answer': \"vielleicht\" is not one of yes|no|cancel|ok"},
       {"key tab\n", "script:1: 'key': \"tab\" is not one of return|escape"},
       {"log \"\\xZ1\"\n", "script:1: \\x needs two hex digits"},
       {"log \"\xE4\"\n", "script:1: not UTF-8, or a character CP1252 lacks (write it as \\xHH)"},

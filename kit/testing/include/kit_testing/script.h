@@ -11,7 +11,7 @@
 //   row TARGET N | page TARGET N | spin TARGET up|down | help TARGET | close [TARGET]
 //   key return|escape (presses the front window's default or cancel button; escape closes a
 //   window without a cancel button as its close box does, never the program's main window)
-//   menu VALUE | answer yes|no|ok | file "path"|cancel | print yes|no
+//   menu VALUE | answer yes|no|cancel|ok | file "path"|cancel | print yes|no
 //   advance MS (fake clock) | sleep MS (real clock) | idle | dump | log "text" | end
 //   wait "text" [MS]: lets the program run until an open window shows the text (what another
 //   process or thread sends arrives meanwhile); an error after MS real milliseconds (10000)
