@@ -28,8 +28,9 @@ long RateValue(const char* text) {
 }
 
 CCheckBox* Box(const char* name, int left, int top, int width, int men, int* value, kit::UserFunction fn,
-               int userValue) {
-  return new CCheckBox(name, left, top, width, MenItem(men), value, kit::BF_CHECK_BOX, BOX_FLAGS, fn, userValue);
+               int userValue, CheckSense sense = CheckSense::NonZero) {
+  return new CCheckBox(name, left, top, width, MenItem(men), value, kit::BF_CHECK_BOX, BOX_FLAGS, fn, userValue,
+                       sense);
 }
 
 CNamedGroup* FirmaGroup(int f) {
@@ -90,13 +91,13 @@ CAnlEinst::CAnlEinst() : CEditWindow(ANL_EINST_NAME, 100206) {
   Add(Box("GEBUEHRERF", 40, 4, 30, 86, &s.GebuehrErf, ToggleCheckBox, 0));
   Add(new UIW_PROMPT(1, 5, MenItem(354)));
   Add(new CMaskField("PTT", 26, 5, 11, s.PttText, "AAAAAAAA", FIELD));
-  Add(Box("FERNAKTOR", 40, 6, 35, 85, &s.FernAktor, ToggleCheckBox, 0));
+  Add(Box("FERNAKTOR", 40, 6, 35, 85, &s.FernAktor, ToggleCheckBox, 0, CheckSense::LowByte));  // sent as its byte
   Add(Box("FIRMEN", 1, 7, 30, 80, &s.FirmenEin, CompaniesControl, 10001));
 
   Firma1Group = FirmaGroup(0);
   Add(Firma1Group);
   Firma2Group = FirmaGroup(1);
-  ShowFirma2(s.FirmenEin == 1);
+  ShowFirma2(s.FirmenEin != 0);
 }
 
 CAnlEinst::~CAnlEinst() {
@@ -142,8 +143,8 @@ EVENT_TYPE CompaniesControl(UI_WINDOW_OBJECT* button, const UI_EVENT&, EVENT_TYP
   if (ccode != kit::L_SELECT || !button || button->Value() != 10001 || !window || !g_KfgRecord) return ccode;
   CKfgRecord& rec = *g_KfgRecord;
   KfgSystemData& s = rec.KfgSystemBlock;
-  // The box shows two companies for the value 1 only; pressing it switches them on from any other.
-  const bool on = s.FirmenEin != 1;
+  // Any value but 0 is two companies, as the write-back sends it: pressing switches them off.
+  const bool on = s.FirmenEin == 0;
   s.FirmenEin = on ? 1 : 0;
   for (int slot = 0; slot < s.TlnCount && slot < KFG_SLOT_COUNT; ++slot) {
     CTlnEntry* e = rec.TlnEntries[slot];

@@ -4,12 +4,20 @@
 #include "config_windows/editing_window.h"
 #include "configurator/help.h"
 
+bool SentAsOn(int value, CheckSense sense) {
+  switch (sense) {
+    case CheckSense::LowByte: return (static_cast<unsigned>(value) & 0xFFu) != 0;
+    case CheckSense::One: return value == 1;
+    default: return value != 0;
+  }
+}
+
 CCheckBox::CCheckBox(const char* name, int left, int top, int width, const char* caption, int* value,
-                     unsigned buttonFlags, unsigned flags, kit::UserFunction fn, int userValue)
+                     unsigned buttonFlags, unsigned flags, kit::UserFunction fn, int userValue, CheckSense sense)
     : UIW_BUTTON(left, top, width, caption, buttonFlags | kit::BF_CHECK_BOX, flags, fn, userValue),
-      IntValue(value), IsIntForm(1) {
+      IntValue(value), IsIntForm(1), Sense(sense) {
   SetStringId(name);
-  SetSelected(value && *value == 1);
+  SetSelected(ValueTicked());
   if (value && *value == -1) SetSelectable(false);
 }
 
@@ -17,16 +25,17 @@ CCheckBox::CCheckBox(int left, int top, int width, const char* caption, char* va
                      unsigned flags, kit::UserFunction fn, int userValue)
     : UIW_BUTTON(left, top, width, caption, buttonFlags | kit::BF_CHECK_BOX, flags, fn, userValue),
       CharValue(value), IsIntForm(0) {
-  SetSelected(value && *value == '1');
+  SetSelected(ValueTicked());
 }
 
 bool CCheckBox::ValueTicked() const {
-  return IsIntForm ? IntValue && *IntValue == 1 : CharValue && *CharValue == '1';
+  // The character form's flag strings go out as members only for '1'.
+  return IsIntForm ? IntValue && SentAsOn(*IntValue, Sense) : CharValue && *CharValue == '1';
 }
 
 void CCheckBox::Store() {
-  // The box shows the value ticked or not; any other value it cannot show stays until the
-  // box is changed.
+  // The box shows what the write-back would send; a value it shows correctly stays as it is,
+  // whatever its number, until the box is changed.
   if (IsSelected() == ValueTicked()) return;
   if (IsIntForm && IntValue) *IntValue = IsSelected() ? 1 : 0;
   if (!IsIntForm && CharValue) *CharValue = IsSelected() ? '1' : '0';
@@ -45,14 +54,9 @@ EVENT_TYPE CCheckBox::Event(const UI_EVENT& event) {
 EVENT_TYPE ToggleCheckBox(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TYPE ccode) {
   auto* box = dynamic_cast<CCheckBox*>(object);
   if (ccode != kit::L_SELECT || !box) return 0;
-  bool on;
-  if (box->IsIntForm) {
-    on = !(box->IntValue && *box->IntValue == 1);
-    if (box->IntValue) *box->IntValue = on ? 1 : 0;
-  } else {
-    on = !(box->CharValue && *box->CharValue == '1');
-    if (box->CharValue) *box->CharValue = on ? '1' : '0';
-  }
+  const bool on = !box->ValueTicked();
+  if (box->IsIntForm && box->IntValue) *box->IntValue = on ? 1 : 0;
+  if (!box->IsIntForm && box->CharValue) *box->CharValue = on ? '1' : '0';
   box->SetSelected(on);
   box->Redisplay();
   return 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/object_lookup.h"
+#include "config_windows/bound_controls.h"
 #include "config_model/kfg_record.h"
 #include "config_model/text_field.h"
 
@@ -68,19 +69,20 @@ CChefSekDlg::CChefSekDlg() : CEditWindow(CHEF_SEK_NAME, 100208) {
   // The boxes are stored unselected: the select event switches a set flag's box on.
   for (int b = 0; b < 6; ++b)
     if (auto* box = dynamic_cast<UIW_BUTTON*>(FindObjectByName(BOX_NAMES[b], this)))
-      if (*BoxField(s.ChefSekEntry[b / 3], b % 3) != 0) box->Event(UI_EVENT(kit::L_SELECT));
+      if (SentAsOn(*BoxField(s.ChefSekEntry[b / 3], b % 3), CheckSense::LowByte)) box->Event(UI_EVENT(kit::L_SELECT));
 }
 
 CChefSekDlg::~CChefSekDlg() {
   for (UIW_COMBO_BOX* combo : TlnCombos) StoreTlnCombo(combo);
   // A clashing choice not yet left is dropped here too; the combos are going, so nothing is shown.
   for (UIW_COMBO_BOX* combo : NumberCombos) StoreNumberCombo(combo, false);
-  // A box stores when its state is not the one its flag showed: any set flag shows ticked.
+  // A box stores when its state is not the one its flag showed: the flags go out as their low
+  // byte, so a flag shows ticked when that byte is set.
   if (g_KfgRecord)
     for (int b = 0; b < 6; ++b)
       if (auto* box = dynamic_cast<UIW_BUTTON*>(FindObjectByName(BOX_NAMES[b], this))) {
         int* flag = BoxField(g_KfgRecord->KfgSystemBlock.ChefSekEntry[b / 3], b % 3);
-        if (box->IsSelected() != (*flag != 0)) *flag = box->IsSelected() ? 1 : 0;
+        if (box->IsSelected() != SentAsOn(*flag, CheckSense::LowByte)) *flag = box->IsSelected() ? 1 : 0;
       }
   if (g_ChefSekDlg == this) g_ChefSekDlg = nullptr;
 }

@@ -170,8 +170,9 @@ CRufzu::CRufzu(int left, int top, int width, int height, int unitSel, int port, 
   int* onBusy = MsnTable ? &MsnTable->Entries[msnIndex].OnBusy : &DdiPort->OnBusy;
   int* onCw = MsnTable ? &MsnTable->Entries[msnIndex].OnCw : &DdiPort->OnCw;
   Add(new UIW_PROMPT(1, 0, MenItem(351)));
-  Add(new CCheckBox("ON_BUSY", 12, 0, 10, MenItem(349), onBusy, 0, 0, ToggleCheckBox, 0));
-  Add(new CCheckBox("ON_CW", 23, 0, 15, MenItem(350), onCw, 0, 0, ToggleCheckBox, 0));
+  // Both go out as their byte.
+  Add(new CCheckBox("ON_BUSY", 12, 0, 10, MenItem(349), onBusy, 0, 0, ToggleCheckBox, 0, CheckSense::LowByte));
+  Add(new CCheckBox("ON_CW", 23, 0, 15, MenItem(350), onCw, 0, 0, ToggleCheckBox, 0, CheckSense::LowByte));
   Add(new UIW_PROMPT(1, 1, MenItem(151)));
   Add(NewDayList("MSNTAGESWAHL", 18, 1, 20, 6, MsnDayListControl));
   DayGroup = MakeDayGroup(0, MenItem(152));

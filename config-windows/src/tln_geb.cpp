@@ -25,8 +25,9 @@ CStringCombo* PulseCombo(CTlnEntry& e, int left, int top, int width, int listHei
   return combo;
 }
 
-CCheckBox* Box(const char* name, int left, int top, int width, const char* caption, int* value, unsigned flags) {
-  return new CCheckBox(name, left, top, width, caption, value, kit::BF_CHECK_BOX, flags, nullptr, 0);
+CCheckBox* Box(const char* name, int left, int top, int width, const char* caption, int* value, unsigned flags,
+               CheckSense sense = CheckSense::NonZero) {
+  return new CCheckBox(name, left, top, width, caption, value, kit::BF_CHECK_BOX, flags, nullptr, 0, sense);
 }
 
 }  // namespace
@@ -50,7 +51,8 @@ CTlnGebPage::CTlnGebPage(int left, int top, int width, int height, int, const ch
   const std::string counter = TlnGebCounterText(e.GebCounter);
   charges->Add(new UIW_STRING(63, 2, COUNTER_LENGTH + 1, counter.c_str(), COUNTER_LENGTH,
                               kit::OF_BORDER | kit::OF_NON_SELECTABLE | kit::OF_VIEW_ONLY));
-  charges->Add(Box("GEBRESET", 61, 3, 15, MenItem(347), &e.GebReset, 0));
+  // The counter is reset for the value 1 only.
+  charges->Add(Box("GEBRESET", 61, 3, 15, MenItem(347), &e.GebReset, 0, CheckSense::One));
   if (HasPulse(e, slot)) {
     charges->Add(new UIW_PROMPT(1, 3, MenItem(267)));
     charges->Add(PulseCombo(e, 30, 3, 13, 6, 0));

@@ -101,6 +101,8 @@ bool TlnFeatureShown(int index, int slot, int unitSel) {
   return true;
 }
 
+CheckSense TlnFeatureSense(int index) { return index == 2 || index == 11 ? CheckSense::NonZero : CheckSense::One; }
+
 std::vector<int> TlnOrgGroups(const CTlnEntry& entry, int* headingMen) {
   const bool companies = g_KfgRecord && g_KfgRecord->KfgSystemBlock.FirmenEin != 0;
   int men = 338;

@@ -51,7 +51,8 @@ UIW_GROUP* GeneralGroup(CTlnEntry& e, int slot, int unitSel, int position, int h
   g->Add(new UIW_PROMPT(1, 6, MenItem(212)));
   g->Add(DelaySpin("HOTLINE_ZEIT", e.HotlineDelay, 19, 6, 7, 0));
   g->Add(new UIW_PROMPT(27, 6, "sec."));
-  g->Add(new CCheckBox(nullptr, 1, 7, 20, MenItem(224), &e.FeatureFlags[2], kit::BF_CHECK_BOX, 0, nullptr, 0));
+  g->Add(new CCheckBox(nullptr, 1, 7, 20, MenItem(224), &e.FeatureFlags[2], kit::BF_CHECK_BOX, 0, nullptr, 0,
+                       TlnFeatureSense(2)));
   return g;
 }
 
@@ -69,7 +70,8 @@ UIW_GROUP* ForwardingGroup(CTlnEntry& e, int h) {
   for (int i = 0; i < 3; ++i) {
     g->Add(new CMaskField(rows[i].name, 1, 1 + i, 13, rows[i].number, sizeof e.UmlSofortRnr, TLN_NUMBER_MASK, kit::OF_BORDER));
     g->Add(new UIW_PROMPT(15, 1 + i, MenItem(rows[i].men)));
-    g->Add(new CCheckBox(nullptr, 32, 1 + i, 7, MenItem(253), rows[i].active, kit::BF_CHECK_BOX, 0, nullptr, 0));
+    g->Add(new CCheckBox(nullptr, 32, 1 + i, 7, MenItem(253), rows[i].active, kit::BF_CHECK_BOX, 0, nullptr, 0,
+                         CheckSense::LowByte));
   }
   g->Add(DelaySpin("UML_DELAY", e.UmlDelay, 20, 3, 7, 0));
   g->Add(new UIW_PROMPT(27, 3, MenItem(252)));
@@ -82,7 +84,8 @@ UIW_GROUP* FeatureGroupOf(CTlnEntry& e, int slot, int unitSel, int h) {
     if (!TlnFeatureShown(b.index, slot, unitSel)) continue;
     const std::string label = FeatureLabel(b.index);
     g->Add(new CCheckBox(b.index == 1 ? "ANRUF" : nullptr, b.left, b.line, b.left == 10 ? 180 : 160, label.c_str(),
-                         &e.FeatureFlags[b.index], kit::BF_CHECK_BOX, MINI, ToggleCheckBox, 0));
+                         &e.FeatureFlags[b.index], kit::BF_CHECK_BOX, MINI, ToggleCheckBox, 0,
+                         TlnFeatureSense(b.index)));
   }
   int heading = 338;
   const std::vector<int> groups = TlnOrgGroups(e, &heading);

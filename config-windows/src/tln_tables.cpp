@@ -18,8 +18,9 @@ constexpr int GROUP_STEP = 9;
 
 const char* NumberOf(int slot) { return g_KfgRecord->KfgSystemBlock.TlnNumbers[slot]; }
 
-CCheckBox* Box(int left, int top, int width, int* value, kit::UserFunction fn) {
-  return new CCheckBox(nullptr, left, top, width, " ", value, kit::BF_CHECK_BOX, MINI, fn, 0);
+CCheckBox* Box(int left, int top, int width, int* value, kit::UserFunction fn,
+               CheckSense sense = CheckSense::NonZero) {
+  return new CCheckBox(nullptr, left, top, width, " ", value, kit::BF_CHECK_BOX, MINI, fn, 0, sense);
 }
 
 void AddLabels(UIW_WINDOW* page, std::initializer_list<std::initializer_list<int>> rows) {
@@ -52,7 +53,7 @@ void AddRightsColumn(UIW_WINDOW* table, CTlnEntry& e, int slot, int unitSel, int
                           {204, 205}));
   table->Add(new CMaskField("HOTLINE", 10 * x, 45, 120, e.HotlineRnr, TLN_NUMBER_MASK, MINI | kit::OF_BORDER));
   table->Add(DelaySpin("HOTLINE_ZEIT", e.HotlineDelay, 10 * (x + 13), 45, 70, MINI));
-  table->Add(Box(10 * x, 54, 40, &e.FeatureFlags[2], nullptr));
+  table->Add(Box(10 * x, 54, 40, &e.FeatureFlags[2], nullptr, TlnFeatureSense(2)));
   table->Add(NewOutMsnCombo(e, 10 * x, 62, 150, 60, MINI));
   auto* mode = Named("MSNMODE", new CTlnAttrCombo(2, slot, 10 * x, 71, 150, 60, 0, LIST | MINI));
   for (int men : {256, 257}) mode->AddItem(new UIW_STRING(0, 0, 15, MenItem(men)));
@@ -83,7 +84,7 @@ CTlnFeatureTable::CTlnFeatureTable(int left, int top, int width, int height, int
     if (IsTfeEntry(&e)) continue;
     for (int index = 0; index < 15; ++index)
       if (FEATURE_LINES[index] && TlnFeatureShown(index, c.slot, unitSel))
-        Add(Box(column, FEATURE_LINES[index], 40, &e.FeatureFlags[index], ToggleCheckBox));
+        Add(Box(column, FEATURE_LINES[index], 40, &e.FeatureFlags[index], ToggleCheckBox, TlnFeatureSense(index)));
     for (int g : TlnOrgGroups(e, nullptr)) Add(Box(column, GROUP_LINE + GROUP_STEP * g, 40, &e.OrgGroupFlags[g], ToggleCheckBox));
   }
 }
@@ -98,11 +99,11 @@ CTlnUmlTable::CTlnUmlTable(int left, int top, int width, int height, int block)
     if (IsTfeEntry(&e)) {
       Add(new CMaskField("UML_TFE", x, 29, 118, e.UmlSofortRnr, TLN_NUMBER_MASK, MINI | kit::OF_BORDER));
     } else {
-      Add(Box(x, 19, 40, &e.UmlSofortAktiv, nullptr));
+      Add(Box(x, 19, 40, &e.UmlSofortAktiv, nullptr, CheckSense::LowByte));
       Add(new CMaskField("UML_SOFORT", x, 29, 118, e.UmlSofortRnr, TLN_NUMBER_MASK, MINI | kit::OF_BORDER));
-      Add(Box(x, 51, 40, &e.UmlBesetztAktiv, nullptr));
+      Add(Box(x, 51, 40, &e.UmlBesetztAktiv, nullptr, CheckSense::LowByte));
       Add(new CMaskField("UML_BESETZT", x, 60, 118, e.UmlBesetztRnr, TLN_NUMBER_MASK, MINI | kit::OF_BORDER));
-      Add(Box(x, 78, 40, &e.UmlZeitAktiv, nullptr));
+      Add(Box(x, 78, 40, &e.UmlZeitAktiv, nullptr, CheckSense::LowByte));
       Add(DelaySpin("UML_DELAY", e.UmlDelay, x, 88, 70, MINI));
       Add(new CMaskField("UML_ZEIT", x, 100, 118, e.UmlZeitRnr, TLN_NUMBER_MASK, MINI | kit::OF_BORDER));
     }

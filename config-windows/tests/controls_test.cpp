@@ -166,35 +166,73 @@ TEST_F(ControlTest, TlnRufFieldRefusesAndEmpties) {
   }
 }
 
-TEST_F(ControlTest, CheckBoxesStoreTheirChangedStateAndKeepValuesTheyCannotShow) {
-  int on = 1, greyed = -1, odd = 5, pressedOdd = 5;
-  char flag = '0', oddFlag = '7';
-  auto* a = Put(new CCheckBox("A", 1, 1, 10, "A", &on, 0, 0, ToggleCheckBox, 0));
-  auto* g = Put(new CCheckBox("G", 1, 2, 10, "G", &greyed, 0, 0, ToggleCheckBox, 0));
+// A box shows ticked what the write-back sends as on (by the field's sense); nobody pressing
+// it keeps the value as it is, pressing it stores 0 from a ticked box and 1 from an unticked
+// one, with the windows' user function or without one. -1 is greyed and cannot be pressed.
+TEST_F(ControlTest, CheckBoxesShowWhatIsSentAndStoreOnlyAPress) {
+  struct Case {
+    CheckSense sense;
+    int value;
+    bool ticked;
+  };
+  const Case cases[] = {
+      {CheckSense::NonZero, 0, false}, {CheckSense::NonZero, 1, true},   {CheckSense::NonZero, 5, true},
+      {CheckSense::NonZero, 0xFF, true}, {CheckSense::NonZero, 256, true}, {CheckSense::NonZero, -1, true},
+      {CheckSense::LowByte, 0, false}, {CheckSense::LowByte, 1, true},   {CheckSense::LowByte, 5, true},
+      {CheckSense::LowByte, 0xFF, true}, {CheckSense::LowByte, 256, false}, {CheckSense::LowByte, -1, true},
+      {CheckSense::One, 0, false},     {CheckSense::One, 1, true},       {CheckSense::One, 5, false},
+      {CheckSense::One, 0xFF, false},  {CheckSense::One, 256, false},    {CheckSense::One, -1, false},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(static_cast<int>(c.sense)) + ":" + std::to_string(c.value);
+    int untouched = c.value, toggled = c.value, plain = c.value, other = 0;
+    auto* u = Put(new CCheckBox("U", 1, 1, 10, "U", &untouched, 0, 0, ToggleCheckBox, 0, c.sense));
+    auto* t = Put(new CCheckBox("T", 1, 2, 10, "T", &toggled, 0, 0, ToggleCheckBox, 0, c.sense));
+    auto* p = Put(new CCheckBox("P", 1, 3, 10, "P", &plain, 0, 0, nullptr, 0, c.sense));
+    auto* f = Put(new CCheckBox("F", 1, 4, 10, "F", &other, 0, 0, ToggleCheckBox, 0));
+    for (CCheckBox* box : {u, t, p}) {
+      EXPECT_EQ(box->IsSelected(), c.ticked) << what;
+      EXPECT_EQ(box->Selectable(), c.value != -1) << what;
+    }
+    if (c.value != -1) {
+      ASSERT_TRUE(user.Focus(u));
+      ASSERT_TRUE(user.Press(t));
+      ASSERT_TRUE(user.Press(p));
+      EXPECT_EQ(t->IsSelected(), !c.ticked) << what;
+    }
+    ASSERT_TRUE(user.Focus(f));
+    CloseWindow();
+    const int pressed = c.value == -1 ? -1 : c.ticked ? 0 : 1;
+    EXPECT_EQ(untouched, c.value) << what;
+    EXPECT_EQ(toggled, pressed) << what;
+    EXPECT_EQ(plain, pressed) << what;
+  }
+}
+
+// The character form (the flag strings) is on for '1' only, and a caption-less box marks the
+// focused one with "<".
+TEST_F(ControlTest, CharacterCheckBoxesAndTheFocusMark) {
+  char flag = '0', oddFlag = '7', on = '1';
+  int value = 0;
   auto* c = Put(new CCheckBox(1, 3, 3, " ", &flag, 0, 0, ToggleCheckBox, 0));
-  auto* o = Put(new CCheckBox("O", 1, 4, 10, "O", &odd, 0, 0, nullptr, 0));
-  auto* p = Put(new CCheckBox("P", 1, 5, 10, "P", &pressedOdd, 0, 0, nullptr, 0));
-  Put(new CCheckBox(1, 6, 3, " ", &oddFlag, 0, 0, ToggleCheckBox, 0));
-  EXPECT_FALSE(o->IsSelected());
-  ASSERT_TRUE(user.Focus(o));
-  ASSERT_TRUE(user.Press(p));  // no user function: the box stores its state itself
-  EXPECT_FALSE(g->Selectable());
-  EXPECT_FALSE(g->IsSelected());
-  ASSERT_TRUE(user.Press(a));
-  EXPECT_EQ(on, 0);
+  auto* odd = Put(new CCheckBox(1, 4, 3, " ", &oddFlag, 0, 0, ToggleCheckBox, 0));
+  auto* o = Put(new CCheckBox(1, 5, 3, " ", &on, 0, 0, ToggleCheckBox, 0));
+  auto* a = Put(new CCheckBox("A", 1, 6, 10, "A", &value, 0, 0, ToggleCheckBox, 0));
+  EXPECT_FALSE(odd->IsSelected());
+  EXPECT_TRUE(o->IsSelected());
   ASSERT_TRUE(user.Focus(c));
   EXPECT_STREQ(c->Text(), "<");
   ASSERT_TRUE(user.Press(c));
   EXPECT_EQ(flag, '1');
-  ASSERT_TRUE(user.Focus(a));
+  ASSERT_TRUE(user.Focus(odd));
   EXPECT_STREQ(c->Text(), " ");
+  ASSERT_TRUE(user.Press(o));
+  ASSERT_TRUE(user.Focus(a));
   CloseWindow();
-  EXPECT_EQ(greyed, -1);  // greyed, so nobody could change it
-  EXPECT_EQ(on, 0);
   EXPECT_EQ(flag, '1');
-  EXPECT_EQ(odd, 5);  // focused and left, never pressed
-  EXPECT_EQ(oddFlag, '7');
-  EXPECT_EQ(pressedOdd, 1);
+  EXPECT_EQ(oddFlag, '7');  // focused and left, never pressed
+  EXPECT_EQ(on, '0');
+  EXPECT_EQ(value, 0);
 }
 
 TEST_F(ControlTest, RadioGroupStoresAChangedSelectionOnly) {

@@ -133,23 +133,23 @@ TEST_F(SettingsTest, CompaniesOnAndOff) {
   EXPECT_EQ(Sys().FirmaEntry[1].Reserves9899, 1);
 }
 
-// FirmenEin 2 from a file: shown as off (only 1 is on) and kept when nobody presses the box;
-// pressing it switches the two companies on.
+// FirmenEin 2 from a file is two companies, as it is written: shown as on and kept when
+// nobody presses the box; pressing it switches the second company off.
 TEST_F(SettingsTest, CompanyValueFromAFileStaysUntilTheBoxIsPressed) {
   for (bool press : {false, true}) {
     SCOPED_TRACE(press ? "pressed" : "viewed");
     NewRecord(14);
     Sys().FirmenEin = 2;
     ASSERT_NE(Open(), nullptr);
-    EXPECT_EQ(In("FIRMA2"), nullptr);
-    EXPECT_FALSE(dynamic_cast<kit::Button*>(In("FIRMEN"))->IsSelected());
+    EXPECT_NE(In("FIRMA2"), nullptr);
+    EXPECT_TRUE(dynamic_cast<kit::Button*>(In("FIRMEN"))->IsSelected());
     ASSERT_TRUE(user.Focus(In("FIRMEN")));
     if (press) {
       ASSERT_TRUE(user.Press(In("FIRMEN")));
-      EXPECT_NE(In("FIRMA2"), nullptr);
+      EXPECT_EQ(In("FIRMA2"), nullptr);
     }
     Close();
-    EXPECT_EQ(Sys().FirmenEin, press ? 1 : 2);
+    EXPECT_EQ(Sys().FirmenEin, press ? 0 : 2);
   }
 }
 

@@ -60,24 +60,36 @@ class CTlnGebField : public CMaskField {
   CTlnGebField(int left, int top, int width, int slot, unsigned flags);
 };
 
-// A check box on an int (1 on, 0 off, -1 greyed) or a character ('1' on, '0' off).
+// Which values of a bound int the write-back sends as "on"; a box shows exactly those ticked.
+enum class CheckSense {
+  NonZero,  // a flag the exchange gets as set for any value but 0
+  LowByte,  // the int goes out as its low byte: on when that byte is not 0
+  One,      // a bit the exchange gets set for the value 1 only
+};
+bool SentAsOn(int value, CheckSense sense);
+
+// A check box on an int (ticked: 1, or what the write-back sends as on; unticked 0; -1 greyed)
+// or a character ('1' on, '0' off). Ticking stores 1 or '1', unticking 0 or '0'.
 class CCheckBox : public UIW_BUTTON {
  public:
   CCheckBox(const char* name, int left, int top, int width, const char* caption, int* value,
-            unsigned buttonFlags, unsigned flags, kit::UserFunction fn, int userValue);
+            unsigned buttonFlags, unsigned flags, kit::UserFunction fn, int userValue,
+            CheckSense sense = CheckSense::NonZero);
   CCheckBox(int left, int top, int width, const char* caption, char* value, unsigned buttonFlags,
             unsigned flags, kit::UserFunction fn, int userValue);
   EVENT_TYPE Event(const UI_EVENT& event) override;
   // Stores the ticked state when it is not the state the bound value shows.
   void Store();
-  // Whether the bound value shows as ticked (1 or '1').
+  // Whether the bound value shows as ticked: what the write-back sends as on, or '1'.
   bool ValueTicked() const;
 
   int* IntValue = nullptr;
   char* CharValue = nullptr;
   int IsIntForm;
+  CheckSense Sense = CheckSense::NonZero;
 };
-// The user function windows give their check boxes: flips the bound value on 1002.
+// The user function windows give their check boxes: on 1002 a ticked value becomes 0, any
+// other value 1 (a character: '1' becomes '0', any other '1').
 EVENT_TYPE ToggleCheckBox(UI_WINDOW_OBJECT* box, const UI_EVENT& event, EVENT_TYPE ccode);
 
 // A combo on a record text; typed text goes through the mask when one is used.

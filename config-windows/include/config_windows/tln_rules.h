@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config_model/kfg_record.h"
+#include "config_windows/bound_controls.h"
 
 // Blocks 0-3 belong to unit 0, 4-7 to unit 1; blocks 0 and 4 hold a unit's analogue and
 // door-intercom extensions, the others the ten extensions of an internal S0 port.
@@ -51,6 +52,9 @@ void TlnNextPages(const std::vector<int>& pageSlots, int firstSlot, int (&next)[
 // Whether FeatureFlags[index] has a box for the slot: never index 8, the actor indexes 9 and
 // 10 when that actor of the unit has the function MEN 8, "CLIP" (14) in the analogue blocks.
 bool TlnFeatureShown(int index, int slot, int unitSel);
+// How the write-back sends FeatureFlags[index]: a rights bit set for 1 only, except the two
+// features that go out in the third and fourth words (2 set, 11 cleared, for any value but 0).
+CheckSense TlnFeatureSense(int index);
 // The OrgGroupFlags groups the entry may belong to, and the MEN text that heads their boxes:
 // all four without companies, else the two of its company.
 std::vector<int> TlnOrgGroups(const CTlnEntry& entry, int* headingMen);
