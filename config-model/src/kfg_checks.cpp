@@ -58,7 +58,7 @@ PortCounts TakeUnitSetup(CKfgRecord& r, const IPortSetupView& view, int unitInde
 int CKfgRecord::CheckNumberTable() {
   KfgSystemData& s = KfgSystemBlock;
   const bool reserved = s.FirmaEntry[0].Reserves9899 != 0 ||
-                        (s.FirmenEin == 1 && s.FirmaEntry[1].Reserves9899 != 0);
+                        (s.FirmenEin != 0 && s.FirmaEntry[1].Reserves9899 != 0);
   const int end = UsedSlots();
   for (int i = 0; i < end; ++i) {
     char* n = s.TlnNumbers[i];

@@ -29,7 +29,7 @@ CWinFreiNr::CWinFreiNr(int list) : CEditWindow(FREI_NR_NAME, LIST_HELP[list >= 1
   if (!g_KfgRecord) return;
   KfgSystemData& s = g_KfgRecord->KfgSystemBlock;
   char (&entries)[20][25] = s.FreiNrList[ListNo - 1];
-  const bool two = s.FirmenEin == 1;
+  const bool two = s.FirmenEin != 0;
   Add(new UIW_GROUP(1, 2, two ? 40 : 80, 8, FormatChecked(MenItem(103), {FmtArg(1)}).c_str()));
   for (int e = 0; e < 10; ++e) {
     const int line = 4 + e % 5;
@@ -52,7 +52,7 @@ bool VirtNumberTaken(const char* number) {
     if (FieldEquals(s.TlnNumbers[slot], number)) return true;
   for (const KfgRufgruppe& g : s.Rufgruppe)
     if (!FieldEmpty(g.Rnr) && FieldEquals(g.Rnr, number)) return true;
-  const bool reserved = s.FirmaEntry[0].Reserves9899 != 0 || (s.FirmenEin == 1 && s.FirmaEntry[1].Reserves9899 != 0);
+  const bool reserved = s.FirmaEntry[0].Reserves9899 != 0 || (s.FirmenEin != 0 && s.FirmaEntry[1].Reserves9899 != 0);
   return reserved && (std::strcmp(number, "98") == 0 || std::strcmp(number, "99") == 0);
 }
 

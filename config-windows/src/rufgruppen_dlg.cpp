@@ -81,7 +81,7 @@ CRufgruppenDlg::CRufgruppenDlg() : CEditWindow(RUFGRUPPEN_DLG_NAME, 100226) {
   for (int slot = 0; slot < rec.UsedSlots(); ++slot) take(s.TlnNumbers[slot]);
   if (rec.HasVirtTln()) take(s.VirtTln.Rnr);
   for (const KfgRufgruppe& group : s.Rufgruppe) take(group.Rnr);
-  if (s.FirmaEntry[0].Reserves9899 != 0 || (s.FirmenEin == 1 && s.FirmaEntry[1].Reserves9899 != 0))
+  if (s.FirmaEntry[0].Reserves9899 != 0 || (s.FirmenEin != 0 && s.FirmaEntry[1].Reserves9899 != 0))
     NumberFree[98 - FIRST_NUMBER] = NumberFree[99 - FIRST_NUMBER] = 0;
 
   for (int g = 0; g < RUFGRUPPEN_COUNT; ++g) {
