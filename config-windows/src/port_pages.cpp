@@ -155,7 +155,15 @@ CGroupAnlAnschl::CGroupAnlAnschl(int unitSel, int port, int left, int top, int w
   Add(zen);
   Add(new UIW_PROMPT(10, 55, MenItem(122), MINI));
   auto* mode = new CListCombo("", "STELLIG", 250, 55, 130, 60, 0, 0, MINI);
-  CListCombo::Fill(mode, u->GetDdiDigitModeText(port), StelligControl, 2, MenItem(123), MenItem(124));
+  // Only 1 and 2 have a text: any other mode shows as none. It goes out as it is with the
+  // operator digit and without targets, so, as for 2, the digit stays editable and no target
+  // panel is offered.
+  const bool named = ddi->DigitMode == 1 || ddi->DigitMode == 2;
+  CListCombo::Fill(mode, named ? u->GetDdiDigitModeText(port) : "", StelligControl, 2, MenItem(123), MenItem(124));
+  if (!named) {
+    mode->SetCurrentIndex(-1);
+    mode->SetText("");
+  }
   Add(mode);
   if (ddi->DigitMode == 1) {
     TargetPanel = new CDdiTargetPanel(unitSel, port);
