@@ -50,9 +50,12 @@ int Loop(IKfgWriteJob* job, int send, int total, V valid, T trace, S sendAt, int
 // ---- ports -------------------------------------------------------------------------------
 
 bool ValidPort(int p) { return p >= 0 && p < KFG_PORT_COUNT; }
-// Only 'R' is written as an MSN port; the alternative kind 'S' counts as one in the record's
-// table operations, but the exchange gets nothing for it.
+// The ring assignments and day slots (elements 12 to 16) go out for 'R' ports only; the
+// alternative kind 'S' counts as an MSN port elsewhere, so its MSN numbers are sent as well.
 bool IsMsnPort(const CAnlUnit* u, int p) { return ValidPort(p) && u->Ports[p].Kind == PORT_KIND_MSN; }
+bool IsAmtMsnPort(const CAnlUnit* u, int p) {
+  return ValidPort(p) && (u->Ports[p].Kind == PORT_KIND_MSN || u->Ports[p].Kind == PORT_KIND_MSN_S);
+}
 bool IsDdiPort(const CAnlUnit* u, int p) { return ValidPort(p) && std::string_view(u->GetPortKindText(p)) == MenText(2); }
 bool IsInternS0(const CAnlUnit* u, int p) { return ValidPort(p) && u->Ports[p].Kind == PORT_KIND_INTERN; }
 
@@ -73,11 +76,13 @@ bool PortMsnValid(const CAnlUnit* u, int port, int msn) {
 
 int PorAmtRnr(IKfgWriteJob* job, int send, CAnlUnit* u) {
   const int r = Loop(
-      job, send, KFG_PORT_COUNT * KFG_MSN_COUNT, [&](int pos) { return PortMsnValid(u, pos / 10, pos % 10); },
+      job, send, KFG_PORT_COUNT * KFG_MSN_COUNT,
+      [&](int pos) { return IsAmtMsnPort(u, pos / 10) || PortMsnValid(u, pos / 10, pos % 10); },
       [](IKfgWriteJob* j, int pos) { Trace(j, "POR_AMT_RNR (%d:%d)", pos / 10, pos % 10); },
       [&](int pos) {
         const int port = pos / 10, msn = pos % 10;
-        if (const MsnEntry* e = NumberedMsn(u, port, msn)) {
+        const bool numbered = IsAmtMsnPort(u, port) && u->HasMsn(port, msn);
+        if (const MsnEntry* e = numbered ? &u->MsnTables[port]->Entries[msn] : nullptr) {
           CtiSetPorAmtRnr(POR_GROUP_ISDN, port, msn, RhythmCode(e->Rhythm), e->Msn, e->OnBusy, e->OnCw);
         } else if (const CDdiPort* d = Ddi(u, port); d && msn == 0) {
           CtiSetPorAmtRnr(POR_GROUP_ISDN, port, 0, RhythmCode(d->Rhythm), d->Number, d->OnBusy, d->OnCw);

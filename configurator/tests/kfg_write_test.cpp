@@ -706,30 +706,37 @@ TEST_F(WriteBack, OpenCasesSendNothingForWhatHasNoCode) {
   }
 }
 
-// A port of the alternative kind 'S' is no MSN port for the exchange: even with an MSN table
-// whose numbers are set, the write-back sends no MSN request for it.
-TEST_F(WriteBack, PortOfKindSSendsNoMsnRequests) {
+// A port of the alternative kind 'S' sends its MSN numbers as an MSN port does (all ten,
+// an MSN without number as an empty one), but no ring assignments or day slots: those go out
+// for 'R' ports only.
+TEST_F(WriteBack, PortOfKindSSendsItsMsnNumbersOnly) {
   NewRecord(742, 0);
   CAnlUnit& u = *g_KfgRecord->Units[0];
   u.Ports[3] = {1, PORT_KIND_MSN};
   g_KfgRecord->CreateMsnTable(1, 3);
   ASSERT_NE(u.MsnTables[3], nullptr);
   SetText(u.MsnTables[3]->Entries[0].Msn, "4711");
+  u.MsnTables[3]->Entries[0].Rhythm = 2;
+  u.MsnTables[3]->Entries[0].OnBusy = 1;
   u.Ports[3].Kind = PORT_KIND_MSN_S;
   sim::Exchange ex;
   ex.SetModel(1, 0);
   ex.SetModel(0, 742);
   Write(ex);
   EXPECT_EQ(job.completed, 1);
-  int msnRequests = 0, port0 = 0;
+  std::vector<std::vector<std::uint8_t>> amt;
+  int assignments = 0, port0 = 0;
   for (const auto& r : Requests(0x21)) {
-    const bool msnItem = r.Item == POR_AMT_RNR || (r.Item >= POR_MSN_AVA_TLN && r.Item <= POR_MSN_AVA_RWS_PROFIL);
-    if (!msnItem || r.Data.size() < 2 || r.Data[0] != POR_GROUP_ISDN) continue;
-    if (r.Data[1] == 3) ++msnRequests;
-    if (r.Data[1] == 0) ++port0;
+    if (r.Data.size() < 2 || r.Data[0] != POR_GROUP_ISDN) continue;
+    if (r.Item == POR_AMT_RNR && r.Data[1] == 3) amt.push_back(r.Data);
+    if (r.Item >= POR_MSN_AVA_TLN && r.Item <= POR_MSN_AVA_RWS_PROFIL && r.Data[1] == 3) ++assignments;
+    if (r.Item >= POR_MSN_AVA_TLN && r.Item <= POR_MSN_AVA_RWS_PROFIL && r.Data[1] == 0) ++port0;
   }
-  EXPECT_EQ(msnRequests, 0);
-  EXPECT_GT(port0, 0);  // the 'R' port 0 still gets its MSN requests
+  ASSERT_EQ(amt.size(), 10u);
+  EXPECT_EQ(amt[0], Built(sent, [] { CtiSetPorAmtRnr(POR_GROUP_ISDN, 3, 0, 0x20, "4711", 1, 0); }));
+  EXPECT_EQ(amt[9], Built(sent, [] { CtiSetPorAmtRnr(POR_GROUP_ISDN, 3, 9, 0, "", 0, 0); }));
+  EXPECT_EQ(assignments, 0);
+  EXPECT_GT(port0, 0);  // the 'R' port 0 still gets its ring assignments
 }
 
 }  // namespace

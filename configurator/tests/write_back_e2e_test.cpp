@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "config_model/text_field.h"
 #include "config_model_testing/record_dump.h"
+#include "exchange_link/cti_frame.h"
+#include "exchange_link/cti_requests.h"
 #include "exchange_sim/prepared.h"
 #include "write_back_fixture.h"
 
@@ -98,6 +101,62 @@ TEST_F(WriteBackTest, ARefusedElementIsNamedAndTheRestIsWritten) {
     ASSERT_EQ(diff.size(), 2u) << (diff.empty() ? "" : diff[0]);
     EXPECT_EQ(diff[0].rfind(p + "Rnr:", 0), 0u) << diff[0];
     EXPECT_EQ(diff[1].rfind(p + "Delay:", 0), 0u) << diff[1];
+  });
+  app->Loop();
+}
+
+// A port of the alternative kind 'S' is written as an MSN port in POR_AMT_RNR: after the
+// write-back the exchange holds its ten MSN entries (the numbered one with its number, ring
+// rhythm and busy and call-waiting bytes, the others empty), and no ring assignment of it.
+TEST_F(WriteBackTest, APortOfKindSLeavesItsMsnNumbersInTheExchange) {
+  ASSERT_TRUE(sim::Prepare(exchange, 742, 0));
+  StartDde();
+  auto first = std::make_shared<std::vector<std::string>>();
+  ReadInto(first, "A");
+  display.Then("port 3 of kind S, B in its factory state", [this] {
+    CAnlUnit& u = *g_KfgRecord->Units[0];
+    u.Ports[3] = {1, PORT_KIND_MSN};
+    g_KfgRecord->ClearBlockNumbers(3);
+    g_KfgRecord->CreateMsnTable(1, 3);  // unit selector 1: unit 0
+    ASSERT_NE(u.MsnTables[3], nullptr);
+    MsnEntry& m = u.MsnTables[3]->Entries[0];
+    SetText(m.Msn, "4711");
+    m.Rhythm = 2;
+    m.OnBusy = 1;
+    m.OnCw = 0;
+    for (int k = 1; k < KFG_MSN_COUNT; ++k) SetText(u.MsnTables[3]->Entries[k].Msn, "");
+    u.Ports[3].Kind = PORT_KIND_MSN_S;
+    ASSERT_TRUE(exchange.Reset(742, 0));
+    exchange.SetStrictSessions(true);
+  });
+  WriteBack();
+  display.Then("the exchange's items of port 3", [this] {
+    EXPECT_EQ(KfgWriteRefusedCount(), 0) << KfgWriteRefusedTrace(0);
+    const auto items = exchange.Items();
+    const std::uint8_t por = K_CTI_POR;
+    const std::uint8_t isdn = POR_GROUP_ISDN;
+    auto at = [&](std::uint8_t item, std::vector<std::uint8_t> key) {
+      auto it = items.find(sim::Exchange::Key{0, por, item, key});
+      return it == items.end() ? std::vector<std::uint8_t>{} : it->second;
+    };
+    // Port, MSN, rhythm code 0x20, call waiting 0, busy 1, then the number two digits a byte.
+    const std::vector<std::uint8_t> numbered = at(POR_AMT_RNR, {isdn, 3, 0});
+    ASSERT_GE(numbered.size(), 8u);
+    EXPECT_EQ(std::vector<std::uint8_t>(numbered.begin(), numbered.begin() + 8),
+              (std::vector<std::uint8_t>{isdn, 3, 0, 0x20, 0, 1, 0x47, 0x11}));
+    for (std::uint8_t m = 1; m < KFG_MSN_COUNT; ++m) {
+      const std::vector<std::uint8_t> empty = at(POR_AMT_RNR, {isdn, 3, m});
+      ASSERT_GE(empty.size(), 6u) << int(m);
+      EXPECT_EQ(std::vector<std::uint8_t>(empty.begin(), empty.begin() + 6),
+                (std::vector<std::uint8_t>{isdn, 3, m, 0, 0, 0}))
+          << int(m);
+    }
+    for (const auto& [key, data] : items) {
+      const auto& [unit, cls, item, bytes] = key;
+      const bool assignment = item >= POR_MSN_AVA_TLN && item <= POR_MSN_AVA_RWS_PROFIL;
+      EXPECT_FALSE(cls == por && assignment && bytes.size() >= 2 && bytes[0] == isdn && bytes[1] == 3)
+          << "item " << int(item) << " of port 3";
+    }
   });
   app->Loop();
 }
