@@ -50,8 +50,8 @@ int Loop(IKfgWriteJob* job, int send, int total, V valid, T trace, S sendAt, int
 // ---- ports -------------------------------------------------------------------------------
 
 bool ValidPort(int p) { return p >= 0 && p < KFG_PORT_COUNT; }
-// The ring assignments and day slots (elements 12 to 16) go out for 'R' ports only; the
-// alternative kind 'S' counts as an MSN port elsewhere, so its MSN numbers are sent as well.
+// The ring assignments and day slots go out for 'R' ports only; the alternative kind 'S'
+// counts as an MSN port elsewhere, so its MSN numbers (POR_AMT_RNR) are sent as well.
 bool IsMsnPort(const CAnlUnit* u, int p) { return ValidPort(p) && u->Ports[p].Kind == PORT_KIND_MSN; }
 bool IsAmtMsnPort(const CAnlUnit* u, int p) {
   return ValidPort(p) && (u->Ports[p].Kind == PORT_KIND_MSN || u->Ports[p].Kind == PORT_KIND_MSN_S);
