@@ -212,8 +212,8 @@ TEST(AmountSeparator, OneSeparatorPerLanguage) {
     const std::string amount = std::string("73") + l.sep + "084";
     CGebTextOptions o;
     const CGebRecord r = Geb(0x24, 73084, 5, 0, 0, 0, 0, NONE, 0);
-    EXPECT_EQ(GebRowTexts(r, o).Betrag, amount);
-    EXPECT_NE(GebPrintLine(r, o).find("| " + amount + " "), std::string::npos) << GebPrintLine(r, o);
+    EXPECT_EQ(GebRowTexts(r, o).Betrag, " " + amount);
+    EXPECT_NE(GebPrintLine(r, o).find("|  " + amount + " "), std::string::npos) << GebPrintLine(r, o);
     const std::string total = GebTotalText(73084, true, 121);
     EXPECT_EQ(total.substr(total.size() - amount.size()), amount) << total;
     const std::vector<CPrintText> head = GebPrintHead(o, 73084, 1, 10);
