@@ -105,6 +105,10 @@ void CAnrListeDlg::ShowStatistics() {
 void SortAnrList() {
   const int code = g_AnrSortPending;
   if (code >= ANR_SORT_COLUMNS) return;
+  if (code == ANR_SORT_DATE) {
+    SortAnrByTime(g_AnrSortDir[code]);
+    return;
+  }
   SortAnrRecords(g_AnrImage.Entries, g_AnrImage.Header.Count, code, g_AnrSortDir[code] == 1);
 }
 

@@ -473,6 +473,9 @@ bool ChooseDataFile(bool save, std::uint16_t kind, std::string& path) {
     r.filter = std::string(kGebFilter) + "|" + kAnrFilter;
     r.defaultExt = save ? "GDS" : "*.*";
   }
+  static const int kTitles[2][3] = {{MSG_TITLE_OPEN_GEB, MSG_TITLE_OPEN_ANR, MSG_TITLE_OPEN_DATA},
+                                    {MSG_TITLE_SAVE_GEB, MSG_TITLE_SAVE_ANR, MSG_TITLE_SAVE_DATA}};
+  r.title = MsgItem(kTitles[save ? 1 : 0][kind == FILE_KIND_GEB ? 0 : kind == FILE_KIND_ANR ? 1 : 2]);
   if (save)
     if (kit::WindowManager* wm = app->windowsIfAny())
       if (kit::Window* active = wm->Active()) r.owner = active->NativeHandle();
@@ -500,17 +503,33 @@ bool ReadDataFile(const std::string& path, std::uint16_t kind, std::string& byte
 }
 
 // Data read from the exchange and not saved are offered for saving before a file replaces
-// them; when they stay unsaved the user decides.
+// them: saved, or given up by the user; a cancel keeps them and opens nothing.
 bool MayReplace(std::uint16_t kind) {
-  const bool geb = kind == FILE_KIND_GEB;
-  if (!(geb ? g_GebPresent && g_GebUnsaved : g_AnrPresent && g_AnrUnsaved)) return true;
-  SaveDataFileAs(kind);
-  if (!(geb ? g_GebUnsaved : g_AnrUnsaved)) return true;
-  return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", MsgItem(geb ? MSG_OPEN_DROPS_GEB : MSG_OPEN_DROPS_ANR)) ==
-         MSG_ANSWER_YES;
+  return OfferUnsaved(kind, kind == FILE_KIND_GEB ? MSG_OPEN_DROPS_GEB : MSG_OPEN_DROPS_ANR, true) != Offer::CANCELLED;
 }
 
 }  // namespace
+
+bool HasUnsaved(std::uint16_t kind) {
+  return kind == FILE_KIND_GEB ? g_GebPresent && g_GebUnsaved : g_AnrPresent && g_AnrUnsaved;
+}
+
+int UnsavedCount(std::uint16_t kind) {
+  return kind == FILE_KIND_GEB ? g_GebImage.Header.Count : g_AnrImage.Header.Count;
+}
+
+Offer OfferUnsaved(std::uint16_t kind, int question, bool cancellable) {
+  if (!HasUnsaved(kind)) return Offer::NOTHING_UNSAVED;
+  const int flags = cancellable ? MSG_FLAG_YES_NO_CANCEL : MSG_FLAG_YES_NO;
+  for (;;) {
+    const int answer = ShowMessage(flags, MSG_KIND_INFO, MsgItem(question), UnsavedCount(kind));
+    if (answer == MSG_ANSWER_CANCEL) return Offer::CANCELLED;
+    if (answer != MSG_ANSWER_YES) return Offer::NOT_SAVED;
+    SaveDataFileAs(kind);
+    if (!HasUnsaved(kind)) return Offer::SAVED;
+    if (cancellable) return Offer::CANCELLED;
+  }
+}
 
 int OpenDataFile(std::uint16_t* kind) {
   std::string path;

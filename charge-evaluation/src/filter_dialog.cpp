@@ -54,6 +54,7 @@ CFilterDlg::CFilterDlg(CGebFilter* filter, UIW_WINDOW* listWindow, int eventCode
   if (auto* to = Named<UIW_TIME>(this, "FILTER_TIME_BIS")) to->Set(d.ToHour, d.ToMinute);
   if (auto* dm = Named<UIW_INTEGER>(this, "FILTER_EDIT_DM")) dm->Set(static_cast<int>(Filter->MinAmount / 1000));
   if (auto* pf = Named<UIW_INTEGER>(this, "FILTER_EDIT_PF")) pf->Set(static_cast<int>(Filter->MinAmount % 1000));
+  listwin::SetTextOf(this, "FILTER_SEPARATOR", DecimalSeparator().c_str());  // as the list shows amounts
 
   int id = 0;
   if (auto* box = FillCombo(this, "FILTER_TLN_BOX", "Alle", FILTER_ALL_ID))

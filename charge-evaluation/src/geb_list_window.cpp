@@ -8,6 +8,7 @@
 #include "charge_evaluation/list_text.h"
 #include "charge_evaluation/list_windows.h"
 #include "charge_evaluation/read_windows.h"
+#include "charge_evaluation/time_keys.h"
 #include "common/language_tables.h"
 #include "common/object_lookup.h"
 #include "common/settings.h"
@@ -128,7 +129,11 @@ CGebListeDlg::~CGebListeDlg() {
   g_GebTable = nullptr;
   if (g_GebListWindow == this) g_GebListWindow = nullptr;
   for (UIW_STRING*& f : g_RowFields) f = nullptr;
-  if (g_GebPresent && g_GebUnsaved) SaveDataFileAs(FILE_KIND_GEB);
+}
+
+bool CGebListeDlg::MayClose() {
+  // "No" leaves them in memory, unsaved: the next read or the program's end offers them again.
+  return OfferUnsaved(FILE_KIND_GEB, MSG_LIST_CLOSE_UNSAVED, true) != Offer::CANCELLED;
 }
 
 EVENT_TYPE CGebListeDlg::Event(const UI_EVENT& event) {
@@ -173,6 +178,10 @@ void ShowGebStatistics(UIW_WINDOW* list) {
 void SortGebList() {
   const int code = g_GebSortPending;
   if (code >= GEB_SORT_COLUMNS) return;
+  if (code == GEB_SORT_DATE) {
+    SortGebByTime(g_GebSortDir[code]);
+    return;
+  }
   SortGebRecords(g_GebImage.Records, g_GebImage.Header.Count, code, g_GebSortDir[code] == 1);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "charge_evaluation/base_settings.h"
+#include "charge_evaluation/list_text.h"
 #include "charge_evaluation/project_dlg.h"
 #include "common/language_tables.h"
 #include "common/message.h"
@@ -199,8 +200,7 @@ EVENT_TYPE FillGrpAbtRow(UI_WINDOW_OBJECT* object, const UI_EVENT& event, EVENT_
     SetField(object, kNumber, text);
     std::snprintf(text, sizeof text, "%d", r.Group);
     SetField(object, kGroup, text);
-    std::snprintf(text, sizeof text, "%d,%03d", r.Factor / 1000, r.Factor % 1000);
-    SetField(object, kFactor, text);
+    SetField(object, kFactor, ThousandthsText(r.Factor).c_str());
   } else if (ccode == kit::S_CURRENT) {
     ShowTlnEntry(g_GrpAbtDlg, &r);
     g_GrpAbtCurrent = static_cast<std::uint16_t>(event.data);

@@ -88,9 +88,18 @@ SignedAmount SplitAmount(std::int64_t thousandths) {
   return {thousandths < 0 ? "-" : "", static_cast<long long>(magnitude / 1000), static_cast<long long>(magnitude % 1000)};
 }
 
+std::string DecimalSeparator() {
+  const char* s = MsgItem(MSG_DECIMAL_SEPARATOR);
+  return s && *s ? s : ",";
+}
+
 std::string AmountText(std::int64_t thousandths) {
   const SignedAmount a = SplitAmount(thousandths);
-  return Fmt("%3s,%03lld", (a.Sign + std::to_string(a.Units)).c_str(), a.Thousandths);
+  return Fmt("%3s%s%03lld", (a.Sign + std::to_string(a.Units)).c_str(), DecimalSeparator().c_str(), a.Thousandths);
+}
+
+std::string ThousandthsText(unsigned value) {
+  return Fmt("%u%s%03u", value / 1000, DecimalSeparator().c_str(), value % 1000);
 }
 
 std::string NumberText(const std::uint8_t* number12, const TelbBook* names) {

@@ -50,49 +50,35 @@ int RunTelbDialog(const TelbDialogRequest& request, char* path, std::size_t size
   return 1;
 }
 
-// A read or delete empties the store in memory: unsaved data is offered for saving first; when
-// it stays unsaved (cancelled, or the save failed) it is dropped only when the user agrees.
-// False: not read.
-bool MayDrop(const int& present, const int& unsaved, std::uint16_t kind, int question) {
-  if (!present || !unsaved) return true;
-  SaveDataFileAs(kind);
-  if (!unsaved) return true;
-  return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", MsgItem(question)) == MSG_ANSWER_YES;
-}
-bool MayDropCharges() { return MayDrop(g_GebPresent, g_GebUnsaved, FILE_KIND_GEB, MSG_DROP_UNSAVED_GEB); }
-bool MayDropCalls() { return MayDrop(g_AnrPresent, g_AnrUnsaved, FILE_KIND_ANR, MSG_DROP_UNSAVED_ANR); }
+// A read empties the store in memory: unsaved data is offered for saving first (saved, or
+// given up by the user); a cancel reads nothing.
+bool MayDrop(std::uint16_t kind, int question) { return OfferUnsaved(kind, question, true) != Offer::CANCELLED; }
+bool MayDropCharges() { return MayDrop(FILE_KIND_GEB, MSG_DROP_UNSAVED_GEB); }
+bool MayDropCalls() { return MayDrop(FILE_KIND_ANR, MSG_DROP_UNSAVED_ANR); }
 
 bool AskYes(int msg) { return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", MsgItem(msg)) == MSG_ANSWER_YES; }
 
 // A delete removes the store in the exchange and in memory. What was read and not saved is
-// offered for saving first; the question then says what the delete costs: the records that
-// stay unsaved, and those the exchange still holds unread after an incomplete read.
+// offered for saving first, with the question saying that the delete loses it; after an
+// incomplete read the question then says that the exchange may still hold unread records.
+// Otherwise the plain delete question: one question whose answer is the delete.
 struct DeleteQuestions {
-  const int& present;
-  const int& unsaved;
-  const int& incomplete;
   std::uint16_t kind;
+  const int& incomplete;
   int ask, losesUnsaved, losesUnread;
 };
 bool MayDelete(const DeleteQuestions& q) {
-  bool asked = false;
-  if (q.present && q.unsaved) {
-    SaveDataFileAs(q.kind);
-    if (q.unsaved) {
-      if (!AskYes(q.losesUnsaved)) return false;
-      asked = true;
-    }
-  }
+  const Offer offer = OfferUnsaved(q.kind, q.losesUnsaved, true);
+  if (offer == Offer::CANCELLED) return false;
   if (q.incomplete) return AskYes(q.losesUnread);
-  return asked || AskYes(q.ask);
+  // "No" to the save question was the answer to the loss it names.
+  return offer == Offer::NOT_SAVED || AskYes(q.ask);
 }
 bool MayDeleteCharges() {
-  return MayDelete({g_GebPresent, g_GebUnsaved, g_GebReadIncomplete, FILE_KIND_GEB, MSG_ASK_DELETE_GEB,
-                    MSG_DELETE_LOSES_GEB, MSG_DELETE_UNREAD_GEB});
+  return MayDelete({FILE_KIND_GEB, g_GebReadIncomplete, MSG_ASK_DELETE_GEB, MSG_DELETE_LOSES_GEB, MSG_DELETE_UNREAD_GEB});
 }
 bool MayDeleteCalls() {
-  return MayDelete({g_AnrPresent, g_AnrUnsaved, g_AnrReadIncomplete, FILE_KIND_ANR, MSG_ASK_DELETE_ANR,
-                    MSG_DELETE_LOSES_ANR, MSG_DELETE_UNREAD_ANR});
+  return MayDelete({FILE_KIND_ANR, g_AnrReadIncomplete, MSG_ASK_DELETE_ANR, MSG_DELETE_LOSES_ANR, MSG_DELETE_UNREAD_ANR});
 }
 
 plat::HWND MainHandle() { return g_MainWindow ? g_MainWindow->WindowHandle : 0; }
@@ -242,14 +228,41 @@ void EndStorage() {
   kit::Storage::defaultStorage = nullptr;
 }
 
-// The main window's destruction: the phone book and an unsaved call list are offered for
-// saving, then the tables and the connection record go.
+// After the loop: the phone book is offered for saving; records still unsaved (the loop ended
+// without the exit question) are offered once more, without cancel, as nothing can stop the end
+// now.
 void OfferAtExit() {
   if (g_TelbBook && g_TelbBook->Loaded && g_TelbBook->Modified) SaveTelbAs(RunTelbDialog, ShowTelbNotice);
-  if (g_AnrPresent && g_AnrUnsaved) SaveDataFileAs(FILE_KIND_ANR);
+  OfferUnsavedAtExit(false);
+}
+
+// A read of the stored data still running: its window is closed as the user would close it,
+// so the read stops, says so and keeps what it got for the offer.
+void CloseRunningRead() {
+  kit::Application* app = kit::App();
+  if (!app) return;
+  for (kit::Object* o : app->windows().Children())
+    if (auto* r = dynamic_cast<CStoreReadDlg*>(o); r && r->Running()) {
+      app->windows().Close(r);
+      return;
+    }
 }
 
 }  // namespace
+
+bool OfferUnsavedAtExit(bool cancellable) {
+  CloseRunningRead();
+  const Offer geb = OfferUnsaved(FILE_KIND_GEB, MSG_EXIT_UNSAVED_GEB, cancellable);
+  if (geb == Offer::CANCELLED) return false;
+  const Offer anr = OfferUnsaved(FILE_KIND_ANR, MSG_EXIT_UNSAVED_ANR, cancellable);
+  if (anr == Offer::CANCELLED) return false;
+  // Given up by the user as the program ends: nothing offers them again.
+  if (geb == Offer::NOT_SAVED) g_GebUnsaved = 0;
+  if (anr == Offer::NOT_SAVED) g_AnrUnsaved = 0;
+  return true;
+}
+
+bool MayEndProgram() { return OfferUnsavedAtExit(true); }
 
 int AppMain() {
   kit::Application* app = kit::App();
@@ -297,6 +310,8 @@ int AppMain() {
   wm.Center(g_MainWindow);
   wm.Add(g_MainWindow);
   wm.SetOwner(g_MainWindow);
+  // The close box ends the program only when the unsaved records have been offered.
+  wm.exitQuery = MayEndProgram;
   instance.Listen(RaiseMainWindow);
 
   // Settings that could not be read are the defaults for this run and are not saved at its end.
@@ -305,6 +320,7 @@ int AppMain() {
   LoadTelbAtStart(ShowTelbNotice);
   LoadProjectsAtStart(g_MainWindow);
   app->Loop();
+  wm.exitQuery = nullptr;
 
   DropLink();
 

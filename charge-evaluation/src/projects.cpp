@@ -123,7 +123,12 @@ int ReadProjectFile(kit::Object*) {
     g_PrjFile[0] = '\0';
     return 0;
   }
-  if (!r.HeadOk) ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_NOT_A_FILE), g_PrjFile);
+  if (!r.HeadOk) {
+    // Empty or foreign: that one message says it all.
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_NOT_A_FILE), g_PrjFile);
+    g_PrjFile[0] = '\0';
+    return 1;
+  }
   for (int line : r.BadLines)
     ShowMessage(0, MSG_KIND_ERROR, "%s\n\n%s", FormatChecked(MsgItem(MSG_PRJ_BAD_LINE), {FmtArg(line)}),
                 MsgItem(MSG_LINE_SKIPPED));
@@ -152,5 +157,6 @@ int WriteProjectFile(kit::Object*) {
 
 void LoadProjectsAtStart(kit::Object* owner) {
   if (g_PrjLoaded || g_PrjFile[0] == '\0') return;
-  if (CheckFileOverwrite(owner, g_PrjFile, 0) == 1) ReadProjectFile(owner);
+  // A folder in place of the file is refused as a pipe is, not skipped unsaid.
+  if (CheckFileOverwrite(owner, g_PrjFile, 0) == 1 || plat::IsDirectory(g_PrjFile)) ReadProjectFile(owner);
 }

@@ -93,7 +93,7 @@ EVENT_TYPE CReadWindow::Event(const UI_EVENT& event) {
       }
       break;
     case kit::S_SUBTRACT:
-      Interrupt(0);
+      Closing();
       StopAnswerTimer();
       if (g_MainWindow) g_MainWindow->EndReadOut(this);
       break;
@@ -105,6 +105,11 @@ EVENT_TYPE CReadWindow::Event(const UI_EVENT& event) {
 
 bool RefuseFileWhileReading() {
   if (g_ReadMode < READ_MODE_GEB || g_ReadMode > READ_MODE_ANR_DEL) return false;
+  bool outstanding = false;
+  if (kit::Application* app = kit::App())
+    for (kit::Object* o : app->windows().Children())
+      if (auto* r = dynamic_cast<CReadWindow*>(o); r && r->Mode == g_ReadMode && r->Running()) outstanding = true;
+  if (!outstanding) return false;
   ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_OPEN_WHILE_READING));
   return true;
 }
@@ -152,6 +157,13 @@ void CStoreReadDlg::Interrupt(int reasonMsg) {
   if (!Requested || Stopped) return;
   const int msg = reasonMsg == MSG_LINK_LOST ? MSG_READ_LINK_LOST : MSG_READ_NO_ANSWER;
   EndIncomplete(reasonMsg ? FormatChecked(MsgItem(msg), {FmtArg(Count())}) : std::string());
+}
+
+void CStoreReadDlg::Closing() {
+  if (!Requested || Stopped) return;
+  const int count = Count();
+  Interrupt(0);
+  ShowMessage(0, MSG_KIND_INFO, MsgItem(MSG_READ_STOPPED), count);
 }
 
 // ---- charges -----------------------------------------------------------------------

@@ -195,6 +195,35 @@ TEST_F(MsgTableFixture, TotalsBeyond32Bits) {
   EXPECT_EQ(GebTotalText(4294967295LL, true, 121), "Summe: 4294967,295");
 }
 
+// In each language an amount shows one separator: the row, the print line, both totals and the
+// groups window's factor write it as the language's total does.
+TEST(AmountSeparator, OneSeparatorPerLanguage) {
+  struct Lang {
+    const char* file;
+    char sep;
+  } const langs[] = {{"ORLIN98.GER.DAT", ','}, {"ORLIN98.GB.DAT", '.'}, {"ORLIN98.FRA.DAT", ','},
+                     {"ORLIN98.ITA.DAT", ','}, {"ORLIN98.NL.DAT", ','}};
+  for (const Lang& l : langs) {
+    SCOPED_TRACE(l.file);
+    kit::Storage storage((std::string(CTI_PROGRAM_DIR) + "/" + l.file).c_str());
+    ASSERT_TRUE(storage.Ok()) << storage.Error();
+    g_MsgTable = storage.LoadStringTable("MSG_TABELLE");
+    ASSERT_NE(g_MsgTable, nullptr);
+    const std::string amount = std::string("73") + l.sep + "084";
+    CGebTextOptions o;
+    const CGebRecord r = Geb(0x24, 73084, 5, 0, 0, 0, 0, NONE, 0);
+    EXPECT_EQ(GebRowTexts(r, o).Betrag, " " + amount);
+    EXPECT_NE(GebPrintLine(r, o).find("|  " + amount + " "), std::string::npos) << GebPrintLine(r, o);
+    const std::string total = GebTotalText(73084, true, 121);
+    EXPECT_EQ(total.substr(total.size() - amount.size()), amount) << total;
+    const std::vector<CPrintText> head = GebPrintHead(o, 73084, 1, 10);
+    EXPECT_NE(head[1].Text.find(" " + amount + " "), std::string::npos) << head[1].Text;
+    EXPECT_EQ(ThousandthsText(1250), std::string("1") + l.sep + "250");
+    delete g_MsgTable;
+    g_MsgTable = nullptr;
+  }
+}
+
 // A negative amount (a credit) shows its sign before the whole units in the row, the print
 // line and both totals.
 TEST_F(MsgTableFixture, NegativeAmountsKeepTheirSign) {

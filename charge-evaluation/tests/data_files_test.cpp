@@ -536,27 +536,30 @@ TEST_F(DataFileTest, OpenCommand) {
   EXPECT_EQ(display.fileDialogs.asked.back().initialPath, f1);
   EXPECT_EQ(display.fileDialogs.asked.back().filter, "Geb\xFChren Files (*.GDS)|*.Gds");
 
-  // Unsaved charges from the exchange: the save dialog comes first; cancelled, the user is
-  // asked, and "no" keeps them.
+  // Unsaved charges from the exchange: the question that names them comes first; "save" and a
+  // cancelled save dialog open nothing and keep them.
   g_GebUnsaved = 1;
   display.messageBoxes.shown.clear();
   display.fileDialogs.QueuePath(f1);
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);
   display.fileDialogs.QueueCancel();
-  display.messageBoxes.QueueAnswer(kit::Answer::NO);
   kind = FILE_KIND_GEB_ANR;
+  const std::string geb = FormatChecked(MsgItem(MSG_OPEN_DROPS_GEB), {FmtArg(int{g_GebImage.Header.Count})});
   EXPECT_EQ(OpenDataFile(&kind), 0);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{MsgItem(MSG_OPEN_DROPS_GEB)});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{geb});
   EXPECT_TRUE(display.fileDialogs.asked.back().save);
   EXPECT_EQ(g_GebUnsaved, 1);
-  // Saved in the offer: the file replaces them without a question.
+  // Saved in the offer: the file replaces them.
   display.messageBoxes.shown.clear();
   display.fileDialogs.QueuePath(f5);
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);
   display.fileDialogs.QueuePath(dir + "/gerettet.ANR");
   kind = FILE_KIND_GEB_ANR;
   g_AnrUnsaved = 1;
+  const std::string anr = FormatChecked(MsgItem(MSG_OPEN_DROPS_ANR), {FmtArg(int{g_AnrImage.Header.Count})});
   EXPECT_EQ(OpenDataFile(&kind), 1);  // a call list: the unsaved call list is offered
   EXPECT_EQ(ReadFile(dir + "/gerettet.ANR"), AsString(Hex(kF5)));
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{anr});
   EXPECT_EQ(g_AnrUnsaved, 0);
   EXPECT_EQ(g_GebUnsaved, 1);  // the charges were not touched
 }

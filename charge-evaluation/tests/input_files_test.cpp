@@ -136,7 +136,7 @@ TEST_F(InputFilesTest, EveryCommandRefusesWhatIsNoFileOfItsKind) {
     const std::string big = dir + "/gross" + std::to_string(c.menu);
     SparseFile(big, c.big, static_cast<off_t>(limit) + 1);
     std::vector<std::string> bigBoxes = c.bigBoxes;
-    if (c.menu == 304) bigBoxes = {FormatChecked(MsgItem(MSG_PRJ_NOT_A_FILE), {big}), MsgItem(MSG_NOTHING_USABLE)};
+    if (c.menu == 304) bigBoxes = {FormatChecked(MsgItem(MSG_PRJ_NOT_A_FILE), {big})};
     struct Input {
       std::string path;
       std::vector<std::string> boxes;
@@ -189,12 +189,13 @@ TEST_F(InputFilesTest, SizeLimitOfTheDataFiles) {
   ExpectState(before);
 }
 
-// A project file named by the settings that is a named pipe or a device: said at start-up at
-// once, and its path forgotten.
+// A project file named by the settings that is a named pipe, a device or a folder: said at
+// start-up at once, and its path forgotten.
 TEST_F(InputFilesTest, ProjectFileAtStartUp) {
-  const std::string fifo = dir + "/projekte.prj";
+  const std::string fifo = dir + "/projekte.prj", folder = dir + "/ordner.prj";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+  std::filesystem::create_directory(folder);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), folder}) {
     SCOPED_TRACE(path);
     display.messageBoxes.shown.clear();
     std::snprintf(g_PrjFile, sizeof g_PrjFile, "%s", path.c_str());

@@ -320,16 +320,28 @@ TEST_F(ListWindowTest, ANewReadKeepsTheRowsUntilTheNextFilterAndEmptiesVanishedO
   EXPECT_EQ(g_GebFilterApplied, 1);
 }
 
-TEST_F(ListWindowTest, ClosingWithUnsavedChargesOffersTheSave) {
+// The question comes before the save dialog; "save" with the dialog cancelled keeps the list
+// open, "no" closes it and leaves the charges in memory, unsaved.
+TEST_F(ListWindowTest, ClosingWithUnsavedChargesAsksFirst) {
   g_GebUnsaved = 1;
   kit::Window* list = OpenGebList();
   ASSERT_NE(list, nullptr);
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);
   display.fileDialogs.QueueCancel();
   ASSERT_TRUE(user.CloseBox(list));
-  EXPECT_EQ(Top("GEB_LISTE_DLG"), nullptr);
+  EXPECT_EQ(Top("GEB_LISTE_DLG"), list);
   ASSERT_EQ(display.fileDialogs.asked.size(), 1u);
   EXPECT_TRUE(display.fileDialogs.asked[0].save);
+  EXPECT_EQ(display.fileDialogs.asked[0].title, MsgItem(MSG_TITLE_SAVE_GEB));
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  ASSERT_TRUE(user.CloseBox(list));
+  EXPECT_EQ(Top("GEB_LISTE_DLG"), nullptr);
   EXPECT_EQ(g_GebListWindow, nullptr);
+  EXPECT_EQ(display.fileDialogs.asked.size(), 1u);
+  EXPECT_EQ(g_GebUnsaved, 1);
+  EXPECT_EQ(g_GebPresent, 1);
+  EXPECT_EQ(display.messageBoxes.shown.size(), 2u);
+  EXPECT_EQ(display.messageBoxes.shown[0].buttons, kit::Buttons::YES_NO_CANCEL);
 }
 
 TEST_F(ListWindowTest, FilterDialogClosedAfterItsListDoesNothing) {

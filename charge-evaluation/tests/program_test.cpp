@@ -97,8 +97,8 @@ struct OrlinProgramTest : ::testing::Test {
 };
 
 const char kDropQuestion[] =
-    "box \"Info\" \"Die Geb\xC3\xBChren im Speicher sind nicht gesichert und gehen beim Lesen verloren. Trotzdem "
-    "fortfahren?\" -> no";
+    "box \"Info\" \"Die 15 Geb\xC3\xBChren im Speicher sind nicht gesichert, und das neue Lesen ersetzt sie. Vorher "
+    "sichern? Bei \\\"Nein\\\" gehen sie verloren.\" -> cancel";
 
 sim::SimCharge ChargeOf(int i) {
   sim::SimCharge c;
@@ -121,13 +121,16 @@ TEST_F(OrlinProgramTest, SystemDataReadOverTheCtiServerConversation) {
 }
 
 // A pair's charges over a pty: the read opens the charge list; the second read asks before it
-// drops them.
+// drops them, and Cancel reads nothing.
 TEST_F(OrlinProgramTest, ChargeReadOfAPairOverAPty) {
   ASSERT_TRUE(exchange.SetModel(1, 741));
   for (int i = 0; i < 12; ++i) exchange.AddCharge(0, ChargeOf(i));
   for (int i = 0; i < 3; ++i) exchange.AddCharge(1, ChargeOf(i));
   StartSerial();
-  EXPECT_EQ(Run("menu 104\nsleep 4000\nclose GEB_LISTE_DLG\nanswer no\nmenu 104\ndump\nclose GEB_AUSW\n"), 0) << Log();
+  EXPECT_EQ(Run("menu 104\nsleep 4000\nanswer no\nclose GEB_LISTE_DLG\nanswer cancel\nmenu 104\ndump\nanswer no\n"
+                "close GEB_AUSW\n"),
+            0)
+      << Log();
   EXPECT_TRUE(Logged(kDropQuestion)) << Log();
   int requests = 0;
   for (const auto& f : exchange.ReceivedFrames()) requests += f[7] == 0xB0 && f[8] == 0x0B;
@@ -146,11 +149,15 @@ TEST_F(OrlinProgramTest, SavedReadOutsOpenAgainAsRead) {
   }
   StartDde();
   const std::string gds = dir + "/januar.GDS", anr = dir + "/januar.ANR";
-  EXPECT_EQ(Run("menu 104\nsleep 3000\nclose GEB_LISTE_DLG\nmenu 106\nsleep 3000\nclose ANR_LISTE_DLG\nfile \"" + gds + "\"\nmenu 102\nfile \"" + anr +
-                "\"\nclose GEB_AUSW\n"),
+  EXPECT_EQ(Run("menu 104\nsleep 3000\nanswer no\nclose GEB_LISTE_DLG\nmenu 106\nsleep 3000\nclose ANR_LISTE_DLG\nfile \"" +
+                gds + "\"\nmenu 102\nanswer yes\nfile \"" + anr + "\"\nclose GEB_AUSW\n"),
             0)
       << Log();
-  EXPECT_TRUE(Logged("save dialog \"\" -> \"" + anr + "\"")) << Log();
+  EXPECT_TRUE(Logged("save dialog \"Geb\xC3\xBChren oder Anrufliste speichern\" -> \"" + gds + "\"")) << Log();
+  EXPECT_TRUE(Logged("box \"Info\" \"Die 3 gelesenen Anrufe sind nicht gesichert und gehen beim Beenden verloren. Vorher "
+                     "sichern? Bei \\\"Nein\\\" gehen sie verloren.\" -> yes"))
+      << Log();
+  EXPECT_TRUE(Logged("save dialog \"Anrufliste speichern\" -> \"" + anr + "\"")) << Log();
   const std::string charges = ReadFile(gds), calls = ReadFile(anr);
   ASSERT_EQ(charges.size(), 22u + 30u * 12u) << Log();
   ASSERT_EQ(calls.size(), 18u + 22u * 3u) << Log();
@@ -169,6 +176,25 @@ TEST_F(OrlinProgramTest, SavedReadOutsOpenAgainAsRead) {
   EXPECT_EQ(Log().find("box"), std::string::npos) << Log();
   EXPECT_EQ(ReadFile(gds2), charges);
   EXPECT_EQ(ReadFile(anr2), calls);
+}
+
+// Charges read and their list closed with "no": closing the main window asks for them, Cancel
+// keeps the program running; "save" then writes them and the program ends.
+TEST_F(OrlinProgramTest, ClosingWithUnsavedChargesWhoseListWasClosedAsksFirst) {
+  for (int i = 0; i < 4; ++i) exchange.AddCharge(0, ChargeOf(i));
+  StartDde();
+  const std::string gds = dir + "/ende.GDS";
+  EXPECT_EQ(Run("menu 104\nwait \"Geb\u00fchren: 4\"\nanswer no\nclose GEB_LISTE_DLG\nanswer cancel\nclose GEB_AUSW\n"
+                "menu 504\nclose INFO_UEBER_GEB\nanswer yes\nfile \"" + gds + "\"\nclose GEB_AUSW\n"),
+            0)
+      << Log();
+  const std::string question =
+      "box \"Info\" \"Die 4 gelesenen Geb\xC3\xBChren sind nicht gesichert und gehen beim Beenden verloren. Vorher "
+      "sichern? Bei \\\"Nein\\\" gehen sie verloren.\" -> ";
+  EXPECT_TRUE(Logged(question + "cancel")) << Log();
+  EXPECT_TRUE(Logged(question + "yes")) << Log();
+  EXPECT_TRUE(Logged("save dialog \"Geb\xC3\xBChren speichern\" -> \"" + gds + "\"")) << Log();
+  EXPECT_EQ(ReadFile(gds).size(), 22u + 30u * 4u) << Log();
 }
 
 TEST_F(OrlinProgramTest, MissingStorageFileEndsWith255) {
@@ -274,9 +300,9 @@ TEST_F(OrlinProgramTest, ChargeListFilteredSortedAndPrintedAfterARead) {
                 "press GEB_BUT_FILTER\nchoose FILTER_TLN_BOX 2\nclose FILTER_DLG\nwait \"Geb\u00fchren: 2\"\n"
                 "dump\nprint yes\npress GEB_BUT_DRUCKEN\n"
                 "press GEB_BUT_FILTER\nchoose FILTER_TLN_BOX 0\nclose FILTER_DLG\npress #5201\npress #5201\n"
-                "print yes\npress GEB_BUT_DRUCKEN\nfile cancel\nclose GEB_LISTE_DLG\n"
+                "print yes\npress GEB_BUT_DRUCKEN\nanswer no\nclose GEB_LISTE_DLG\n"
                 "menu 106\nwait \"Anrufe: 3\"\npress #5204\nprint yes\npress ANR_BUT_DRUCKEN\n"
-                "file cancel\nclose GEB_AUSW\n"),
+                "answer no\nanswer no\nclose GEB_AUSW\n"),
             0)
       << Log();
   const std::string log = Log();
@@ -324,7 +350,7 @@ TEST_F(OrlinProgramTest, GroupsWindowFactorAndDepartmentTakeEffectInTheChargeLis
                 "press GEB_BUT_FILTER\nchoose FILTER_TLN_BOX 1\nclose FILTER_DLG\nwait \"Summe: 1,500\"\n"
                 "press GEB_BUT_FILTER\nchoose FILTER_TLN_BOX 0\nchoose FILTER_GRUPPE_BOX 3\nclose FILTER_DLG\n"
                 "wait \"Geb\u00fchren: 3\"\nwait \"Summe: 0,780\"\n"
-                "file cancel\nclose GEB_LISTE_DLG\nclose GEB_AUSW\n"),
+                "answer no\nclose GEB_LISTE_DLG\nanswer no\nclose GEB_AUSW\n"),
             0)
       << Log();
   EXPECT_EQ(ReadFile(prj), "[Projekte V2.0]\n007;Kantine;\n[Ende]\n");

@@ -5,6 +5,7 @@
 #include "charge_evaluation/off_requests.h"
 #include "charge_evaluation/time_keys.h"
 #include "charge_fixture.h"
+#include "common/format.h"
 
 namespace chargetest {
 namespace {
@@ -173,7 +174,7 @@ TEST_F(ChargeTest, DeleteEmptiesBothExchangesAndMemory) {
   StartDde();
   ASSERT_TRUE(RunRead(104));
   ASSERT_EQ(g_GebImage.Header.Count, 10);
-  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // the unsaved charges are lost: delete?
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);  // not saved: lost by the delete
   ASSERT_TRUE(RunRead(105));
   EXPECT_EQ(Status(), MsgItem(MSG_GEB_DELETED));
   EXPECT_EQ(Requests(CTI_DEL_OFF, OFF_GEBUEHREN), (std::vector<std::pair<int, int>>{{0, 0xFFFF}, {1, 0xFFFF}}));
@@ -181,22 +182,22 @@ TEST_F(ChargeTest, DeleteEmptiesBothExchangesAndMemory) {
   EXPECT_EQ(exchange.ChargeCount(1), 0u);
   EXPECT_EQ(g_GebImage.Header.Count, 0);
   EXPECT_EQ(g_GebPresent, 0);
-  EXPECT_EQ(display.fileDialogs.asked.size(), 1u);  // offered for saving first (cancelled)
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{MsgItem(MSG_DELETE_LOSES_GEB)}));
+  EXPECT_EQ(display.fileDialogs.asked.size(), 0u);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{FormatChecked(MsgItem(MSG_DELETE_LOSES_GEB), {FmtArg(10)})}));
 }
 
-// Unsaved data is dropped only when the user agrees; "no" keeps it and opens no read.
-TEST_F(ChargeTest, UnsavedDataIsKeptWhenTheUserSaysNo) {
+// Unsaved data is dropped only when the user agrees; Cancel keeps it and opens no read.
+TEST_F(ChargeTest, UnsavedDataIsKeptWhenTheUserCancels) {
   exchange.AddCall(0, Call(1));
   StartDde();
   ASSERT_TRUE(RunRead(106));
   ASSERT_EQ(g_AnrImage.Header.Count, 1);
-  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  display.messageBoxes.QueueAnswer(kit::Answer::CANCEL);
   RunMenuCommand(106);
   EXPECT_EQ(ReadWindowOpen(), nullptr);
   EXPECT_EQ(g_AnrImage.Header.Count, 1);
   EXPECT_EQ(g_AnrPresent, 1);
-  display.messageBoxes.QueueAnswer(kit::Answer::NO);  // the unsaved call list is lost: delete?
+  display.messageBoxes.QueueAnswer(kit::Answer::CANCEL);
   RunMenuCommand(107);
   EXPECT_EQ(ReadWindowOpen(), nullptr);
   EXPECT_EQ(g_AnrImage.Header.Count, 1);

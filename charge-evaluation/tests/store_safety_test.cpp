@@ -8,6 +8,7 @@
 #include "charge_evaluation/data_files.h"
 #include "charge_evaluation/list_windows.h"
 #include "charge_evaluation/off_requests.h"
+#include "charge_evaluation/orlin_app.h"
 #include "charge_fixture.h"
 #include "common/format.h"
 
@@ -92,13 +93,14 @@ TEST_P(StoreCase, ErrorAnswerMidReadKeepsTheRecordsAndDeletesNothingUnread) {
   Settle(50);
   EXPECT_NE(Top(s.item == OFF_GEBUEHREN ? "GEB_LISTE_DLG" : "ANR_LISTE_DLG"), nullptr);
   const std::string file = dir + "/part" + s.ext;
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);
   display.fileDialogs.QueuePath(file);
   display.messageBoxes.QueueAnswer(kit::Answer::NO);
   RunMenuCommand(s.del);
   EXPECT_EQ(ReadWindowOpen(), nullptr);
   EXPECT_EQ(FileSize(file), DataFileSize(s, s.block));
   EXPECT_EQ(*s.unsaved, 0);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{MsgItem(s.losesUnread)}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{Text(s.losesUnsaved, {FmtArg(s.block)}), MsgItem(s.losesUnread)}));
   EXPECT_EQ(Stored(s, 0), static_cast<std::size_t>(2 * s.block + 3));
   EXPECT_EQ(Count(CTI_DEL_OFF, s.item), 0);
 
@@ -138,6 +140,15 @@ TEST_P(StoreCase, DataFileIsNotOpenedWhileTheReadRuns) {
   ASSERT_TRUE(Pump([&] { return Done(); }));
   EXPECT_EQ(Status(), Text(MSG_READ_NO_ANSWER, {FmtArg(s.block)}));
   EXPECT_EQ(s.count(), s.block);
+
+  // Ended, its window still open: a file may be opened again (its dialog titled).
+  display.messageBoxes.shown.clear();
+  display.fileDialogs.QueueCancel();
+  RunMenuCommand(101);
+  ASSERT_EQ(display.fileDialogs.asked.size(), 1u);
+  EXPECT_EQ(display.fileDialogs.asked[0].title, MsgItem(MSG_TITLE_OPEN_DATA));
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_NE(ReadWindowOpen(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreCase, ::testing::Values(kCharges, kCalls),
@@ -163,7 +174,11 @@ TEST_P(StoppedRead, KeepsTheRecordsAndTheDeleteAsksBeforeLosingThem) {
   ReadUntilRequests(s, 2);
   ASSERT_EQ(s.count(), s.block);
   if (c.stop == 0) {
+    // Closed by the user: the list opens with what was read, and a box says the read stopped.
     app->windows().Close(ReadWindowOpen());
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Text(MSG_READ_STOPPED, {FmtArg(s.block)})}));
+    EXPECT_NE(Top(s.item == OFF_GEBUEHREN ? "GEB_LISTE_DLG" : "ANR_LISTE_DLG"), nullptr);
+    display.messageBoxes.shown.clear();
   } else if (c.stop == MSG_LINK_LOST) {
     g_MainWindow->HandleFrame(CTI_WP_LINK_LOST, 0);
     EXPECT_EQ(Status(), Text(MSG_READ_LINK_LOST, {FmtArg(s.block)}));
@@ -183,15 +198,20 @@ TEST_P(StoppedRead, KeepsTheRecordsAndTheDeleteAsksBeforeLosingThem) {
   EXPECT_EQ(*s.incomplete, 1);
   EXPECT_EQ(Requests(CTI_GET_OFF, s.item), (std::vector<std::pair<int, int>>{{0, 0}, {0, s.block}}));
 
-  // The save is cancelled; both losses are named, and "no" to the second keeps everything.
+  // "Save" with the save dialog cancelled calls the delete off; "no" names the loss of unread
+  // records next, and "no" to that keeps everything.
   exchange.SetOffFaults({});
-  display.fileDialogs.QueueCancel();
   display.messageBoxes.QueueAnswer(kit::Answer::YES);
-  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  display.fileDialogs.QueueCancel();
   RunMenuCommand(s.del);
   ASSERT_EQ(display.fileDialogs.asked.size(), 1u);
   EXPECT_TRUE(display.fileDialogs.asked[0].save);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{MsgItem(s.losesUnsaved), MsgItem(s.losesUnread)}));
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  RunMenuCommand(s.del);
+  EXPECT_EQ(display.fileDialogs.asked.size(), 1u);
+  const std::string loses = Text(s.losesUnsaved, {FmtArg(s.block)});
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{loses, loses, MsgItem(s.losesUnread)}));
   EXPECT_EQ(Count(CTI_DEL_OFF, s.item), 0);
   EXPECT_EQ(Stored(s, 0), static_cast<std::size_t>(2 * s.block));
   EXPECT_EQ(s.count(), s.block);
@@ -202,7 +222,8 @@ const StopCase kStops[] = {
     {"ChargesNoAnswer", kCharges, MSG_LINK_TIMEOUT}, {"CallsWindowClosed", kCalls, 0},
     {"CallsLinkLost", kCalls, MSG_LINK_LOST},       {"CallsNoAnswer", kCalls, MSG_LINK_TIMEOUT},
 };
-// The program ends while a read runs: what it got is offered for saving as the windows close.
+// The main window is closed while a read runs: the read stops and says so, and what it got is
+// offered for saving before the program may end.
 TEST_F(StoreSafety, QuittingDuringAReadOffersItsRecordsForSaving) {
   Fill(kCharges, 0, 12);
   sim::OffFaults slow;
@@ -211,11 +232,15 @@ TEST_F(StoreSafety, QuittingDuringAReadOffersItsRecordsForSaving) {
   StartDde();
   ReadUntilRequests(kCharges, 2);
   const std::string file = dir + "/atexit.GDS";
+  app->windows().exitQuery = MayEndProgram;
+  display.messageBoxes.QueueAnswer(kit::Answer::OK);  // the read stopped
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);
   display.fileDialogs.QueuePath(file);
-  app->windows().DestroyAll();
-  EXPECT_EQ(g_MainWindow, nullptr);
+  EXPECT_EQ(app->windows().Close(g_MainWindow), kit::L_EXIT);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{Text(MSG_READ_STOPPED, {FmtArg(8)}), Text(MSG_EXIT_UNSAVED_GEB, {FmtArg(8)})}));
   EXPECT_EQ(FileSize(file), DataFileSize(kCharges, 8));
   EXPECT_EQ(g_GebReadIncomplete, 1);
+  EXPECT_EQ(ReadWindowOpen(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedRead, ::testing::ValuesIn(kStops),
@@ -242,11 +267,12 @@ TEST_F(StoreSafety, CompleteReadSavedThenDeletedInBothForms) {
     ASSERT_EQ(g_GebImage.Header.Count, read);
     EXPECT_EQ(g_GebReadIncomplete, 0);
     const std::string file = dir + (pair ? "/pair.GDS" : "/single.GDS");
+    display.messageBoxes.QueueAnswer(kit::Answer::YES);
     display.fileDialogs.QueuePath(file);
     display.messageBoxes.QueueAnswer(kit::Answer::YES);
     ASSERT_TRUE(RunRead(105)) << Status();
     EXPECT_EQ(FileSize(file), DataFileSize(kCharges, read));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{MsgItem(MSG_ASK_DELETE_GEB)}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Text(MSG_DELETE_LOSES_GEB, {FmtArg(read)}), MsgItem(MSG_ASK_DELETE_GEB)}));
     EXPECT_EQ(Status(), MsgItem(MSG_GEB_DELETED));
     EXPECT_EQ(Requests(CTI_DEL_OFF, OFF_GEBUEHREN), (std::vector<std::pair<int, int>>{{0, 0xFFFF}, {1, 0xFFFF}}));
     EXPECT_EQ(exchange.ChargeCount(0), 0u);
@@ -297,6 +323,170 @@ TEST_F(StoreSafety, TroubleInTheDeleteSaysWhatIsDeleted) {
     app->windows().Close(ReadWindowOpen());
     Settle(50);
   }
+}
+
+// Every offer of unsaved records, with each answer: the question names the records and comes
+// before a titled save dialog; "save" writes them and the action goes on, "save" with the dialog
+// cancelled and Cancel call the action off with the records kept, "no" goes on without them.
+enum class Action { LIST_CLOSE, READ, DELETE, EXIT };
+enum class Answer { SAVE, SAVE_CANCELLED, DISCARD, CANCEL };
+struct OfferRow {
+  const char* name;
+  Store store;
+  Action action;
+  Answer answer;
+};
+struct UnsavedOffer : StoreSafety, ::testing::WithParamInterface<OfferRow> {
+  int Question(const OfferRow& r) {
+    const bool geb = r.store.item == OFF_GEBUEHREN;
+    switch (r.action) {
+      case Action::LIST_CLOSE: return MSG_LIST_CLOSE_UNSAVED;
+      case Action::READ: return geb ? MSG_DROP_UNSAVED_GEB : MSG_DROP_UNSAVED_ANR;
+      case Action::DELETE: return r.store.losesUnsaved;
+      case Action::EXIT: return geb ? MSG_EXIT_UNSAVED_GEB : MSG_EXIT_UNSAVED_ANR;
+    }
+    return 0;
+  }
+  // Runs the action; true when it went on (the list closed, a request went out, the program may end).
+  bool Run(const OfferRow& r) {
+    const char* list = r.store.item == OFF_GEBUEHREN ? "GEB_LISTE_DLG" : "ANR_LISTE_DLG";
+    switch (r.action) {
+      case Action::LIST_CLOSE:
+        app->windows().Close(Top(list));
+        return Top(list) == nullptr;
+      case Action::READ: {
+        const int before = Count(CTI_GET_OFF, r.store.item);
+        RunMenuCommand(r.store.read);
+        Settle(100);
+        return Count(CTI_GET_OFF, r.store.item) > before;
+      }
+      case Action::DELETE:
+        RunMenuCommand(r.store.del);
+        Settle(100);
+        return Count(CTI_DEL_OFF, r.store.item) > 0;
+      case Action::EXIT:
+        app->windows().exitQuery = MayEndProgram;
+        return app->windows().Close(g_MainWindow) == kit::L_EXIT;
+    }
+    return false;
+  }
+};
+
+TEST_P(UnsavedOffer, AsksNamingTheRecordsThenSavesOrCallsOff) {
+  const OfferRow& r = GetParam();
+  const Store& s = r.store;
+  Fill(s, 0, 3);
+  StartDde();
+  ASSERT_TRUE(RunRead(s.read)) << Status();
+  ASSERT_EQ(*s.unsaved, 1);
+  display.messageBoxes.shown.clear();
+  const std::string file = dir + "/offer" + s.ext;
+  switch (r.answer) {
+    case Answer::SAVE:
+      display.messageBoxes.QueueAnswer(kit::Answer::YES);
+      display.fileDialogs.QueuePath(file);
+      break;
+    case Answer::SAVE_CANCELLED:
+      display.messageBoxes.QueueAnswer(kit::Answer::YES);
+      display.fileDialogs.QueueCancel();
+      break;
+    case Answer::DISCARD: display.messageBoxes.QueueAnswer(kit::Answer::NO); break;
+    case Answer::CANCEL: display.messageBoxes.QueueAnswer(kit::Answer::CANCEL); break;
+  }
+  // A saved delete then asks the delete question itself.
+  if (r.action == Action::DELETE && r.answer == Answer::SAVE) display.messageBoxes.QueueAnswer(kit::Answer::YES);
+  const bool wentOn = Run(r);
+
+  ASSERT_FALSE(display.messageBoxes.shown.empty());
+  EXPECT_EQ(display.messageBoxes.shown[0].text, Text(Question(r), {FmtArg(3)}));
+  EXPECT_EQ(display.messageBoxes.shown[0].buttons, kit::Buttons::YES_NO_CANCEL);
+  const bool dialog = r.answer == Answer::SAVE || r.answer == Answer::SAVE_CANCELLED;
+  ASSERT_EQ(display.fileDialogs.asked.size(), dialog ? 1u : 0u);
+  if (dialog) {
+    EXPECT_TRUE(display.fileDialogs.asked[0].save);
+    EXPECT_EQ(display.fileDialogs.asked[0].title, MsgItem(s.item == OFF_GEBUEHREN ? MSG_TITLE_SAVE_GEB : MSG_TITLE_SAVE_ANR));
+  }
+  EXPECT_EQ(FileSize(file), r.answer == Answer::SAVE ? DataFileSize(s, 3) : 0u);
+  const bool goesOn = r.answer == Answer::SAVE || r.answer == Answer::DISCARD;
+  EXPECT_EQ(wentOn, goesOn);
+  EXPECT_EQ(Stored(s, 0), r.action == Action::DELETE && goesOn ? 0u : 3u);
+  if (!goesOn) {
+    // Called off: the records are still there, unsaved, and nothing else was asked.
+    EXPECT_EQ(s.count(), 3);
+    EXPECT_EQ(*s.present, 1);
+    EXPECT_EQ(*s.unsaved, 1);
+    EXPECT_EQ(display.messageBoxes.shown.size(), 1u);
+  }
+}
+
+const OfferRow kOffers[] = {
+    {"ListCloseSave", kCharges, Action::LIST_CLOSE, Answer::SAVE},
+    {"ListCloseSaveCancelled", kCharges, Action::LIST_CLOSE, Answer::SAVE_CANCELLED},
+    {"ListCloseDiscard", kCharges, Action::LIST_CLOSE, Answer::DISCARD},
+    {"ListCloseCancel", kCharges, Action::LIST_CLOSE, Answer::CANCEL},
+    {"ReadChargesSave", kCharges, Action::READ, Answer::SAVE},
+    {"ReadChargesSaveCancelled", kCharges, Action::READ, Answer::SAVE_CANCELLED},
+    {"ReadChargesDiscard", kCharges, Action::READ, Answer::DISCARD},
+    {"ReadCallsCancel", kCalls, Action::READ, Answer::CANCEL},
+    {"DeleteChargesSave", kCharges, Action::DELETE, Answer::SAVE},
+    {"DeleteCallsSaveCancelled", kCalls, Action::DELETE, Answer::SAVE_CANCELLED},
+    {"DeleteCallsDiscard", kCalls, Action::DELETE, Answer::DISCARD},
+    {"DeleteChargesCancel", kCharges, Action::DELETE, Answer::CANCEL},
+    {"ExitChargesSave", kCharges, Action::EXIT, Answer::SAVE},
+    {"ExitCallsSave", kCalls, Action::EXIT, Answer::SAVE},
+    {"ExitChargesSaveCancelled", kCharges, Action::EXIT, Answer::SAVE_CANCELLED},
+    {"ExitCallsDiscard", kCalls, Action::EXIT, Answer::DISCARD},
+    {"ExitChargesCancel", kCharges, Action::EXIT, Answer::CANCEL},
+};
+INSTANTIATE_TEST_SUITE_P(Offers, UnsavedOffer, ::testing::ValuesIn(kOffers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The charge list closed with "no" leaves the charges in memory: the program's end still asks
+// for them, and Cancel there keeps the program running; after both stores are given up, the
+// later offer of the teardown asks nothing more.
+TEST_F(StoreSafety, ExitOffersChargesWhoseListWasClosed) {
+  Fill(kCharges, 0, 3);
+  Fill(kCalls, 0, 2);
+  StartDde();
+  ASSERT_TRUE(RunRead(104)) << Status();
+  ASSERT_TRUE(RunRead(106)) << Status();
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  app->windows().Close(Top("GEB_LISTE_DLG"));
+  app->windows().Close(Top("ANR_LISTE_DLG"));
+  ASSERT_EQ(Top("GEB_LISTE_DLG"), nullptr);
+  ASSERT_EQ(Top("ANR_LISTE_DLG"), nullptr);
+  app->windows().exitQuery = MayEndProgram;
+  display.messageBoxes.shown.clear();
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  display.messageBoxes.QueueAnswer(kit::Answer::CANCEL);
+  EXPECT_EQ(app->windows().Close(g_MainWindow), 0);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{Text(MSG_EXIT_UNSAVED_GEB, {FmtArg(3)}), Text(MSG_EXIT_UNSAVED_ANR, {FmtArg(2)})}));
+  EXPECT_EQ(g_GebUnsaved, 1);  // a "no" followed by Cancel gives nothing up
+  EXPECT_EQ(g_AnrUnsaved, 1);
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);
+  EXPECT_EQ(app->windows().Close(g_MainWindow), kit::L_EXIT);
+  display.messageBoxes.shown.clear();
+  EXPECT_TRUE(OfferUnsavedAtExit(false));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Past the point where the end can be called off, a save dialog that is cancelled asks again:
+// the records are saved or given up, never dropped unasked.
+TEST_F(StoreSafety, TeardownOfferAsksAgainUntilSavedOrGivenUp) {
+  Fill(kCharges, 0, 3);
+  StartDde();
+  ASSERT_TRUE(RunRead(104)) << Status();
+  const std::string file = dir + "/spaet.GDS";
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);
+  display.fileDialogs.QueueCancel();
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);
+  display.fileDialogs.QueuePath(file);
+  EXPECT_TRUE(OfferUnsavedAtExit(false));
+  const std::string q = Text(MSG_EXIT_UNSAVED_GEB, {FmtArg(3)});
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{q, q}));
+  EXPECT_EQ(display.messageBoxes.shown[0].buttons, kit::Buttons::YES_NO);
+  EXPECT_EQ(FileSize(file), DataFileSize(kCharges, 3));
 }
 
 }  // namespace

@@ -192,6 +192,7 @@ void WindowManager::Center(Window* w) {
 EventCode WindowManager::Close(Window* w) {
   if (!w) return Count() ? 0 : S_NO_OBJECT;
   if (w == owner_) return !exitQuery || exitQuery() ? L_EXIT : 0;
+  if (!w->MayClose()) return 0;
   if (w->Parent() == this) Subtract(w);
   delete w;
   return Count() ? 0 : S_NO_OBJECT;

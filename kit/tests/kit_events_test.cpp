@@ -457,3 +457,37 @@ TEST_F(Events, ACloseAimedAtAnObjectClosesItsWindow) {
   em().Put(UIEvent(S_CLOSE, field));
   EXPECT_EQ(RunUntilIdle(), S_NO_OBJECT);
 }
+
+// A window that refuses its close stays through the close box, S_CLOSE and the manager's Close;
+// once it agrees the same close removes it. Teardown does not ask.
+TEST_F(Events, AWindowThatRefusesItsCloseStaysOpen) {
+  struct Guarded : Window {
+    Guarded() : Window(0, 0, 20, 5) {}
+    bool MayClose() override {
+      ++asked;
+      return agree;
+    }
+    int asked = 0;
+    bool agree = false;
+  };
+  auto* keep = new Window(0, 0, 10, 3);  // so that closing the guarded one leaves a window
+  wm().Add(keep);
+  auto* w = new Guarded();
+  wm().Add(w);
+  RunUntilIdle();
+  em().Put(UIEvent(S_CLOSE, w));
+  RunUntilIdle();
+  plat::PostMessage(w->NativeHandle(), plat::WM_CLOSE, 0, 0);
+  RunUntilIdle();
+  EXPECT_EQ(wm().Close(w), 0);
+  EXPECT_EQ(w->asked, 3);
+  ASSERT_EQ(wm().Count(), 2);
+  w->agree = true;
+  em().Put(UIEvent(S_CLOSE, w));
+  RunUntilIdle();
+  EXPECT_EQ(wm().Count(), 1);
+  auto* late = new Guarded();
+  wm().Add(late);
+  wm().DestroyAll();
+  EXPECT_EQ(wm().Count(), 0);
+}

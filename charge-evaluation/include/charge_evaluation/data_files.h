@@ -22,12 +22,19 @@ inline constexpr int MSG_NO_CHARGES_TO_SAVE = 33;
 inline constexpr int MSG_CANNOT_CREATE = 34;  // %s the path
 inline constexpr int MSG_WRITE_FAILED = 35;   // %s the path
 inline constexpr int MSG_UNKNOWN_FORMAT = 107;
-inline constexpr int MSG_OPEN_DROPS_GEB = 905;  // opening replaces unsaved charges: go on?
+inline constexpr int MSG_OPEN_DROPS_GEB = 905;  // %d unsaved charges, replaced by the file: save first?
 inline constexpr int MSG_OPEN_DROPS_ANR = 906;
 inline constexpr int MSG_SAVE_HINT = 907;       // second line under MSG 33
 inline constexpr int MSG_PATH_TOO_LONG = 908;   // %s the path
 inline constexpr int MSG_FILE_CUT_SHORT = 970;  // %d records loaded, the file ends early
 inline constexpr int MSG_ONLY_FIRST_FIT = 971;  // %d the image's room, %d the file's count
+// The titles of the data-file dialogs: open, then save, each for either kind, charges, calls.
+inline constexpr int MSG_TITLE_OPEN_DATA = 954;
+inline constexpr int MSG_TITLE_OPEN_GEB = 955;
+inline constexpr int MSG_TITLE_OPEN_ANR = 956;
+inline constexpr int MSG_TITLE_SAVE_DATA = 957;
+inline constexpr int MSG_TITLE_SAVE_GEB = 958;
+inline constexpr int MSG_TITLE_SAVE_ANR = 959;
 
 // What a file brings, built beside the images. Result of ParseDataFile: 0 refused (any
 // message shown; a file that announces records but holds not one whole gets the format
@@ -75,6 +82,16 @@ bool IsCallListName(const std::string& path);
 int OpenDataFile(std::uint16_t* kind);
 // Saves under a chosen name; 1 when the data file was written.
 int SaveDataFileAs(std::uint16_t kind);
+// Records read from the exchange and not saved (FILE_KIND_GEB or FILE_KIND_ANR).
+bool HasUnsaved(std::uint16_t kind);
+int UnsavedCount(std::uint16_t kind);
+// Unsaved records offered before an action that replaces, removes or leaves them: the question
+// (question, formatted with the record count) says why and what; "Yes" opens the save dialog.
+// With cancel (the action can still be called off) a save dialog that is cancelled, or a save
+// that fails, counts as Cancel: nothing is done and nothing lost. Without cancel the question
+// comes again until the records are saved or the user answers "No".
+enum class Offer { NOTHING_UNSAVED, SAVED, NOT_SAVED, CANCELLED };
+Offer OfferUnsaved(std::uint16_t kind, int question, bool cancellable);
 // Write the image to "GebFile" / "AnrFile" and its export; 1 when the data file was written.
 int WriteGdsFile();
 int WriteAnrFile();

@@ -83,7 +83,7 @@ inline constexpr int MSG_DELETING_ANR = 83;
 inline constexpr int MSG_ANR_DELETED = 84;
 inline constexpr int MSG_UNKNOWN_FORM = 107;
 inline constexpr int MSG_NO_CHARGES = 108;
-inline constexpr int MSG_DROP_UNSAVED_GEB = 900;  // unsaved charges would be dropped: go on?
+inline constexpr int MSG_DROP_UNSAVED_GEB = 900;  // %d unsaved charges, replaced by the read: save first?
 inline constexpr int MSG_DROP_UNSAVED_ANR = 901;
 inline constexpr int MSG_DELETE_REFUSED = 902;    // %c: the exchange
 // The settings file could not be read at start-up (%s the path, %s why), or saved at the end.

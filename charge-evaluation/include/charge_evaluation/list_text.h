@@ -43,6 +43,8 @@ inline constexpr int MSG_GEB_PRINT_TOTAL = 58;  // the sign, whole units, thousa
 inline constexpr int MSG_GEB_PRINT_HEADS = 59;  // one text
 inline constexpr int MSG_ALL_GROUPS = 99;
 inline constexpr int MSG_GEB_PRINT_TOTAL_UNITS = 106;  // two numbers
+// The decimal separator of an amount in this language, as its totals (MSG 48, 58) write it.
+inline constexpr int MSG_DECIMAL_SEPARATOR = 961;
 
 // The number formatted with format (" %2X"), or the extension table's name for that number.
 std::string FormatTlnText(const char* format, std::uint8_t number);
@@ -59,7 +61,12 @@ struct SignedAmount {
   long long Units, Thousandths;
 };
 SignedAmount SplitAmount(std::int64_t thousandths);
-std::string AmountText(std::int64_t thousandths);                // "%3s,%03d", the sign at the units
+// The language's separator between whole units and thousandths ("," without a language file).
+std::string DecimalSeparator();
+// "%3s,%03d" with the language's separator, the sign at the units.
+std::string AmountText(std::int64_t thousandths);
+// A value in thousandths that is never negative (a charge factor): "%d,%03d", the same separator.
+std::string ThousandthsText(unsigned value);
 // The dialled number's text, or with a book the name of the entry that matches it.
 std::string NumberText(const std::uint8_t* number12, const TelbBook* names);
 

@@ -12,6 +12,7 @@ inline constexpr int EVT_FILTER_APPLIED = 5100;  // the filter dialog closed: fi
 inline constexpr unsigned long HELP_GEB_LIST = 200069;
 inline constexpr unsigned long HELP_FILTER = 200028;
 inline constexpr unsigned long HELP_ANR_LIST = 200068;
+inline constexpr int MSG_LIST_CLOSE_UNSAVED = 950;  // %d charges unsaved as the list closes: save?
 
 // Header values of the charge list's columns, and of the call list's.
 inline constexpr int GEB_HEAD_TLN = 5201, GEB_HEAD_PORT_PRJ = 5202, GEB_HEAD_DATE = 5203, GEB_HEAD_DURATION = 5204,
@@ -38,8 +39,10 @@ extern UIW_TABLE* g_GebTable;
 class CGebListeDlg : public UIW_WINDOW {
  public:
   explicit CGebListeDlg(UI_WINDOW_OBJECT* parent = nullptr);  // parent is not used
-  ~CGebListeDlg() override;  // unsaved charges are offered for saving
+  ~CGebListeDlg() override;
   EVENT_TYPE Event(const UI_EVENT& event) override;
+  // Unsaved charges are offered for saving first; Cancel keeps the list open.
+  bool MayClose() override;
 
   // The filter for the data in memory; the rows stay until the next filter or sort.
   static void ResetFilter();

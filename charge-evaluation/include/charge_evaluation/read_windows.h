@@ -34,6 +34,11 @@ class CReadWindow : public UIW_WINDOW {
   // answered (MSG_LINK_TIMEOUT), or the window closes (0, nothing shown). Nothing happens
   // before the first request or after the end.
   virtual void Interrupt(int reasonMsg) { (void)reasonMsg; }
+  // The user closes the window (close box, its button, or the program's end): the work stops
+  // as Interrupt(0) stops it.
+  virtual void Closing() { Interrupt(0); }
+  // Its request is out or coming: the work has started and has not ended.
+  virtual bool Running() const { return false; }
 
   void ShowStatus(const char* text);
   void ShowDone(const char* text);  // the status line, and the abort button takes MSG 17
@@ -56,6 +61,9 @@ class CReadWindow : public UIW_WINDOW {
 class CStoreReadDlg : public CReadWindow {
  public:
   void Interrupt(int reasonMsg) override;
+  // A read stopped by closing its window says how many records it got (MSG_READ_STOPPED).
+  void Closing() override;
+  bool Running() const override { return !Stopped; }
   // The start of the next block by the program's own count, so that an exchange that
   // repeats a wrong start index cannot keep the read going.
   std::uint16_t NextStart = 0;
@@ -114,6 +122,7 @@ class CStoreDelDlg : public CReadWindow {
   void ReceiveFrame(plat::WPARAM wParam, const unsigned char* buf) override;
   void StartRequests() override { SendDelete(0); }
   void Interrupt(int reasonMsg) override;
+  bool Running() const override { return !Finished; }
 
  protected:
   CStoreDelDlg(int mode, const char* name, unsigned char item, int doneMsg, int startMsg, int* incomplete);
@@ -141,8 +150,9 @@ class CGebAnrDelDlg : public CStoreDelDlg {
 extern int g_GebReadIncomplete;
 extern int g_AnrReadIncomplete;
 
-// While a read or delete of the stored data runs, no data file may replace the records it
-// is filling: true (and the user told) when one runs.
+// While a read or delete of the stored data has its work outstanding, no data file may
+// replace the records it is filling: true (and the user told) then. Once it has ended, its
+// window may still be open.
 bool RefuseFileWhileReading();
 
 // Where a finished read opens or refreshes its list window; the list windows install these
@@ -165,8 +175,9 @@ inline constexpr int MSG_READ_LINK_LOST = 941;     // %d records read: incomplet
 inline constexpr int MSG_READ_ERROR_ANSWER = 942;  // %c the exchange, %d records read
 inline constexpr int MSG_DELETE_B_REFUSED = 943;   // B refused, A's store is already deleted
 inline constexpr int MSG_DELETE_B_NO_ANSWER = 944; // B does not answer, A's store is deleted
-inline constexpr int MSG_DELETE_LOSES_GEB = 945;   // the unsaved charges are lost: delete?
+inline constexpr int MSG_DELETE_LOSES_GEB = 945;   // %d unsaved charges, lost by the delete: save first?
 inline constexpr int MSG_DELETE_LOSES_ANR = 946;
-inline constexpr int MSG_DELETE_UNREAD_GEB = 947;  // the exchange holds unread charges: delete?
+inline constexpr int MSG_DELETE_UNREAD_GEB = 947;  // the exchange may hold unread charges: delete?
 inline constexpr int MSG_DELETE_UNREAD_ANR = 948;
 inline constexpr int MSG_OPEN_WHILE_READING = 949; // no data file is opened during a read
+inline constexpr int MSG_READ_STOPPED = 953;       // %d records read: the window was closed

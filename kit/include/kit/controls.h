@@ -32,6 +32,9 @@ class Window : public Container {
   void SetText(const char* text) override { SetTitle(text); }
 
   bool IsTopLevel() const;            // held by the window manager
+  // Asked before the window manager closes this window (not the owner window, which has the
+  // manager's exitQuery): false keeps it open. Teardown (DestroyAll) does not ask.
+  virtual bool MayClose() { return true; }
   // The native handle of a top-level window: made on first use, ended with the window.
   plat::HWND NativeHandle();
   plat::HWND HandleIfAny() const { return hwnd_; }

@@ -107,7 +107,8 @@ class WindowManager : public Container {
   Window* Active() const { return active_; }
 
   // -11, a queued -20, WM_CLOSE: close the target (or the front window): subtract, delete;
-  // the owner window answers 1000 instead (when exitQuery, if set, agrees; else nothing). Other events go to their target, or the window of
+  // the owner window answers 1000 instead (when exitQuery, if set, agrees; else nothing), any
+  // other window only when its MayClose agrees. Other events go to their target, or the window of
   // a native handle, or the front window. Answers -3 when no window is left.
   EventCode Event(const UIEvent& event) override;
   EventCode Close(Window* window);
