@@ -305,5 +305,36 @@ TEST_F(SettingsFileRun, FailedSaveAtTheEndIsSaid) {
   EXPECT_NE(ReadFile(ini).find("PTTFaktor=121"), std::string::npos) << ReadFile(ini);
 }
 
+// A phone book the settings name that cannot be reached at start: said at once, and the
+// settings written at the end still name it; a book without its end line loads and says so.
+TEST_F(SettingsFileRun, PhoneBookAtStartUp) {
+  const std::string folder = dir + "/ordner.tlb";
+  std::filesystem::create_directory(folder);
+  const std::string pipe = dir + "/pipe.tlb";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string cut = dir + "/kurz.tlb";
+  std::ofstream(cut, std::ios::binary) << "[Telefonbuch]\nMeier;;89;1234;0;\nSchulz;;89;5555;0;\n";
+  struct Case {
+    std::string path;
+    std::string box;
+  } const cases[] = {
+      {folder, Msg(30, {folder})},
+      {pipe, Msg(30, {pipe})},
+      {cut, Msg(986, {2, cut})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::ofstream(ini, std::ios::binary) << "[Files]\r\nTelbook=" << c.path << "\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::string> boxes = Run();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+    const std::string after = ReadFile(ini);
+    const std::size_t at = after.find("Telbook=" + c.path);
+    ASSERT_NE(at, std::string::npos) << after;
+    EXPECT_TRUE(after.compare(at + 8 + c.path.size(), 1, "\r") == 0 || after.compare(at + 8 + c.path.size(), 1, "\n") == 0) << after;
+  }
+}
+
 }  // namespace
 }  // namespace chargetest

@@ -1,7 +1,6 @@
 // The other phone book of the charge program's menu (301), chosen as what is no book: a named
-// pipe without a writer, a folder, a device and a file larger than any book. Each is refused
-// at once with the program's file message; the book, its file name (which the settings file
-// keeps) stay as they were.
+// pipe without a writer, a folder and a device. Each is refused at once with the program's
+// file message; the book, its file name (which the settings file keeps) stay as they were.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -45,12 +44,9 @@ TEST_F(TelbMenuTest, WhatIsNoBookIsRefusedAtOnceAndTheBookStays) {
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const std::string folder = dir + "/ordner.tlb";
   std::filesystem::create_directory(folder);
-  const std::string big = dir + "/gross.tlb";
-  std::ofstream(big) << "[Telefonbuch]\nSchulz;;089;555;0;\n";
-  ASSERT_EQ(truncate(big.c_str(), TELB_FILE_MAX_SIZE + 1), 0);
   const std::string before = FormatTelbFile(*g_TelbBook);
   const std::string path = g_TelbookPath;
-  for (const std::string& other : {pipe, folder, std::string("/dev/zero"), big}) {
+  for (const std::string& other : {pipe, folder, std::string("/dev/zero")}) {
     SCOPED_TRACE(other);
     display.messageBoxes.shown.clear();
     display.fileDialogs.QueuePath(other);
@@ -67,6 +63,23 @@ TEST_F(TelbMenuTest, WhatIsNoBookIsRefusedAtOnceAndTheBookStays) {
     ASSERT_NE(dlg, nullptr);
     app->windows().Close(dlg);
   }
+}
+
+// A book is read however large its file: one of 1 MiB and more whose end is missing loads what
+// it holds and says so.
+TEST_F(TelbMenuTest, ALargeBookCutShortLoadsWhatItHolds) {
+  const std::string big = dir + "/gross.tlb";
+  std::ofstream(big) << "[Telefonbuch]\nSchulz;;089;555;0;\n";
+  ASSERT_EQ(truncate(big.c_str(), (1 << 20) + 1), 0);  // the rest one line of zero bytes
+  display.fileDialogs.QueuePath(big);
+  RunMenuCommand(301);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{FormatChecked(MsgItem(986), {FmtArg(1), FmtArg(big.c_str())})});
+  ASSERT_EQ(TelbCount(*g_TelbBook), 1);
+  EXPECT_STREQ(g_TelbBook->Order[0]->Name, "Schulz");
+  EXPECT_EQ(g_TelbookPath, big);
+  kit::Window* dlg = Top("TELB_DLG");
+  ASSERT_NE(dlg, nullptr);
+  app->windows().Close(dlg);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/message.h"
 #include "common/settings.h"
 #include "platform/files.h"
 
@@ -98,6 +99,7 @@ int TelbMsg(int n) {
     case 112: return 98;
     case 80: return 39;
     case 105: return 35;
+    case MSG_ENTRIES_CUT_SHORT: return 986;
     case 107: return 92;
     case 108: return 93;
     case 109: return 94;
@@ -206,38 +208,42 @@ void ParseTelbLine(const char* line, TelbEntry& entry) {
   }
 }
 
-int LoadTelbText(TelbBook& book, std::string_view bytes, const std::string& path,
-                 const TelbReport& report) {
-  std::string text = plat::TextModeFilter(bytes);
+namespace {
+
+// The next line of a phone book, at most kMaxLine characters of it (cut says whether more
+// stood there); false after the last.
+using TelbLineSource = std::function<bool(std::string& line, bool& cut)>;
+
+// The book's rules over its lines: the first must be the head; the entries go into the book
+// only when there is at least one. A book without its end line is cut short: what it holds is
+// loaded and the user is told.
+// -1 when the source failed: then the book is as it was and only skipped lines were told.
+int LoadTelbLines(TelbBook& book, const TelbLineSource& next, const std::function<bool()>& failed,
+                  const std::string& path, const TelbReport& report) {
   std::vector<TelbEntry> entries;
-  std::size_t pos = 0;
+  std::string line;
+  bool cut = false;
   int lineNo = 0;
   bool headOk = false;
+  bool ended = false;
   bool full = false;
-  while (pos < text.size()) {
-    auto nl = text.find('\n', pos);
-    std::string_view line = std::string_view(text).substr(
-        pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    pos = nl == std::string::npos ? text.size() : nl + 1;
+  while (next(line, cut)) {
     ++lineNo;
-    if (line.size() > kMaxLine) {
-      line = line.substr(0, kMaxLine);
-      SkippedLine(report, lineNo, "line too long, cut");
-    }
+    if (cut) SkippedLine(report, lineNo, "line too long, cut");
     if (lineNo == 1) {
-      headOk = line.substr(0, sizeof kHead - 1) == kHead;
+      headOk = line.compare(0, sizeof kHead - 1, kHead) == 0;
       if (!headOk) break;
       continue;
     }
+    if (line.compare(0, sizeof kEnd - 1, kEnd) == 0) ended = true;
     if (!line.empty() && line.front() == '-') continue;
-    if (line.substr(0, 9) == "[Project ") continue;
-    std::string copy(line);
-    if (!IsTelbDataLine(copy.c_str())) {
-      if (line.find(';') != std::string_view::npos) SkippedLine(report, lineNo, "missing field");
+    if (line.compare(0, 9, "[Project ") == 0) continue;
+    if (!IsTelbDataLine(line.c_str())) {
+      if (line.find(';') != std::string::npos) SkippedLine(report, lineNo, "missing field");
       continue;
     }
     TelbEntry e;
-    ParseTelbLine(copy.c_str(), e);  // a nameless entry is the user's too: kept, saved again
+    ParseTelbLine(line.c_str(), e);  // a nameless entry is the user's too: kept, saved again
     if (entries.size() == TELB_MAX_ENTRIES) {
       if (!full) SkippedLine(report, lineNo, "more than 950 entries");
       full = true;
@@ -245,7 +251,12 @@ int LoadTelbText(TelbBook& book, std::string_view bytes, const std::string& path
     }
     entries.push_back(e);
   }
-  if (!headOk) Tell(report, ErrorBox(111, path));
+  if (failed && failed()) return -1;
+  // One box says why nothing was loaded: a file that is no phone book has no entries either.
+  if (!headOk) {
+    Tell(report, ErrorBox(111, path));
+    return 0;
+  }
   if (entries.empty()) {
     Tell(report, ErrorBox(106, path));
     return 0;
@@ -257,16 +268,47 @@ int LoadTelbText(TelbBook& book, std::string_view bytes, const std::string& path
   }
   book.Loaded = 1;
   SortTelbByNumber(book, 3);
-  return static_cast<int>(entries.size());
+  const int count = static_cast<int>(entries.size());
+  if (!ended) {
+    TelbNotice n;
+    n.kind = TelbNotice::CutShort;
+    n.Msg = TelbMsg(MSG_ENTRIES_CUT_SHORT);
+    n.Count = count;
+    n.Path = path;
+    Tell(report, n);
+  }
+  return count;
 }
 
-int LoadTelbFile(TelbBook& book, const std::string& path, const TelbReport& report) {
-  std::string bytes;
-  if (!plat::ReadWholeFile(path, bytes, TELB_FILE_MAX_SIZE)) {
-    Tell(report, ErrorBox(104, path));
-    return 0;
-  }
-  return LoadTelbText(book, bytes, path, report);
+}  // namespace
+
+int LoadTelbText(TelbBook& book, std::string_view bytes, const std::string& path,
+                 const TelbReport& report) {
+  const std::string text = plat::TextModeFilter(bytes);
+  std::size_t pos = 0;
+  auto next = [&](std::string& line, bool& cut) {
+    if (pos >= text.size()) return false;
+    auto nl = text.find('\n', pos);
+    std::string_view whole = std::string_view(text).substr(
+        pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+    cut = whole.size() > kMaxLine;
+    line.assign(whole.substr(0, kMaxLine));
+    return true;
+  };
+  return LoadTelbLines(book, next, nullptr, path, report);
+}
+
+int LoadTelbFile(TelbBook& book, const std::string& path, const TelbReport& report, bool* unreadable) {
+  // Streamed, a line at a time: a book of any length keeps its first 950 entries, and what is
+  // no regular file is refused before it can block.
+  plat::TextLineReader in(path, kMaxLine);
+  auto next = [&](std::string& line, bool& cut) { return in.Next(line, &cut); };
+  const int count = LoadTelbLines(book, next, [&] { return in.Error() != 0; }, path, report);
+  if (unreadable) *unreadable = count < 0;
+  if (count >= 0) return count;
+  Tell(report, ErrorBox(104, path));
+  return 0;
 }
 
 std::string FormatTelbFile(const TelbBook& book) {
@@ -325,10 +367,12 @@ bool TelbFileMissing(const char* path) {
 void LoadTelbAtStart(const TelbReport& report) {
   TelbBook& book = g_TelbBook ? *g_TelbBook : CreateTelbBook();
   if (book.Loaded || g_TelbookPath[0] == '\0') return;
-  if (!TelbFileMissing(g_TelbookPath))
-    LoadTelbFile(report);
-  else
+  if (TelbFileMissing(g_TelbookPath)) {
     ClearTelb(book);
+    return;
+  }
+  bool unreadable = false;
+  if (LoadTelbFile(book, g_TelbookPath, report, &unreadable) == 0 && !unreadable) g_TelbookPath[0] = '\0';
 }
 
 TelbDialogRequest TelbDialogFor(int open, int kind) {

@@ -11,6 +11,9 @@ void ShowTelbNotice(const TelbNotice& n) {
     case TelbNotice::InfoMessage:
       ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(n.Msg), MsgItem(n.Msg2));
       break;
+    case TelbNotice::CutShort:
+      ShowMessage(0, MSG_KIND_INFO, MsgItem(n.Msg), n.Count, n.Path);
+      break;
     case TelbNotice::SkippedLine:
       break;
   }

@@ -284,11 +284,19 @@ TEST_F(TelbOpenOtherTest, ACancelOrAnUnreadableFileKeepsTheBook) {
   EXPECT_EQ(g_TelbBook->Modified, 1);
   EXPECT_EQ(std::string(g_TelbookPath), dir + "/alt.tlb");
 
-  std::ofstream(dir + "/leer.tlb") << "kein Telefonbuch\n";
-  chosen = dir + "/leer.tlb";
-  EXPECT_EQ(TelbOpenOther(), 1);
-  EXPECT_EQ(TelbCount(*g_TelbBook), 1);
-  EXPECT_EQ(std::string(g_TelbookPath), dir + "/alt.tlb");
+  // A foreign or empty file is no phone book: one box says so, the book stays.
+  std::ofstream(dir + "/fremd.tlb") << "kein Telefonbuch\n";
+  std::ofstream(dir + "/leer.tlb") << "";
+  for (const std::string& other : {dir + "/fremd.tlb", dir + "/leer.tlb"}) {
+    SCOPED_TRACE(other);
+    display.messageBoxes.shown.clear();
+    chosen = other;
+    EXPECT_EQ(TelbOpenOther(), 1);
+    ASSERT_EQ(display.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ(display.messageBoxes.shown[0].text, FormatChecked(Msg(111).c_str(), {FmtArg(other.c_str())}));
+    EXPECT_EQ(TelbCount(*g_TelbBook), 1);
+    EXPECT_EQ(std::string(g_TelbookPath), dir + "/alt.tlb");
+  }
 
   chosen = dir + "/neu.tlb";
   EXPECT_EQ(TelbOpenOther(), 1);
@@ -298,20 +306,17 @@ TEST_F(TelbOpenOtherTest, ACancelOrAnUnreadableFileKeepsTheBook) {
 }
 
 // What is no phone book is refused at once with the file message, in both programs: a named
-// pipe (no writer), a folder (not a new book named after it), a device and a file larger than
-// any book. The book, its file name (the one the settings file keeps) and its changes stay.
+// pipe (no writer), a folder (not a new book named after it) and a device. The book, its file
+// name (the one the settings file keeps) and its changes stay.
 TEST_F(TelbOpenOtherTest, WhatIsNoBookIsRefusedAtOnceAndTheBookStays) {
   ASSERT_EQ(mkfifo((dir + "/pipe.tlb").c_str(), 0600), 0);
   std::filesystem::create_directory(dir + "/ordner.tlb");
-  std::ofstream(dir + "/gross.tlb") << "[Telefonbuch]\nSchulz;;089;555;0;\n";
-  ASSERT_EQ(truncate((dir + "/gross.tlb").c_str(), TELB_FILE_MAX_SIZE + 1), 0);
   const std::string before = FormatTelbFile(*g_TelbBook);
   const std::string path = g_TelbookPath;
   for (CtiProgram program : {CtiProgram::Tarvel98, CtiProgram::Orlin98}) {
     Load(program);
     const bool orlin = program == CtiProgram::Orlin98;
-    for (const std::string& other : {dir + "/pipe.tlb", dir + "/ordner.tlb", std::string("/dev/zero"),
-                                     dir + "/gross.tlb"}) {
+    for (const std::string& other : {dir + "/pipe.tlb", dir + "/ordner.tlb", std::string("/dev/zero")}) {
       SCOPED_TRACE((orlin ? "Orlin98 " : "Tarvel98 ") + other);
       display.messageBoxes.shown.clear();
       chosen = other;

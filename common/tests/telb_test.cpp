@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <fstream>
@@ -166,8 +169,8 @@ TEST_F(Telb, FailedLoadsLeaveTheBookAsItWas) {
     std::string bytes;
     std::vector<int> boxes;
   } cases[] = {
-      {"no head", "Telefonbuch\nMeier;;;1;;\n", {111, 106}},
-      {"an empty file", "", {111, 106}},
+      {"no head", "Telefonbuch\nMeier;;;1;;\n", {111}},  // one box: no phone book
+      {"an empty file", "", {111}},
       {"no entry", "[Telefonbuch]\n[Ende Telefonbuch]\n", {106}},
   };
   for (auto& c : cases) {
@@ -183,6 +186,128 @@ TEST_F(Telb, FailedLoadsLeaveTheBookAsItWas) {
   EXPECT_EQ(rec.notices[0].TitleMsg, 103);
   EXPECT_EQ(rec.notices[0].Path, "/nonexistent/a.tlb");
   EXPECT_EQ(TelbCount(*book), 6);
+
+  // A read that fails half-way loads nothing of what it read: the file message, the book kept.
+  struct SecondReadFails : plat::FileSystem {
+    int reads = 0;
+    ssize_t Read(int fd, void* b, size_t n) override {
+      if (++reads == 2) {
+        errno = EIO;
+        return -1;
+      }
+      return FileSystem::Read(fd, b, n);
+    }
+  } fs;
+  std::string file = "[Telefonbuch]\n";
+  while (file.size() < 100000) file += "Neu;;;" + std::to_string(file.size()) + ";;\n";
+  const std::string path = TempDir() + "/halb.tlb";
+  WriteFile(path, file + "[Ende Telefonbuch]\n");
+  rec.notices.clear();
+  plat::SetFileSystem(&fs);
+  bool unreadable = false;
+  EXPECT_EQ(LoadTelbFile(*book, path, rec.report(), &unreadable), 0);
+  plat::SetFileSystem(nullptr);
+  EXPECT_TRUE(unreadable);
+  EXPECT_EQ(rec.boxes(), std::vector<int>{104});
+  EXPECT_EQ(TelbCount(*book), 6);
+  EXPECT_EQ(book->Modified, 1);
+}
+
+// The end line is missing: what the file holds is loaded, and one box tells how much and that
+// the file is cut short. Read from a file and from its text alike, in either program.
+TEST_F(Telb, ABookWithoutItsEndLineLoadsWhatItHoldsAndSaysSo) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int entries;
+    std::vector<int> boxes;  // Tarvel98's numbers
+  } cases[] = {
+      {"no end line", "[Telefonbuch]\nMeier;;;1;;\nSchulz;;;2;;\n", 2, {871}},
+      {"cut inside a line", "[Telefonbuch]\r\nMeier;;;1;;\r\nSchu", 1, {871}},
+      {"cut at Ctrl-Z", "[Telefonbuch]\nMeier;;;1;;\n\x1A[Ende Telefonbuch]\n", 1, {871}},
+      {"the end line", kF4, 6, {}},
+      {"the end line without its LF", "[Telefonbuch]\nMeier;;;1;;\n[Ende Telefonbuch]", 1, {}},
+      {"lines after the end line", "[Telefonbuch]\nMeier;;;1;;\n[Ende Telefonbuch]\nSpaet;;;3;;\n", 2, {}},
+      {"only the head", "[Telefonbuch]\n", 0, {106}},  // nothing loaded: that box alone
+  };
+  const std::string path = TempDir() + "/kurz.tlb";
+  for (CtiProgram program : {CtiProgram::Tarvel98, CtiProgram::Orlin98}) {
+    g_CtiProgram = program;
+    const bool orlin = program == CtiProgram::Orlin98;
+    for (const Case& c : cases) {
+      for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (fromFile ? " from the file" : " from the text") + (orlin ? " Orlin98" : ""));
+        ClearTelb(*book);
+        rec.notices.clear();
+        WriteFile(path, c.bytes);
+        const int n = fromFile ? LoadTelbFile(*book, path, rec.report()) : LoadTelbText(*book, c.bytes, path, rec.report());
+        EXPECT_EQ(n, c.entries);
+        EXPECT_EQ(TelbCount(*book), c.entries);
+        std::vector<int> want;
+        for (int m : c.boxes) want.push_back(TelbMsg(m));
+        EXPECT_EQ(rec.boxes(), want);
+        if (!c.boxes.empty() && c.boxes[0] == 871) {
+          const TelbNotice& cutShort = rec.notices.back();
+          EXPECT_EQ(cutShort.kind, TelbNotice::CutShort);
+          EXPECT_EQ(cutShort.Msg, orlin ? 986 : 871);
+          EXPECT_EQ(cutShort.Count, c.entries);
+          EXPECT_EQ(cutShort.Path, path);
+          EXPECT_EQ(book->Loaded, 1);
+        }
+      }
+    }
+  }
+}
+
+// A book is read a line at a time, however large its file: the first 950 entries are kept, a
+// line longer than 259 characters gives its first 259, and nothing is refused for its size.
+TEST_F(Telb, ABookOfAnySizeIsReadALineAtATime) {
+  std::string file = "[Telefonbuch]\nLang;;;4711;101" + std::string(3u << 20, '9') + ";\n";
+  for (int i = 0; i < 951; ++i) file += "N" + std::to_string(i) + ";;;" + std::to_string(1000 + i) + ";;\n";
+  file += "[Ende Telefonbuch]\n";
+  ASSERT_GT(file.size(), 3u << 20);
+  const std::string path = TempDir() + "/gross.tlb";
+  WriteFile(path, file);
+  ASSERT_EQ(LoadTelbFile(*book, path, rec.report()), 950);
+  EXPECT_TRUE(rec.boxes().empty());
+  EXPECT_EQ(rec.skippedLines(), (std::vector<int>{2, 952}));  // the long line cut, the 951st entry
+  char text[25] = "4711";
+  const int at = FindTelbNameByNumber(*book, text, sizeof text, 1);
+  ASSERT_GE(at, 0);
+  EXPECT_STREQ(text, "Lang");
+  EXPECT_EQ(book->Order[at]->Kwz, 0);  // its speed dial, cut, is no index
+}
+
+// At start a book the settings name but that cannot be reached keeps its name (the settings
+// go on naming it) and stays unloaded; a file that is no book loses it.
+TEST_F(Telb, AtStartABookThatCannotBeReachedKeepsItsName) {
+  TelbBook& global = CreateTelbBook();
+  const std::string dir = TempDir();
+  ASSERT_EQ(mkfifo((dir + "/pipe.tlb").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((dir + "/ordner.tlb").c_str(), 0700), 0);
+  WriteFile(dir + "/fremd.tlb", "kein Telefonbuch\n");
+  struct Case {
+    std::string path;
+    std::vector<int> boxes;
+    bool keepsName;
+  } cases[] = {
+      {dir + "/pipe.tlb", {104}, true},
+      {dir + "/ordner.tlb", {104}, true},
+      {"/dev/zero", {104}, true},
+      {dir + "/fehlt.tlb", {}, true},
+      {dir + "/fremd.tlb", {111}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ClearTelb(global);
+    rec.notices.clear();
+    std::snprintf(g_TelbookPath, sizeof g_TelbookPath, "%s", c.path.c_str());
+    LoadTelbAtStart(rec.report());
+    EXPECT_EQ(rec.boxes(), c.boxes);
+    EXPECT_EQ(std::string(g_TelbookPath), c.keepsName ? c.path : "");
+    EXPECT_EQ(global.Loaded, 0);
+  }
+  g_TelbookPath[0] = '\0';
 }
 
 TEST_F(Telb, AtMost950Entries) {

@@ -540,7 +540,7 @@ void PartImport::Extension() {
 int CKfgRecord::ImportListing(const char* path) {
   CListingReader in(path);
   if (!in.IsOpen()) {
-    KfgReportText(KFG_MSG_ERROR, "can't open file");
+    KfgReportMsg(KFG_MSG_ERROR, 104, path ? path : "");  // the file message of the other file commands
     return -1;
   }
   PartImport part(*this, in);

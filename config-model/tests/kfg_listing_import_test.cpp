@@ -179,7 +179,7 @@ TEST_F(ListingImportTest, TheMinimalListingGivesItsRecord) {
 struct Refusal {
   const char* what;
   std::string text;
-  int err;          // 0: the fixed "can't open file"
+  int err;          // 0: not read, the file message MSG 104 with the path
   const char* arg;  // the place or the path ("" none)
 };
 
@@ -227,7 +227,9 @@ TEST_F(ListingImportTest, EachRefusalShowsItsMessage) {
     EXPECT_EQ(fresh.ImportListing(p.c_str()), -1);
     ASSERT_EQ(shown.size(), 1u);
     if (c.err == 0) {
-      EXPECT_STREQ(shown[0].Text, "can't open file");
+      EXPECT_EQ(shown[0].Msg, 104);
+      EXPECT_EQ(shown[0].Text, nullptr);
+      EXPECT_EQ(args[0], p);
     } else {
       EXPECT_EQ(shown[0].Err, c.err);
       EXPECT_EQ(args[0], std::string(c.arg) == "path" ? p : c.arg);

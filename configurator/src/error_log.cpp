@@ -150,13 +150,16 @@ CFehlerProtoDlg* LoadErrFileFrom(const char* path) {
   }
   if (std::size_t z = bytes.find('\x1A'); z != std::string::npos) bytes.resize(z);  // Ctrl-Z ends a text file
   // One pass over the text: each line, cut at its first CR, up to ERR_LINE_MAX characters.
+  // whole: the line ends in its line end; the last line of a file cut inside a row does not.
   std::size_t pos = 0;
+  bool whole = true;
   auto nextLine = [&](std::string& line) {
     std::size_t end = bytes.find('\n', pos);
     if (end == std::string::npos) end = bytes.size();
     const void* cr = std::memchr(bytes.data() + pos, '\r', end - pos);
     const std::size_t cut = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - bytes.data()) : end;
     line.assign(bytes, pos, std::min<std::size_t>(cut - pos, ERR_LINE_MAX));
+    whole = end < bytes.size() || cr;
     pos = end + 1;
   };
   std::string line;
@@ -166,10 +169,17 @@ CFehlerProtoDlg* LoadErrFileFrom(const char* path) {
     return nullptr;
   }
   auto* window = new CFehlerProtoDlg();
+  bool cutShort = false;
   while (pos < bytes.size()) {
     nextLine(line);
+    // A row the file breaks off is no row the log held: the rows before it are loaded.
+    if (!whole) {
+      cutShort = true;
+      break;
+    }
     window->AddRow(line.c_str());
   }
+  if (cutShort) ShowMessage(0, MSG_KIND_INFO, MsgItem(MSG_ENTRIES_CUT_SHORT), window->RowCount(), path);
   if (window->RowCount() == 0) {
     delete window;
     return nullptr;

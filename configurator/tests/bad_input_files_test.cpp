@@ -92,8 +92,10 @@ TEST_F(BadInputFileTest, EachReaderRefusesAtOnceAndKeepsTheCurrentData) {
   const Menu menus[] = {
       {10120, Huge("gross.cfg", KFG_FILE_MAX_SIZE),
        [](const std::string& p, bool huge) { return huge ? std::string(KFG_TEXT_BAD_FORMAT) : FileMessage(p); }},
-      {10176, Huge("gross.txt", KFG_LISTING_MAX_SIZE), [](const std::string&, bool) { return std::string("can't open file"); }},
-      {10330, Huge("gross.tlb", TELB_FILE_MAX_SIZE), [](const std::string& p, bool) { return FileMessage(p); }},
+      {10176, Huge("gross.txt", KFG_LISTING_MAX_SIZE), [](const std::string& p, bool) { return FileMessage(p); }},
+      // A phone book of any size is read: one of 1 MiB of zeros is no phone book.
+      {10330, Huge("gross.tlb", 1u << 20),
+       [](const std::string& p, bool huge) { return huge ? FormatChecked(MsgItem(111), {FmtArg(p.c_str())}) : FileMessage(p); }},
       {10480, Huge("gross.err", ERR_FILE_MAX_SIZE), [](const std::string& p, bool) { return FileMessage(p); }},
   };
   for (const Menu& m : menus) {

@@ -155,6 +155,48 @@ TEST_F(ErrorLogTest, FilesThatOpenNoWindow) {
   }
 }
 
+// A file that breaks off inside a row loads the rows before it and says how many; a row whose
+// line end the file lacks only in part (its CR stands) is whole.
+TEST_F(ErrorLogTest, AFileCutInsideARowLoadsTheRowsBeforeItAndSaysSo) {
+  const std::string a = "     01     0101        beef       0001";
+  const std::string b = "     02     0102        beef       0002";
+  struct Row {
+    const char* what;
+    std::string text;
+    std::vector<std::string> rows;
+    bool cutShort;
+  } rows[] = {
+      {"cut inside the third row", "[ERRORFILE]\n" + a + "\n" + b + "\n     03     01", {a, b}, true},
+      {"cut inside the first row", "[ERRORFILE]\n     01", {}, true},
+      {"cut before a Ctrl-Z", "[ERRORFILE]\n" + a + "\n     02\x1A" + b + "\n", {a}, true},
+      {"cut between CR and LF", "[ERRORFILE]\r\n" + a + "\r\n" + b + "\r", {a, b}, false},
+      {"whole", "[ERRORFILE]\n" + a + "\n", {a}, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    WriteFile("kurz.err", r.text);
+    const std::string path = dir + "/kurz.err";
+    display.messageBoxes.shown.clear();
+    CFehlerProtoDlg* w = LoadErrFileFrom(path.c_str());
+    std::vector<std::string> got;
+    for (int i = 0; w && i < w->RowCount(); ++i) got.push_back(w->Row(i));
+    EXPECT_EQ(got, r.rows);
+    EXPECT_EQ(w != nullptr, !r.rows.empty());
+    if (r.cutShort) {
+      ASSERT_EQ(display.messageBoxes.shown.size(), 1u);
+      const std::string want = FormatChecked(MsgItem(871), {FmtArg(static_cast<int>(r.rows.size())), FmtArg(path)});
+      EXPECT_EQ(display.messageBoxes.shown[0].text, want);
+      EXPECT_EQ(want, std::to_string(r.rows.size()) + " Eintr\xE4ge wurden geladen, die Datei " + path + " ist abgeschnitten.");
+    } else {
+      EXPECT_TRUE(display.messageBoxes.shown.empty());
+    }
+    if (w) {
+      app->windows().Subtract(w);
+      delete w;
+    }
+  }
+}
+
 TEST_F(ErrorLogTest, PrintingGivesPagesWithTheHead) {
   std::string text = "[ERRORFILE]\n";
   for (int i = 0; i < 150; ++i) text += "     01     0002        0003       " + std::to_string(1000 + i) + "\n";

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "common/format.h"
+#include "common/language_tables.h"
 #include "config_model/kfg_listing.h"
 #include "config_model/text_field.h"
 #include "config_model/kfg_messages.h"
@@ -128,6 +130,14 @@ TEST_F(ListingImportMenuTest, AnImportedListingReplacesTheRecordOnlyWhenItIsTake
   EXPECT_TRUE(recdump::SameRecord(kept, recdump::DumpRecord(*g_KfgRecord)));
   ASSERT_FALSE(Shown().empty());
   EXPECT_NE(Shown().back().find("294"), std::string::npos) << Shown().back();
+
+  // Not there: the program's own file message, as the other file commands give it.
+  display.fileDialogs.QueuePath(dir + "/fehlt.txt");
+  RunMenuCommand(10176);
+  EXPECT_EQ(g_KfgRecord, before);
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().back(), FormatChecked(MsgItem(104), {FmtArg(dir + "/fehlt.txt")}));
+  EXPECT_NE(Shown().back().find("kann nicht ge\xF6""ffnet werden"), std::string::npos) << Shown().back();
 
   // Taken: a new record without a file name.
   display.fileDialogs.QueuePath(g_DruckTxtPath);

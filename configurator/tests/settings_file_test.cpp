@@ -6,9 +6,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 
 #include "common/format.h"
+#include "common/language_tables.h"
+#include "common/settings.h"
+#include "common/telb_book.h"
 #include "configurator/password_window.h"
 #include "platform/files.h"
 #include "shell_fixture.h"
@@ -156,6 +161,41 @@ TEST_F(SettingsFileTest, UnreadableSettingsFileBypassesNothing) {
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 3) << "files left beside it";
   }
+}
+
+// The phone book the settings name, at start: one that cannot be reached is said and keeps its
+// name in the settings written at the end; one without its end line loads and says so.
+TEST_F(SettingsFileTest, PhoneBookAtStartUp) {
+  const std::string folder = dir + "/ordner.tlb";
+  std::filesystem::create_directory(folder);
+  const std::string cut = dir + "/kurz.tlb";
+  WriteFile("kurz.tlb", "[Telefonbuch]\nMeier;;89;1234;0;\n");
+  struct Case {
+    std::string path;
+    std::function<std::string()> box;  // while the tables are loaded
+    int entries;
+  } cases[] = {
+      {folder, [&] { return FormatChecked(MsgItem(104), {FmtArg(folder)}); }, 0},
+      {cut, [&] { return FormatChecked(MsgItem(871), {FmtArg(1), FmtArg(cut)}); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    WriteFile("Tarvel98.INI", "[Files]\nTelbook=" + c.path + "\n");
+    display.messageBoxes.shown.clear();
+    std::string box;
+    Enter("");
+    display.Then("in", [&] {
+      box = c.box();
+      EXPECT_EQ(TelbCount(*g_TelbBook), c.entries);
+      EXPECT_EQ(std::string(g_TelbookPath), c.path);
+    });
+    EXPECT_EQ(AppMain(), 0);
+    EXPECT_EQ(Boxes(box), 1);
+    EXPECT_EQ(display.messageBoxes.shown.size(), 1u);
+    EXPECT_NE(ReadFile(g_IniFileOverride).find("Telbook=" + c.path + "\n"), std::string::npos)
+        << ReadFile(g_IniFileOverride);
+  }
+  g_TelbookPath[0] = '\0';
 }
 
 // A full disk: the change of password and the save at the end fail and say so, the old password

@@ -115,6 +115,55 @@ bool ReadTextFile(const std::string& path, std::string& out, std::size_t maxSize
   return true;
 }
 
+TextLineReader::TextLineReader(const std::string& path, std::size_t maxLine) : maxLine_(maxLine) {
+  fd_ = OpenInputFile(path);
+  if (fd_ < 0) error_ = errno ? errno : EIO;
+}
+
+TextLineReader::~TextLineReader() {
+  if (fd_ >= 0) Fs().Close(fd_);
+}
+
+int TextLineReader::Get() {
+  if (pos_ == len_) {
+    if (done_ || fd_ < 0) return -1;
+    ssize_t n;
+    do n = Fs().Read(fd_, buf_, sizeof buf_);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      if (n < 0) error_ = errno ? errno : EIO;
+      done_ = true;
+      return -1;
+    }
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(n);
+  }
+  return static_cast<unsigned char>(buf_[pos_++]);
+}
+
+bool TextLineReader::Next(std::string& line, bool* cut) {
+  line.clear();
+  if (cut) *cut = false;
+  bool any = false;
+  for (;;) {
+    int c = done_ ? -1 : Get();
+    if (c == '\r') {
+      int d = Get();
+      if (d == '\n') return !error_;
+      if (d >= 0) --pos_;  // not part of a line end: read again
+      if (d == -1 && error_) return false;
+    } else if (c == '\n') {
+      return !error_;
+    } else if (c == -1 || c == 0x1A) {
+      done_ = true;
+      return any && !error_;
+    }
+    any = true;
+    if (line.size() < maxLine_) line.push_back(static_cast<char>(c));
+    else if (cut) *cut = true;
+  }
+}
+
 namespace {
 bool WriteAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();

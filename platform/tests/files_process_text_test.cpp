@@ -220,6 +220,74 @@ TEST(Files, TextModeReadingEndsAtCtrlZAndFoldsCrLf) {
   EXPECT_EQ(out, "kept");
 }
 
+// A file of any length is read a line at a time as text mode reads it, a line held only up to
+// its bound, also where a line end or a long line straddles the reader's 64 KiB chunks.
+TEST(Files, TextLineReaderGivesBoundedLinesAsTextModeReadsThem) {
+  using Lines = std::vector<std::pair<std::string, bool>>;  // line, cut
+  const std::string chunk(65535, 'a');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t maxLine;
+    Lines lines;
+  } cases[] = {
+      {"CR LF and LF", "a\r\nb\n", 9, {{"a", false}, {"b", false}}},
+      {"a lone CR stays", "a\rb\r\r\n", 9, {{"a\rb\r", false}}},
+      {"Ctrl-Z ends the text", "x\n\x1Ay\n", 9, {{"x", false}}},
+      {"Ctrl-Z ends a last line", "x\ny\x1Az\n", 9, {{"x", false}, {"y", false}}},
+      {"last line without LF", "a\nlast", 9, {{"a", false}, {"last", false}}},
+      {"empty lines", "\n\n", 9, {{"", false}, {"", false}}},
+      {"nothing", "", 9, {}},
+      {"long lines are cut", "abcdef\nxy\nabcd", 3, {{"abc", true}, {"xy", false}, {"abc", true}}},
+      {"CR LF across two chunks", chunk + "\r\nb", 70000, {{chunk, false}, {"b", false}}},
+      {"CR at the end of a chunk", chunk + "\rb\n", 70000, {{chunk + "\rb", false}}},
+      {"a line longer than a chunk", std::string(200000, 'z') + "\nq", 10, {{std::string(10, 'z'), true}, {"q", false}}},
+  };
+  std::string dir = TempDir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir + "/f", c.bytes);
+    TextLineReader in(dir + "/f", c.maxLine);
+    ASSERT_TRUE(in.IsOpen());
+    Lines got;
+    std::string line = "kept";
+    bool cut = false;
+    while (in.Next(line, &cut)) got.emplace_back(line, cut);
+    EXPECT_EQ(got, c.lines);
+    EXPECT_FALSE(in.Next(line, &cut));
+    EXPECT_EQ(in.Error(), 0);
+  }
+
+  // What is no regular file is not opened; a read that fails ends the lines with its errno.
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  for (const std::string& path : {dir + "/fifo", dir, std::string("/dev/zero"), dir + "/missing"}) {
+    TextLineReader in(path, 9);
+    std::string line;
+    EXPECT_FALSE(in.IsOpen()) << path;
+    EXPECT_FALSE(in.Next(line)) << path;
+    EXPECT_NE(in.Error(), 0) << path;
+  }
+  struct SecondReadFails : FileSystem {
+    int reads = 0;
+    ssize_t Read(int fd, void* b, size_t n) override {
+      if (++reads == 2) {
+        errno = EIO;
+        return -1;
+      }
+      return FileSystem::Read(fd, b, n);
+    }
+  } fs;
+  WriteFile(dir + "/f", "one\n" + std::string(70000, 'x') + "\ntwo\n");
+  InstallFs install(&fs);
+  TextLineReader in(dir + "/f", 9);
+  std::string line;
+  EXPECT_TRUE(in.Next(line));
+  EXPECT_EQ(line, "one");
+  EXPECT_FALSE(in.Next(line));
+  EXPECT_EQ(in.Error(), EIO);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Files, PathHelpers) {
   struct Case { const char* in; const char* out; } cases[] = {
       {"/a/b.exe", "/a/b.INI"}, {"/a.d/b", "/a.d/b.INI"}, {"b.x.y", "b.x.INI"}, {"/home/u/tarvel98", "/home/u/tarvel98.INI"}};

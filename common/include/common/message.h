@@ -15,6 +15,10 @@ inline constexpr int MSG_FLAG_YES_NO_CANCEL = 0x40;
 inline constexpr int MSG_ANSWER_YES = 32;
 inline constexpr int MSG_ANSWER_CANCEL = 2;
 
+// Tarvel98's "%d entries loaded, the file %s is cut short" (the phone book and the error log
+// say it; the phone book's TelbMsg gives Orlin98's number).
+inline constexpr int MSG_ENTRIES_CUT_SHORT = 871;
+
 // Shows an already formatted text (cut to 255 bytes).
 int ShowMessageText(int flags, int kind, const std::string& text);
 

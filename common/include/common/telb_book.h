@@ -2,8 +2,8 @@
 // saved to, the sort by number and the lookup of a name by dialled number. Both programs keep
 // one book, g_TelbBook; its file is g_TelbookPath and the own codes come from the settings.
 //
-// Loading builds the new entries beside the book and replaces it only when the file gave at
-// least one entry; saving writes the whole file at once. What the user has to be told comes
+// Loading reads the file a line at a time, builds the new entries beside the book and replaces
+// it only when the file gave at least one entry; saving writes the whole file at once. What the user has to be told comes
 // back through a TelbReport, with the message numbers of the running program.
 #pragma once
 #include <cstddef>
@@ -15,9 +15,6 @@
 #include <vector>
 
 inline constexpr int TELB_MAX_ENTRIES = 950;
-// No phone book is larger: 950 lines of the longest the reader takes are a quarter of it. A
-// larger file is refused before it is read.
-inline constexpr std::size_t TELB_FILE_MAX_SIZE = 1u << 20;
 
 struct TelbEntry {
   char Name[25];     // up to 24 characters
@@ -48,6 +45,7 @@ struct TelbNotice {
     ErrorBox,     // the kit's error box: Msg formatted with Path, title TitleMsg
     InfoMessage,  // ShowMessage "%s\n%s" with Msg and Msg2, kind Info
     SkippedLine,  // a line of the file that gave no entry (Line, Text); no box of its own
+    CutShort,     // ShowMessage Msg with Count and Path, kind Info: loaded, but the end is missing
   };
   Kind kind = ErrorBox;
   int Msg = 0;
@@ -55,6 +53,7 @@ struct TelbNotice {
   int TitleMsg = 0;
   std::string Path;
   int Line = 0;      // 1 = the file's first line
+  int Count = 0;     // the entries loaded
   std::string Text;  // why the line gave no entry, or why a save failed
 };
 using TelbReport = std::function<void(const TelbNotice&)>;
@@ -78,10 +77,12 @@ int TelbAppend(TelbBook& book, const TelbEntry& entry);
 void TelbRemove(TelbBook& book, int position);
 
 // The number of entries read; 0 when the file could not be read, had no "[Telefonbuch]" head
-// or gave no entry, and the book is then as it was.
+// or gave no entry (one box says which), and the book is then as it was. A file without its
+// end line loads what it holds and says so. unreadable: the file could not be opened or read.
 int LoadTelbText(TelbBook& book, std::string_view bytes, const std::string& path,
                  const TelbReport& report);
-int LoadTelbFile(TelbBook& book, const std::string& path, const TelbReport& report);
+int LoadTelbFile(TelbBook& book, const std::string& path, const TelbReport& report,
+                 bool* unreadable = nullptr);
 std::string FormatTelbFile(const TelbBook& book);
 // 1 when saved, 0 after telling why not.
 int SaveTelbFile(const TelbBook& book, const std::string& path, const TelbReport& report);
@@ -93,7 +94,9 @@ bool TelbFileMissing(const char* path);
 // On g_TelbBook and g_TelbookPath: a failed load empties the path.
 int LoadTelbFile(const TelbReport& report);
 int SaveTelbFile(const TelbReport& report);
-// When no book is loaded and a path is set: loads the file when it exists, else clears.
+// When no book is loaded and a path is set: loads the file when it exists, else clears. A file
+// that cannot be reached keeps its name (the settings go on naming it); one that is no book
+// or holds no entry loses it.
 void LoadTelbAtStart(const TelbReport& report);
 
 // The open or save dialog the programs show for phone-book (kind 2) and project files.

@@ -31,6 +31,34 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSiz
 bool ReadTextFile(const std::string& path, std::string& out, std::size_t maxSize = kNoSizeLimit);
 std::string TextModeFilter(std::string_view raw);
 
+// Reads a regular file of any length line by line as Windows text mode does (CR LF is LF, a
+// Ctrl-Z ends the text), holding one bounded line at a time: of a line longer than maxLine
+// characters the first maxLine are given and the rest is passed over, never held in memory.
+// What is no regular file is refused as OpenInputFile refuses it.
+class TextLineReader {
+ public:
+  TextLineReader(const std::string& path, std::size_t maxLine);
+  ~TextLineReader();
+  TextLineReader(const TextLineReader&) = delete;
+  TextLineReader& operator=(const TextLineReader&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // The next line without its LF (cut says whether characters were passed over); false at the
+  // end of the text, and when the file could not be opened or read (Error() is then not 0).
+  bool Next(std::string& line, bool* cut = nullptr);
+  // 0, or the errno of the failed open or read.
+  int Error() const { return error_; }
+
+ private:
+  int Get();  // the next byte, or -1 at the end of the file or on a read error
+  int fd_ = -1;
+  int error_ = 0;
+  bool done_ = false;
+  std::size_t maxLine_;
+  std::size_t pos_ = 0, len_ = 0;
+  char buf_[65536];
+};
+
 // Writes the bytes to a temporary file in the target's folder, flushes it to disk, renames it
 // over the target and flushes the folder, so that a crash leaves the old file or the new one.
 // On failure the target is untouched (unless only the folder's flush failed), the temporary
