@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         qtTexts.load(QStringLiteral("qtbase_") + QString::fromStdString(kit::LanguageOfFile("ORLIN98." ORLIN_LANGUAGE)),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       QCoreApplication::installTranslator(&qtTexts);
-    kit::qt::SetHelpTexts("MSG_TABELLE", 980, 981);
+    kit::qt::SetHelpTexts("MSG_TABELLE", 980, 981, 982);
   };
 #endif
   return kit::test::StartProgram("Orlin98", argc, argv, AppMain, displays);

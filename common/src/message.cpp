@@ -1,9 +1,14 @@
 #include "common/message.h"
 
+#include "kit/encoding.h"
 #include "kit/services.h"
 
+namespace {
+std::string Cut(const std::string& text) { return text.substr(0, kit::ShownCut(text, MSG_TEXT_MAX)); }
+}  // namespace
+
 int ShowMessageText(int flags, int kind, const std::string& text) {
-  std::string shown = text.size() > 255 ? text.substr(0, 255) : text;
+  std::string shown = Cut(text);
   bool withCancel = (flags & MSG_FLAG_YES_NO_CANCEL) != 0;
   bool yesNo = withCancel || (flags & MSG_FLAG_YES_NO) != 0;
   const char* title = kind == MSG_KIND_INFO ? "Info" : "Fehler";
@@ -21,7 +26,7 @@ int ShowMessageText(int flags, int kind, const std::string& text) {
 }
 
 void ShowErrorBox(const char* title, const std::string& text) {
-  std::string shown = text.size() > 255 ? text.substr(0, 255) : text;
+  std::string shown = Cut(text);
   if (kit::ErrorSystem* es = kit::ErrorSystem::Current()) {
     es->Report(title, shown.c_str(), kit::Buttons::OK, kit::Icon::ERROR);
   } else {

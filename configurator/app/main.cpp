@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     return refusal->empty() ? kit::qt::ChooseDisplay(argc, argv) : nullptr;
   };
   // Qt's own texts follow the loaded language file by its name (the Qt display does that);
-  // the help window's caption and no-topic sentence are items of its message table.
-  displays.chosen = [](kit::Display*) { kit::qt::SetHelpTexts("MSG_TABELLE", 880, 881); };
+  // the help window's caption, no-topic sentence and close button are items of its message table.
+  displays.chosen = [](kit::Display*) { kit::qt::SetHelpTexts("MSG_TABELLE", 880, 881, 882); };
 #endif
   return kit::test::StartProgram("Tarvel98", argc, argv, AppMain, displays);
 }

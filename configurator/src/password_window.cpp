@@ -99,6 +99,11 @@ EVENT_TYPE PwMenuControl(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TYPE c
   PasswordOutcome outcome = CheckPasswordEntry(field ? field->Text() : "", window->Owner() != nullptr);
   if (outcome == PasswordOutcome::Refused) {
     ShowMessage(0, MSG_KIND_ERROR, "%s", ErrItem(34));
+    // The next try replaces the wrong entry: Return would otherwise send it again.
+    if (auto* entry = dynamic_cast<UIW_STRING*>(field); entry && kit::App()) {
+      kit::App()->windows().Focus(entry);
+      entry->SelectAll();
+    }
     return 0;
   }
   if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, window));

@@ -7,6 +7,7 @@
 #include "config_model/kfg_messages.h"
 #include "configurator/help.h"
 #include "configurator/password_window.h"
+#include "kit_testing/user.h"
 #include "platform/ini.h"
 #include "shell_fixture.h"
 
@@ -169,6 +170,39 @@ TEST_F(StartupTest, PasswordCases) {
     for (const auto& t : Shown()) refusals += t == "Das Passwort ist falsch.";
     EXPECT_EQ(refusals, c.refusals);
   }
+}
+
+// After a wrong entry the field keeps the focus with its text selected: what the user types
+// next replaces it, and Return sends the new entry, not the wrong one again.
+TEST_F(StartupTest, AfterAWrongPasswordTypingReplacesTheEntry) {
+  WritePasswordFirst("geheim");
+  kit::test::User user;
+  user.autoRun = false;  // the program's own loop delivers
+  display.Then("wrong entry", [&] {
+    kit::Window* w = Top("WIN_PASS_WORT");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(user.Type(w->FindChild(5), "falsch")) << user.lastError;
+    ASSERT_TRUE(user.Key(true)) << user.lastError;  // Return presses OK
+  });
+  display.Then("next try", [&] {
+    kit::Window* w = Top("WIN_PASS_WORT");
+    ASSERT_NE(w, nullptr);
+    auto* field = dynamic_cast<kit::String*>(w->FindChild(5));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(app->windows().FocusLeaf(), field);
+    EXPECT_TRUE(field->AllSelected());
+    ASSERT_TRUE(user.TypeKeys("geheim")) << user.lastError;
+    EXPECT_STREQ(field->Text(), "geheim");
+    ASSERT_TRUE(user.Key(true)) << user.lastError;
+  });
+  display.Then("in", [this] {
+    EXPECT_EQ(g_PasswordOk, 1);
+    EXPECT_NE(Top("HAUPTMENUE"), nullptr);
+  });
+  EXPECT_EQ(AppMain(), 0);
+  int refusals = 0;
+  for (const auto& t : Shown()) refusals += t == "Das Passwort ist falsch.";
+  EXPECT_EQ(refusals, 1);
 }
 
 TEST_F(StartupTest, ChangingThePassword) {

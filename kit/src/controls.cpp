@@ -144,6 +144,7 @@ String::String(int searchId, int left, int top, int width, const char* text, int
 const char* String::Text() const { return buffer_ ? buffer_ : text_.c_str(); }
 
 void String::SetText(const char* text) {
+  allSelected_ = false;
   std::string s = Cut(text, maxLength_);
   if (buffer_) {
     std::memcpy(buffer_, s.c_str(), s.size() + 1);
@@ -151,6 +152,23 @@ void String::SetText(const char* text) {
     text_ = s;
   }
   Changed();
+}
+
+void String::SelectAll() {
+  allSelected_ = true;
+  ++selectRequests_;
+  Changed();
+}
+
+void String::TypeKeys(const char* keys) {
+  std::string typed = allSelected_ ? std::string() : std::string(Text());
+  typed += keys ? keys : "";
+  SetText(typed.c_str());
+}
+
+EventCode String::Event(const UIEvent& event) {
+  if (event.type == E_LOGICAL && event.code == S_NON_CURRENT) allSelected_ = false;
+  return Object::Event(event);
 }
 
 void String::SetStringFlags(unsigned flags) {

@@ -23,7 +23,82 @@ bool ToCp1252(std::uint32_t cp, char& out) {
   return false;
 }
 
+// The length of the well-formed UTF-8 sequence of two to four bytes at text[i] (no overlong
+// form, no surrogate, nothing above U+10FFFF), with its character in cp; 0 when there is none.
+std::size_t SequenceAt(const std::string& text, std::size_t i, char32_t& cp) {
+  auto at = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+  const unsigned lead = at(0);
+  std::size_t n;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) n = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) n = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+  else if (lead >= 0xF0 && lead <= 0xF4) n = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+  else return 0;
+  if (i + n > text.size() || at(1) < low || at(1) > high) return 0;
+  char32_t c = lead & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((at(k) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (at(k) & 0x3F);
+  }
+  cp = c;
+  return n;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 }  // namespace
+
+std::u32string ShownCharacters(const std::string& text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp;
+    if (std::size_t n = SequenceAt(text, i, cp)) {
+      out += cp;
+      i += n;
+      continue;
+    }
+    auto b = static_cast<unsigned char>(text[i++]);
+    out += b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] ? kHigh[b - 0x80] : char32_t(b);
+  }
+  return out;
+}
+
+std::string ShownAsUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : ShownCharacters(text)) AppendUtf8(out, cp >= 0x80 && cp < 0xA0 ? 0xFFFD : cp);
+  return out;
+}
+
+std::size_t ShownCut(const std::string& text, std::size_t max) {
+  if (text.size() <= max) return text.size();
+  std::size_t i = 0;
+  while (i < max) {
+    char32_t cp;
+    std::size_t n = SequenceAt(text, i, cp);
+    if (n == 0) n = 1;
+    if (i + n > max) break;
+    i += n;
+  }
+  return i;
+}
 
 bool Utf8ToCp1252(const std::string& in, std::string& out) {
   out.clear();
@@ -60,16 +135,7 @@ std::string Cp1252ToUtf8(const std::string& in) {
     auto b = static_cast<unsigned char>(ch);
     std::uint32_t cp = b;
     if (b >= 0x80 && b < 0xA0) cp = kHigh[b - 0x80] ? kHigh[b - 0x80] : 0xFFFD;
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(out, cp);
   }
   return out;
 }

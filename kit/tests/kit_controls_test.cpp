@@ -52,6 +52,37 @@ TEST_F(Controls, StringsCutToTheirLengthAndEditABoundBuffer) {
   EXPECT_STREQ(code, "1234");
 }
 
+// What a person types: after SelectAll it replaces the text, else it goes on at the end; a new
+// text or the loss of the focus ends the selection.
+TEST_F(Controls, TypedKeysReplaceTheSelectedTextOnly) {
+  auto* w = new Window(0, 0, 30, 5);
+  auto* field = new String(1, 1, 10, "falsch", 8);
+  auto* other = new Button(1, 3, 8, "OK");
+  w->Add(field);
+  w->Add(other);
+  wm().Add(w);
+  RunUntilIdle();
+  ASSERT_TRUE(wm().Focus(field));
+  field->TypeKeys("er");
+  EXPECT_STREQ(field->Text(), "falscher");
+  field->SelectAll();
+  EXPECT_TRUE(field->AllSelected());
+  field->TypeKeys("neu");
+  EXPECT_STREQ(field->Text(), "neu");
+  EXPECT_FALSE(field->AllSelected());
+  field->TypeKeys("e Worte");  // cut to the field's length
+  EXPECT_STREQ(field->Text(), "neue Wor");
+
+  field->SelectAll();
+  field->SetText("gesetzt");
+  field->TypeKeys("!");
+  EXPECT_STREQ(field->Text(), "gesetzt!");
+  field->SelectAll();
+  ASSERT_TRUE(wm().Focus(other));
+  EXPECT_FALSE(field->AllSelected());
+  EXPECT_EQ(field->SelectRequests(), 3u);
+}
+
 TEST_F(Controls, ComboCurrentItemFollowsFillingTextAndChoice) {
   ComboBox c(0, 0, 20, 6, 0, OF_VIEW_ONLY);
   c.Add(new ScrollBar(ScrollBar::VERTICAL));

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "kit/encoding.h"
 #include "kit_fixture.h"
 #include "platform/files.h"
 #include "platform/scratch_dir.h"
@@ -246,4 +247,46 @@ TEST(StorageText, HeadlessBoxesCanBeEchoedAsOneLine) {
   std::string out(buf, n);
   // No application: the kit names itself. The CP1252 text arrives in UTF-8.
   EXPECT_EQ(out, "kit: Info: Schlie\xC3\x9F" "en? Ja oder nein -> Yes\nkit: Fehler: No TarvData.Dat! -> OK\n");
+}
+
+// A file name from the file system stands in a CP1252 text byte for byte; it shows as typed.
+TEST(ShownText, WellFormedUtf8ShowsAsItsCharacterEveryOtherByteAsCp1252) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;  // UTF-8
+  } cases[] = {
+      {"pure CP1252", "\xDC" "berschreiben? Gr\xF6\xDF" "e \x80 \x84x\x93", "Überschreiben? Größe € „x“"},
+      {"pure UTF-8 path", "/home/j\xC3\xBCrgen/G\xC3\xBCltig.cfg", "/home/jürgen/Gültig.cfg"},
+      {"mixed", "Die Datei G\xC3\xBCltig.cfg existiert. \xDC" "berschreiben?",
+       "Die Datei Gültig.cfg existiert. Überschreiben?"},
+      {"three and four bytes", "\xE2\x82\xAC \xE6\x97\xA5 \xF0\x9F\x93\x81", "€ 日 📁"},
+      {"cut sequence at the end", "G\xC3", "GÃ"},
+      {"cut three-byte sequence", "x\xE6\x97", "xæ—"},
+      {"overlong form", "\xC0\x80\xC1\xBF", "À€Á¿"},
+      {"surrogate", "\xED\xA0\x80", "í\xC2\xA0€"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", "ô\xEF\xBF\xBD€€"},
+      {"lead without continuation", "\xC3" "A", "ÃA"},
+      {"unused CP1252 bytes", "\x81\x8D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownAsUtf8(c.text), c.shown) << c.name;
+  // The characters themselves: an unused byte is the C1 control of its number.
+  EXPECT_EQ(ShownCharacters("\x81G\xC3\xBC"), (std::u32string{0x81, 'G', 0xFC}));
+}
+
+TEST(ShownText, ACutNeverSplitsAUtf8Character) {
+  struct Case {
+    std::string text;
+    std::size_t max, kept;
+  } cases[] = {
+      {"abc", 5, 3},
+      {"abcdef", 4, 4},
+      {"ab\xC3\xBC", 3, 2},           // ü would be split
+      {"ab\xC3\xBC", 4, 4},
+      {"a\xE6\x97\xA5", 3, 1},        // 日 would be split
+      {"a\xF0\x9F\x93\x81x", 4, 1},   // 📁 would be split
+      {"ab\xDC\xDF", 3, 3},           // CP1252 bytes are single characters
+      {"ab\xC3" "b", 3, 3},            // no sequence: a byte like any other
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownCut(c.text, c.max), c.kept) << c.text << " " << c.max;
 }

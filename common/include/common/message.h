@@ -4,6 +4,7 @@
 // other kind; Yes and No with flag 0x20, Yes, No and Cancel with flag 0x40, else OK. 32 when the
 // user answered Yes, MSG_ANSWER_CANCEL when a box with Cancel was cancelled, else 0.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "common/format.h"
@@ -19,12 +20,15 @@ inline constexpr int MSG_ANSWER_CANCEL = 2;
 // say it; the phone book's TelbMsg gives Orlin98's number).
 inline constexpr int MSG_ENTRIES_CUT_SHORT = 871;
 
-// Shows an already formatted text (cut to 255 bytes).
+// Shows an already formatted text, cut to 255 bytes; a file name's UTF-8 character that the
+// cut would split goes whole (kit::ShownCut).
 int ShowMessageText(int flags, int kind, const std::string& text);
 
+// The formatted text reaches ShowMessageText with the three bytes a split character may need.
+inline constexpr std::size_t MSG_TEXT_MAX = 255;
 template <class... A>
 int ShowMessage(int flags, int kind, const char* format, const A&... args) {
-  return ShowMessageText(flags, kind, FormatChecked(format, {FmtArg(args)...}, 256));
+  return ShowMessageText(flags, kind, FormatChecked(format, {FmtArg(args)...}, MSG_TEXT_MAX + 4));
 }
 
 // The kit's error box with a title of the caller's (file errors titled MSG 103): OK only.

@@ -96,6 +96,16 @@ class String : public Object {
   bool IsPassword() const { return (stringFlags_ & STF_PASSWORD) != 0; }
   // What a display shows of the text: one '*' per character of a password field.
   std::string ShownText() const;
+  // Selects the whole text, as a display shows it, so that what is typed next replaces it. A
+  // new text and the loss of the focus end the selection.
+  void SelectAll();
+  bool AllSelected() const { return allSelected_; }
+  // Counts the SelectAll calls, so that a display carries out each one once.
+  unsigned SelectRequests() const { return selectRequests_; }
+  // What a person types into the field: it replaces the selected text, else it goes on at the
+  // end; cut to maxLength.
+  void TypeKeys(const char* keys);
+  EventCode Event(const UIEvent& event) override;
 
  protected:
   String(int searchId, int left, int top, int width, const char* text, int maxLength, unsigned flags);
@@ -105,6 +115,8 @@ class String : public Object {
   char* buffer_ = nullptr;
   int maxLength_ = -1;
   unsigned stringFlags_ = 0;
+  bool allSelected_ = false;
+  unsigned selectRequests_ = 0;
 };
 
 class Text : public String {

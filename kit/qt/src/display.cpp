@@ -183,6 +183,8 @@ struct Node {
   QTableView* view = nullptr;
   TableModel* model = nullptr;
   QWidget* spinBox = nullptr;
+  // string fields: the core's last SelectAll carried out
+  unsigned selectSeen = 0;
   // layout: the size the object needs (its cells, grown to what it shows), where its parent put
   // it, and for top-level windows the size last given to the window
   QSize natural;
@@ -1040,12 +1042,18 @@ struct QtDisplay::Impl {
       case Kind::STRING:
       case Kind::FIELD: {
         auto* e = static_cast<QLineEdit*>(n->outer);
-        QString t = ToQt(o->Text());
+        // What the person edits keeps its bytes; a field that only shows may show a file name.
+        const bool viewOnly = (o->Flags() & OF_VIEW_ONLY) != 0;
+        QString t = viewOnly ? ToQt(o->Text()) : ToQtExact(o->Text());
         if (e->text() != t) e->setText(t);
         if (auto* s = dynamic_cast<String*>(o)) {
           e->setMaxLength(s->MaxLength() >= 0 ? s->MaxLength() : 32767);
           e->setReadOnly(s->ViewOnly());
           e->setEchoMode(s->IsPassword() ? QLineEdit::Password : QLineEdit::Normal);
+          if (s->SelectRequests() != n->selectSeen) {
+            n->selectSeen = s->SelectRequests();
+            if (s->AllSelected()) e->selectAll();
+          }
         } else {
           e->setReadOnly((o->Flags() & OF_VIEW_ONLY) != 0);
         }
@@ -1054,7 +1062,7 @@ struct QtDisplay::Impl {
       }
       case Kind::TEXT: {
         auto* e = static_cast<QPlainTextEdit*>(n->outer);
-        QString t = ToQt(o->Text());
+        QString t = (o->Flags() & OF_VIEW_ONLY) ? ToQt(o->Text()) : ToQtExact(o->Text());
         if (e->toPlainText() != t) e->setPlainText(t);
         e->setReadOnly((o->Flags() & OF_VIEW_ONLY) != 0);
         break;
@@ -1079,11 +1087,13 @@ struct QtDisplay::Impl {
       case Kind::COMBO: {
         auto* c = static_cast<QComboBox*>(n->outer);
         auto* kc = static_cast<ComboBox*>(o);
+        bool editable = !kc->ViewOnly();
+        // A chosen item becomes the text the person edits: then it keeps its bytes too.
         QStringList items;
-        for (int i = 0; i < kc->ItemCount(); ++i) items << ToQt(kc->Item(i)->Text());
+        for (int i = 0; i < kc->ItemCount(); ++i)
+          items << (editable ? ToQtExact(kc->Item(i)->Text()) : ToQt(kc->Item(i)->Text()));
         QStringList shown;
         for (int i = 0; i < c->count(); ++i) shown << c->itemText(i);
-        bool editable = !kc->ViewOnly();
         if (c->isEditable() != editable) {
           c->setEditable(editable);
           if (editable) {
@@ -1108,7 +1118,7 @@ struct QtDisplay::Impl {
           c->view()->setMinimumWidth(widest + pad);  // the open list shows every item whole
         }
         c->setCurrentIndex(kc->CurrentIndex());
-        if (editable && c->currentText() != ToQt(kc->Text())) c->setEditText(ToQt(kc->Text()));
+        if (editable && c->currentText() != ToQtExact(kc->Text())) c->setEditText(ToQtExact(kc->Text()));
         break;
       }
       case Kind::LIST: {

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -28,6 +32,49 @@ namespace kit::qt {
 
 // ---- message boxes ------------------------------------------------------------------------
 
+namespace {
+// A Yes/No box has no way back: Escape and the close box leave it open, so no key pressed
+// to go back answers "No" to a question whose "No" may throw work away; only a button
+// (Return takes the default one) answers it. A box with Cancel keeps Escape and the close
+// box for Cancel, a box with OK for OK.
+class QuestionBox : public QMessageBox {
+ public:
+  QuestionBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons, bool noWayBack)
+      : QMessageBox(icon, title, text, buttons), noWayBack_(noWayBack) {
+    setWindowModality(Qt::ApplicationModal);
+    // After the modality, which gives the window its default hints again.
+    if (noWayBack_)
+      setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (noWayBack_ && (e->matches(QKeySequence::Cancel) || e->key() == Qt::Key_Escape)) {
+      e->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(e);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    // Left open unless a button has answered it (the box then closes itself).
+    if (noWayBack_ && !clickedButton()) {
+      e->ignore();
+      return;
+    }
+    QMessageBox::closeEvent(e);
+  }
+
+ public:
+  void reject() override {
+    if (noWayBack_ && !clickedButton()) return;
+    QMessageBox::reject();
+  }
+
+ private:
+  bool noWayBack_;
+};
+}  // namespace
+
 Answer QtMessageBoxes::Show(const MessageBoxRequest& request) {
   if (before_) before_();
   QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -43,15 +90,15 @@ Answer QtMessageBoxes::Show(const MessageBoxRequest& request) {
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   if (yesNo) buttons = QMessageBox::Yes | QMessageBox::No;
   if (withCancel) buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-  QMessageBox box(icon, ToQt(request.title), ToQt(request.text), buttons);
-  box.setWindowModality(Qt::ApplicationModal);
+  QuestionBox box(icon, ToQt(request.title), ToQt(request.text), buttons, yesNo);
   box.setDefaultButton(yesNo || withCancel ? QMessageBox::Yes : QMessageBox::Ok);
-  if (yesNo) box.setEscapeButton(QMessageBox::No);
   if (withCancel) box.setEscapeButton(QMessageBox::Cancel);
-  int r = box.exec();
+  box.exec();
   if (!yesNo && !withCancel) return Answer::OK;
-  if (r == QMessageBox::Yes) return Answer::YES;
-  return r == QMessageBox::No ? Answer::NO : withCancel ? Answer::CANCEL : Answer::NO;
+  QAbstractButton* clicked = box.clickedButton();
+  if (clicked == box.button(QMessageBox::Yes)) return Answer::YES;
+  if (clicked == box.button(QMessageBox::No)) return Answer::NO;
+  return withCancel ? Answer::CANCEL : Answer::NO;
 }
 
 // ---- file dialogs -------------------------------------------------------------------------
@@ -236,7 +283,7 @@ PrintJob* QtPrinter::StartDocument(const PrintSetup& setup, const std::string& n
     p->setOutputFormat(QPrinter::PdfFormat);
     p->setOutputFileName(QFile::decodeName(setup.printer.c_str()));
   } else if (!setup.printer.empty()) {
-    p->setPrinterName(ToQt(setup.printer));
+    p->setPrinterName(ToQtExact(setup.printer));  // the name FromQt gave
   } else if (printer_) {
     p->setPrinterName(printer_->printerName());
   }
@@ -275,7 +322,7 @@ QWidget* QtHelp::Window() const { return window_.data(); }
 namespace {
 struct HelpTexts {
   std::string table;
-  int caption = -1, noTopic = -1;
+  int caption = -1, noTopic = -1, close = -1;
 } g_helpTexts;
 
 // Item n of the program's table in the storage it has loaded; "" when there is none.
@@ -299,10 +346,11 @@ void PlaceOnScreen(QWidget* w) {
 }
 }  // namespace
 
-void SetHelpTexts(const char* table, int captionItem, int noTopicItem) {
+void SetHelpTexts(const char* table, int captionItem, int noTopicItem, int closeItem) {
   g_helpTexts.table = table ? table : "";
   g_helpTexts.caption = captionItem;
   g_helpTexts.noTopic = noTopicItem;
+  g_helpTexts.close = closeItem;
 }
 
 void QtHelp::ShowContext(plat::HWND owner, const std::string& file, unsigned long context) {
@@ -311,11 +359,18 @@ void QtHelp::ShowContext(plat::HWND owner, const std::string& file, unsigned lon
 
 void QtHelp::ShowTopic(plat::HWND, const std::string& file, const std::string& name) {
   if (!window_) {
-    window_ = new QWidget;
+    // A dialog of its own, not modal: Escape closes it.
+    auto* dialog = new QDialog;
+    window_ = dialog;
     auto* lay = new QVBoxLayout(window_);
     browser_ = new QTextBrowser(window_);
     browser_->setOpenExternalLinks(true);
     lay->addWidget(browser_);
+    // It has no cancel button: its close button and Escape close it, as in every such window.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window_);
+    closeButton_ = buttons->button(QDialogButtonBox::Close);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    lay->addWidget(buttons);
     window_->resize(640, 480);
     PlaceOnScreen(window_);
   }
@@ -329,6 +384,7 @@ void QtHelp::ShowTopic(plat::HWND, const std::string& file, const std::string& n
                           .arg(HelpText(g_helpTexts.noTopic).toHtmlEscaped(), ToQt(file).toHtmlEscaped(),
                                ToQt(name).toHtmlEscaped()));
   }
+  if (const QString close = HelpText(g_helpTexts.close); !close.isEmpty()) closeButton_->setText(close);
   const QString caption = HelpText(g_helpTexts.caption);
   window_->setWindowTitle(caption.isEmpty() ? ToQt(file) : caption + QStringLiteral(" \u2013 ") + ToQt(file));
   window_->show();

@@ -10,6 +10,7 @@
 #include "kit/services.h"
 
 class QPrinter;
+class QPushButton;
 class QTextBrowser;
 class QWidget;
 
@@ -73,10 +74,12 @@ class QtHelp : public HelpService {
   static std::string FindTopic(const std::string& file, const std::string& topic);
   QWidget* Window() const;
   QTextBrowser* Browser() const { return browser_; }
+  QPushButton* CloseButton() const { return closeButton_; }
 
  private:
   QPointer<QWidget> window_;
   QTextBrowser* browser_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
 };
 
 }  // namespace kit::qt

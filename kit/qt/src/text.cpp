@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include "kit/encoding.h"
+
 namespace kit::qt {
 namespace {
 // CP1252 bytes 0x80..0x9F; the five unused bytes map to the C1 controls of the same number,
@@ -20,6 +22,19 @@ int ToByte(char16_t u) {
 QString ToQt(const char* s) {
   QString out;
   if (!s) return out;
+  for (char32_t c : ShownCharacters(s)) {
+    if (c == '\r') continue;  // CR LF shows as one line break
+    if (QChar::requiresSurrogates(c)) out += QChar(QChar::highSurrogate(c)), out += QChar(QChar::lowSurrogate(c));
+    else out += QChar(static_cast<char16_t>(c));
+  }
+  return out;
+}
+
+QString ToQt(const std::string& s) { return ToQt(s.c_str()); }
+
+QString ToQtExact(const char* s) {
+  QString out;
+  if (!s) return out;
   for (; *s; ++s) {
     auto b = static_cast<unsigned char>(*s);
     if (b == '\r') continue;  // CR LF shows as one line break
@@ -28,7 +43,7 @@ QString ToQt(const char* s) {
   return out;
 }
 
-QString ToQt(const std::string& s) { return ToQt(s.c_str()); }
+QString ToQtExact(const std::string& s) { return ToQtExact(s.c_str()); }
 
 std::string FromQt(const QString& text) {
   std::string out;

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -63,6 +64,43 @@ TEST_F(QtFixture, MessageBoxShowsTheTextsAndReturnsTheAnswer) {
 
   WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
   EXPECT_EQ(ErrorSystem().Report("Info", "?", Buttons::YES_NO, Icon::NONE), Answer::NO);
+}
+
+// A Yes/No box has no way back: Escape and the close box leave it open and Return takes Yes.
+// A box with Cancel goes back to Cancel, a box with OK to OK.
+TEST_F(QtFixture, OnlyABoxWithCancelOrOkIsLeftByEscapeOrItsCloseBox) {
+  enum Act { ESCAPE, CLOSE_BOX };
+  struct Case {
+    Buttons buttons;
+    Act act;
+    bool staysOpen;
+    Answer answer;  // after Return when it stayed open
+  } cases[] = {
+      {Buttons::YES_NO, ESCAPE, true, Answer::YES},
+      {Buttons::YES_NO, CLOSE_BOX, true, Answer::YES},
+      {Buttons::YES_NO_CANCEL, ESCAPE, false, Answer::CANCEL},
+      {Buttons::YES_NO_CANCEL, CLOSE_BOX, false, Answer::CANCEL},
+      {Buttons::OK, ESCAPE, false, Answer::OK},
+      {Buttons::OK, CLOSE_BOX, false, Answer::OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.buttons)) + (c.act == ESCAPE ? " escape" : " close box"));
+    bool open = false, closeButton = true;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+      closeButton = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+      QWidget* keys = box->focusWidget() ? box->focusWidget() : box;
+      if (c.act == ESCAPE) QTest::keyClick(keys, Qt::Key_Escape);
+      else box->close();
+      QApplication::processEvents();
+      open = box->isVisible();
+      if (open) QTest::keyClick(keys, Qt::Key_Return);
+    });
+    EXPECT_EQ(ErrorSystem().Report("Info", "Speichern?", c.buttons, Icon::QUESTION), c.answer);
+    EXPECT_EQ(open, c.staysOpen);
+    if (c.buttons == Buttons::YES_NO) {
+      EXPECT_FALSE(closeButton) << "a close box that does nothing";
+    }
+  }
 }
 
 TEST(QtFileFilters, ParsesPairsAndAddsDefaultExtensions) {
@@ -155,11 +193,11 @@ TEST_F(QtFixture, HelpWindowShowsTheTopicOfTheContext) {
   app->searchPath() = SearchPath({dir.string()});
   // Its own texts come from the loaded language file.
   auto language = Storage::FromText("strings MSG_TABELLE {\n  880 \"Help\"\n"
-                                    "  881 \"There is no help on this topic.\"\n}\n", "Tarvel97.GB");
+                                    "  881 \"There is no help on this topic.\"\n  882 \"Close\"\n}\n", "Tarvel97.GB");
   ASSERT_TRUE(language->Ok()) << language->Error();
   Storage* const before = Storage::defaultStorage;
   Storage::defaultStorage = language.get();
-  qt::SetHelpTexts("MSG_TABELLE", 880, 881);
+  qt::SetHelpTexts("MSG_TABELLE", 880, 881, 882);
   auto& help = static_cast<qt::QtHelp&>(display->Help());
   WinHelp(0, "Tarvel98.hlp", HELP_CONTEXT, 100346);
   ASSERT_NE(help.Window(), nullptr);
@@ -175,7 +213,18 @@ TEST_F(QtFixture, HelpWindowShowsTheTopicOfTheContext) {
       << help.Browser()->toPlainText().toStdString();
   WinHelp(0, "Tarvel98.hlp", HELP_QUIT, 0);
   EXPECT_FALSE(help.Window()->isVisible());
-  qt::SetHelpTexts("", -1, -1);
+  // It has no cancel button: its close button and Escape close it.
+  ASSERT_NE(help.CloseButton(), nullptr);
+  EXPECT_EQ(help.CloseButton()->text(), "Close");
+  WinHelp(0, "Tarvel98.hlp", HELP_CONTEXT, 100346);
+  help.CloseButton()->click();
+  EXPECT_FALSE(help.Window()->isVisible());
+  WinHelp(0, "Tarvel98.hlp", HELP_CONTEXT, 100346);
+  help.Window()->activateWindow();
+  help.Browser()->setFocus();
+  QTest::keyClick(help.Browser(), Qt::Key_Escape);
+  EXPECT_FALSE(help.Window()->isVisible());
+  qt::SetHelpTexts("", -1, -1, -1);
   Storage::defaultStorage = before;
   fs::remove_all(dir);
 }
@@ -280,4 +329,55 @@ TEST(QtChooseDisplay, WithoutADisplayServerTheProgramsSaySoInsteadOfAborting) {
     auto it = saved.find(v);
     set(v, it == saved.end() ? nullptr : it->second.c_str());
   }
+}
+
+// A file name from the file system (UTF-8) in a CP1252 title or message shows as it was typed;
+// a field the person edits keeps its bytes, so that an edit changes only what was edited.
+TEST_F(QtFixture, FileNamesInTitlesAndMessagesShowAsTyped) {
+  auto* w = new Window(0, 0, 40, 6);
+  w->SetText("Tarvel98 - G\xC3\xBCltig.cfg");
+  auto* field = new String(1, 1, 30, "G\xC3\xBCltig", 40);
+  w->Add(field);
+  wm().Add(w);
+  Run();
+  EXPECT_EQ(display->WidgetOf(w)->windowTitle(), QString::fromUtf8("Tarvel98 - Gültig.cfg"));
+  auto* edit = Widget<QLineEdit>(field);
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  edit->end(false);
+  QTest::keyClicks(edit, "x");
+  Run();
+  EXPECT_STREQ(field->Text(), "G\xC3\xBCltigx");
+
+  QString text;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    text = box->text();
+    box->button(QMessageBox::No)->click();
+  });
+  ErrorSystem().Report("Info", "Die Datei /tmp/G\xC3\xBCltig.cfg existiert bereits. \xDC" "berschreiben?",
+                       Buttons::YES_NO, Icon::QUESTION);
+  EXPECT_EQ(text, QString::fromUtf8("Die Datei /tmp/Gültig.cfg existiert bereits. Überschreiben?"));
+}
+
+// After SelectAll the field shows its whole text selected, and what is typed replaces it.
+TEST_F(QtFixture, SelectedTextOfAFieldIsReplacedByTyping) {
+  auto* w = new Window(0, 0, 40, 6);
+  auto* field = new String(1, 1, 20, "falsch", 20);
+  auto* ok = new Button(1, 3, 8, "OK");
+  w->Add(field);
+  w->Add(ok);
+  wm().Add(w);
+  Run();
+  ASSERT_TRUE(wm().Focus(ok));
+  Run();
+  wm().Focus(field);
+  field->SelectAll();
+  Run();
+  auto* edit = Widget<QLineEdit>(field);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->window()->focusWidget(), edit);
+  EXPECT_EQ(edit->selectedText(), "falsch");
+  QTest::keyClicks(edit, "neu");
+  Run();
+  EXPECT_STREQ(field->Text(), "neu");
 }

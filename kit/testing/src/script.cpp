@@ -87,6 +87,7 @@ struct ActionShape {
 const ActionShape kActions[] = {
     {"focus", 1, 1, {"", ""}},      {"press", 1, 1, {"", ""}},          {"help", 1, 1, {"", ""}},
     {"type", 2, 2, {"", ""}},       {"choose", 2, 2, {"", ""}},         {"row", 2, 2, {"", "n"}},
+    {"keys", 1, 1, {"", ""}},
     {"page", 2, 2, {"", "n"}},      {"spin", 2, 2, {"", "w:up|down"}},  {"close", 0, 1, {"", ""}},
     {"menu", 1, 1, {"n", ""}},      {"answer", 1, 1, {"w:yes|no|cancel|ok", ""}},
     {"file", 1, 1, {"", ""}},       {"print", 1, 1, {"w:yes|no", ""}},  {"key", 1, 1, {"w:return|escape", ""}},
@@ -203,9 +204,10 @@ void ScriptDisplay::AdoptClock(std::unique_ptr<plat::FakeClock> clock) {
   plat::SetClock(clock_);
 }
 
-// The program's texts are CP1252; the log is UTF-8, as the scripts are.
+// The program's texts are CP1252; the log is UTF-8, as the scripts are (a file name in a text as
+// it was typed: kit::ShownAsUtf8).
 void ScriptDisplay::Write(const std::string& line) {
-  std::fprintf(log_, "%s\n", Cp1252ToUtf8(line).c_str());
+  std::fprintf(log_, "%s\n", ShownAsUtf8(line).c_str());
   std::fflush(log_);
 }
 
@@ -344,6 +346,7 @@ bool ScriptDisplay::RunLine(const ScriptLine& line) {
     return true;
   }
   if (cmd == "key") return check(user_.Key(w[1] == "return"));
+  if (cmd == "keys") return check(user_.TypeKeys(w[1]));
   if (cmd == "menu") {
     return check(user_.MenuValue(std::atoi(w[1].c_str())));
   }

@@ -200,6 +200,18 @@ bool User::Type(Object* obj, const std::string& text) {
   return true;
 }
 
+bool User::TypeKeys(const std::string& text) {
+  WindowManager* wm = Wm();
+  Object* leaf = wm ? wm->FocusLeaf() : nullptr;
+  if (!leaf) return Fail("nothing has the focus");
+  auto* s = dynamic_cast<String*>(leaf);
+  if (!s) return Fail("the focus is on no text field: " + Describe(leaf));
+  if (s->ViewOnly()) return Fail("view-only: " + Describe(leaf));
+  s->TypeKeys(text.c_str());
+  Settle();
+  return true;
+}
+
 bool User::Choose(Object* obj, int index) {
   if (!obj) return Fail("no such object");
   bool saved = autoRun;

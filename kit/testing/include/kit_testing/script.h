@@ -7,7 +7,9 @@
 // read ("vollständig" and "vollst\xE4ndig" are the same text). One action a line; a line
 // starting with # is a comment; TARGET as User::Find. example.script beside this header shows
 // a whole run.
-//   focus TARGET | press TARGET | type TARGET "text" | choose TARGET N|"text"
+//   focus TARGET | press TARGET | type TARGET "text" (the field's whole text)
+//   keys "text" (typed where the focus is: replaces the field's selected text, else goes on at
+//   its end) | choose TARGET N|"text"
 //   row TARGET N | page TARGET N | spin TARGET up|down | help TARGET | close [TARGET]
 //   key return|escape (presses the front window's default or cancel button; escape closes a
 //   window without a cancel button as its close box does, never the program's main window)

@@ -27,7 +27,10 @@ class User {
 
   bool Focus(Object* obj);
   bool Press(Object* obj);                      // button: focus + press; menu item: choose
-  bool Type(Object* obj, const std::string& text);
+  bool Type(Object* obj, const std::string& text);  // focus + the field's whole text
+  // Keys typed into the focused field, where the focus is: they replace its selected text,
+  // else go on at the end of it.
+  bool TypeKeys(const std::string& text);
   bool Choose(Object* comboOrList, int index);
   bool ChooseText(Object* comboOrList, const std::string& text);
   bool ChooseRow(Object* table, int row);
