@@ -34,6 +34,8 @@ class CReadWindow : public UIW_WINDOW {
   // answered (MSG_LINK_TIMEOUT), or the window closes (0, nothing shown). Nothing happens
   // before the first request or after the end.
   virtual void Interrupt(int reasonMsg) { (void)reasonMsg; }
+  // The work has not ended yet (also while it waits for the login).
+  virtual bool Running() const = 0;
 
   void ShowStatus(const char* text);
   void ShowDone(const char* text);  // the status line, and the abort button takes MSG 17
@@ -56,6 +58,7 @@ class CReadWindow : public UIW_WINDOW {
 class CStoreReadDlg : public CReadWindow {
  public:
   void Interrupt(int reasonMsg) override;
+  bool Running() const override { return !Stopped; }
   // The start of the next block by the program's own count, so that an exchange that
   // repeats a wrong start index cannot keep the read going.
   std::uint16_t NextStart = 0;
@@ -114,6 +117,7 @@ class CStoreDelDlg : public CReadWindow {
   void ReceiveFrame(plat::WPARAM wParam, const unsigned char* buf) override;
   void StartRequests() override { SendDelete(0); }
   void Interrupt(int reasonMsg) override;
+  bool Running() const override { return !Finished; }
 
  protected:
   CStoreDelDlg(int mode, const char* name, unsigned char item, int doneMsg, int startMsg, int* incomplete);
