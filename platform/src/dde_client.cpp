@@ -33,11 +33,16 @@ int Remaining(std::chrono::steady_clock::time_point start, int timeoutMs) {
 class TransactionWait {
  public:
   explicit TransactionWait(int timeoutMs)
-      : timeoutMs_(timeoutMs), start_(std::chrono::steady_clock::now()), clockStart_(GetClock().NowMs()) {}
+      : timeoutMs_(timeoutMs),
+        start_(std::chrono::steady_clock::now()),
+        injected_(dynamic_cast<SystemClock*>(&GetClock()) == nullptr),
+        clockStart_(GetClock().NowMs()) {}
   int Left() const {
+    const int real = Remaining(start_, timeoutMs_);
+    // The system clock's whole milliseconds would end the wait up to one early.
+    if (!injected_) return real;
     const std::int64_t spent = GetClock().NowMs() - clockStart_;
     const int byClock = spent >= timeoutMs_ ? 0 : static_cast<int>(timeoutMs_ - spent);
-    const int real = Remaining(start_, timeoutMs_);
     return byClock < real ? byClock : real;
   }
   int Slice() const {
@@ -49,6 +54,7 @@ class TransactionWait {
   static constexpr int kSliceMs = 20;
   int timeoutMs_;
   std::chrono::steady_clock::time_point start_;
+  bool injected_;
   std::int64_t clockStart_;
 };
 
