@@ -167,9 +167,10 @@ bool DdeClient::ClientTransaction(const void* data, std::size_t size, const std:
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     txn.insert(txn.end(), bytes, bytes + size);
   }
+  // The time-out counts from the send: taken before the server can see the transaction.
+  const TransactionWait wait(timeoutMs);
   if (!SendPacket(fd_, txn)) return false;
 
-  const TransactionWait wait(timeoutMs);
   bool acked = false;
   for (;;) {
     const int slice = wait.Slice();
