@@ -67,9 +67,14 @@ void CAnlReadDlg::Ask(const char* status, Request request) {
 void CAnlReadDlg::StartRequests() { Ask(kReadType, [] { CtiGetAnlTyp(); }); }
 
 void CAnlReadDlg::Fail(const char* text) {
+  Ended = true;
   g_ReadUnit = 0;
   g_CtiUnit = 0;
   ShowDone(text);
+}
+
+void CAnlReadDlg::Interrupt(int reasonMsg) {
+  if (!Ended && reasonMsg) Fail(MsgItem(reasonMsg));
 }
 
 EVENT_TYPE CAnlReadDlg::Event(const UI_EVENT& event) {
@@ -264,6 +269,7 @@ void CAnlReadDlg::EndOfPass() {
     Ask(kReadB, [] { CtiGetAnlTyp(); });
     return;
   }
+  Ended = true;
   g_ReadUnit = 0;
   g_CtiUnit = 0;
   if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, this));

@@ -1,8 +1,12 @@
 #include "charge_evaluation/geb_ausw.h"
 
+#include "charge_evaluation/geb_data.h"
+#include "charge_evaluation/projects.h"
 #include "charge_evaluation/read_mode.h"
 #include "charge_evaluation/read_windows.h"
 #include "common/language_tables.h"
+#include "common/message.h"
+#include "common/telb_book.h"
 #include "exchange_link/cti_capi.h"
 #include "exchange_link/cti_conn.h"
 #include "exchange_link/cti_frame.h"
@@ -23,6 +27,24 @@ unsigned char Mode() { return g_CtiMode.load(); }
 // dials again.
 bool DialOut() { return Mode() == CTI_MODE_CAPI_DIAL; }
 bool Listen() { return Mode() == CTI_MODE_CAPI_WAIT || Mode() == CTI_MODE_CAPI_WAIT_2K; }
+
+// Records, the phone book or projects that exist only in memory, or a window the user may be
+// editing in (every window but the main window, the read windows and the two lists, which
+// show what the records hold).
+bool WorkInMemory(const kit::Window* main) {
+  if ((g_GebPresent && g_GebUnsaved) || (g_AnrPresent && g_AnrUnsaved)) return true;
+  if (g_TelbBook && g_TelbBook->Loaded && g_TelbBook->Modified) return true;
+  if (g_PrjChanged == 1) return true;
+  kit::Application* app = kit::App();
+  if (!app) return false;
+  for (kit::Object* w : app->windows().Children()) {
+    if (w == main || dynamic_cast<CReadWindow*>(w)) continue;
+    const char* name = w->StringId();
+    if (name && (std::string(name) == "GEB_LISTE_DLG" || std::string(name) == "ANR_LISTE_DLG")) continue;
+    return true;
+  }
+  return false;
+}
 }  // namespace
 
 CGebAusw::CGebAusw() : UIW_WINDOW("GEB_AUSW") {
@@ -147,6 +169,31 @@ void CGebAusw::InterruptRead(int reasonMsg) {
   ReadWindow->Interrupt(reasonMsg);
 }
 
+void CGebAusw::ServerEnded() {
+  const bool running = ReadWindow && g_ReadMode > READ_MODE_IDLE && ReadWindow->Mode == g_ReadMode &&
+                       ReadWindow->Running();
+  // What runs ends as on a lost link, and keeps what it read; the system-data read too. A
+  // read window whose work is over keeps its result.
+  if (running) {
+    ShowReadStatus(1, MsgItem(MSG_LINK_LOST));
+    InterruptRead(MSG_LINK_LOST);
+    if (g_ReadMode == READ_MODE_ANL) ReadWindow->Interrupt(MSG_LINK_LOST);
+  }
+  // No login can follow on this conversation: the next read opens a new one.
+  if (LinkTimer) LinkTimer->Stop();
+  g_ReadMode = READ_MODE_NONE;
+  g_LinkUp = 0;
+  SessionLinkId = 0;
+  CtiClose();
+  if (running) return;  // the read window says why it ended
+  if (WorkInMemory(this)) {
+    ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_SERVER_ENDED));
+    return;
+  }
+  // Nothing is lost: the program ends with the server, as a close of this window ends it.
+  plat::PostMessage(Handle(), plat::WM_CLOSE, 0, 0);
+}
+
 void CGebAusw::LinkTimeout() {
   LinkTimer->Stop();
   ShowReadStatus(1, MsgItem(MSG_LINK_TIMEOUT));
@@ -195,6 +242,8 @@ void CGebAusw::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
       // The logoff has ended the session: the next read logs in again instead of sending
       // with no link id.
       SessionLinkId = 0;
+    } else if (wParam == CTI_WP_SERVER_ENDED) {
+      ServerEnded();
     } else if (wParam == CTI_WP_LINK_BACK) {
       Login();
     } else if (wParam == CTI_WP_LISTEN_FAILED && Listen() && g_LinkUp == 1) {

@@ -95,7 +95,7 @@ struct ChargeTest : ::testing::Test, ctitest::ProgramRig {
       if (std::chrono::steady_clock::now() > deadline) return false;
       UI_EVENT e;
       if (app->events().Get(e, false) == 0) {
-        app->Dispatch(e);
+        if (app->Dispatch(e) == kit::L_EXIT) ++exits;
         continue;
       }
       plat::PollWatchedFds();
@@ -137,6 +137,7 @@ struct ChargeTest : ::testing::Test, ctitest::ProgramRig {
   std::vector<std::string> Boxes() { return Shown(); }
 
   kit::HeadlessDisplay display;
+  int exits = 0;  // events that would have ended the program's loop
   std::unique_ptr<kit::Storage> storage;
   std::unique_ptr<kit::ErrorSystem> errors;
 };

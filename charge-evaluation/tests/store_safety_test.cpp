@@ -2,8 +2,10 @@
 // got and says so, a delete comes only after the user was asked to save, and its question says
 // what is lost. Each path against the simulated exchange: its stores, the file saved and the
 // questions asked, step by step.
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "charge_evaluation/data_files.h"
 #include "charge_evaluation/list_windows.h"
@@ -151,6 +153,38 @@ TEST_P(StoreCase, DataFileIsNotOpenedWhileTheReadRuns) {
   EXPECT_NE(ReadWindowOpen(), nullptr);
 }
 
+// The CTI server is killed in the middle of the read: the read ends as on a lost link and says
+// so, the program stays (it would lose the records), and saving writes every record read while
+// the exchange still holds them all.
+TEST_P(StoreCase, ServerKilledMidReadKeepsTheProgramAndTheRecords) {
+  const Store& s = GetParam();
+  Fill(s, 0, 2 * s.block + 1);
+  sim::OffFaults slow;
+  slow.silentFrom = s.block;
+  exchange.SetOffFaults(slow);
+  StartDde();
+  ReadUntilRequests(s, 2);
+  dde->Stop();
+  ASSERT_TRUE(Pump([&] { return Done(); }));
+  EXPECT_EQ(Status(), Text(MSG_READ_LINK_LOST, {FmtArg(s.block)}));
+  Settle(100);
+  EXPECT_EQ(exits, 0);
+  EXPECT_TRUE(Boxes().empty());  // the read window has said it
+  EXPECT_EQ(app->windows().Owner(), g_MainWindow);
+  EXPECT_EQ(g_LinkUp, 0);
+  EXPECT_EQ(g_ReadMode, READ_MODE_NONE);
+  EXPECT_EQ(*s.present, 1);
+  EXPECT_EQ(*s.unsaved, 1);
+  EXPECT_EQ(*s.incomplete, 1);
+
+  const std::string file = dir + "/kept" + s.ext;
+  display.fileDialogs.QueuePath(file);
+  RunMenuCommand(102);
+  EXPECT_EQ(FileSize(file), DataFileSize(s, s.block));
+  EXPECT_EQ(*s.unsaved, 0);
+  EXPECT_EQ(Stored(s, 0), static_cast<std::size_t>(2 * s.block + 1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreCase, ::testing::Values(kCharges, kCalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -281,6 +315,98 @@ TEST_F(StoreSafety, CompleteReadSavedThenDeletedInBothForms) {
     if (kit::Window* list = Top("GEB_LISTE_DLG")) app->windows().Close(list);
     Settle(50);
   }
+}
+
+// A server that stops altogether (a stopped process: it acknowledges no poke and answers
+// nothing) holds the program in the poke of the next request until the poke's 10 s time-out
+// run out; the 5 s answer timer, due meanwhile, ends the read as soon as the poke gives up:
+// 10 s after the request, not 5. The poke's wait runs on the program's clock, so the test
+// moves it on from another thread while the program waits.
+TEST_F(StoreSafety, StoppedServerEndsTheReadWhenThePokeGivesUp) {
+  Fill(kCharges, 0, 2 * 8);
+  StartDde();
+  std::int64_t requestAt = -1;
+  std::atomic<int> pokesBeforeStop{-1};
+  CtiSetSendTap([&](const unsigned char* f, int) {
+    if (requestAt >= 0 || f[CTI_OFS_TYPE] != CTI_GET_OFF || f[CTI_OFS_DATA] != 8) return;
+    requestAt = clock.NowMs();
+    sim::DdeFaults stopped;
+    stopped.stopped = true;
+    dde->SetFaults(stopped);
+    pokesBeforeStop = dde->Stats().pokes;
+  });
+  std::atomic<bool> gaveUp{false};
+  std::thread mover([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until &&
+           (pokesBeforeStop < 0 || dde->Stats().pokes <= pokesBeforeStop))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    clock.AdvanceMs(ANSWER_TIMEOUT_MS);
+    // Time enough for an answer timer that could fire now to show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clock.AdvanceMs(10000 - ANSWER_TIMEOUT_MS);
+    gaveUp = true;
+  });
+  RunMenuCommand(104);
+  std::int64_t endedAt = -1;
+  const bool ended = Pump(
+      [&] {
+        if (Done() && endedAt < 0) endedAt = clock.NowMs();
+        return endedAt >= 0;
+      },
+      5);
+  mover.join();
+  ASSERT_TRUE(ended) << "the poke's wait did not follow the program's clock";
+  EXPECT_TRUE(gaveUp);
+  EXPECT_EQ(endedAt - requestAt, 10000);
+  EXPECT_EQ(Status(), Text(MSG_READ_NO_ANSWER, {FmtArg(8)}));
+  EXPECT_EQ(g_GebImage.Header.Count, 8);
+  EXPECT_EQ(g_LinkUp, 0);
+}
+
+// The server ends the conversation while nothing runs: the program ends with it only when that
+// loses nothing; with records in memory it says that the server ended and stays. A delete
+// under way ends as on a lost link, and the program stays to say what was deleted.
+TEST_F(StoreSafety, ServerEndWhileIdleEndsTheProgramOnlyWhenNothingIsLost) {
+  Fill(kCharges, 0, 3);
+  StartDde();
+  ASSERT_TRUE(RunRead(104));
+  ASSERT_EQ(ReadWindowOpen(), nullptr);
+  ASSERT_EQ(g_GebUnsaved, 1);
+  dde->Disconnect();
+  ASSERT_TRUE(Pump([&] { return !Boxes().empty(); }));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{MsgItem(MSG_SERVER_ENDED)});
+  Settle(100);
+  EXPECT_EQ(exits, 0);
+  EXPECT_EQ(g_LinkUp, 0);
+
+  // Saved, and A's store deleted while the server ends after A's answer.
+  display.fileDialogs.QueuePath(dir + "/all.GDS");
+  RunMenuCommand(102);
+  ASSERT_EQ(g_GebUnsaved, 0);
+  ASSERT_TRUE(exchange.SetModel(1, 741));
+  sim::OffFaults silentB;
+  silentB.silentUnit = 1;
+  exchange.SetOffFaults(silentB);
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);
+  RunMenuCommand(105);
+  ASSERT_TRUE(Pump([&] { return Count(CTI_DEL_OFF, OFF_GEBUEHREN) == 2; }));
+  Settle(50);
+  dde->Disconnect();
+  ASSERT_TRUE(Pump([&] { return Done(); }));
+  EXPECT_EQ(Status(), MsgItem(MSG_DELETE_B_NO_ANSWER));
+  Settle(100);
+  EXPECT_EQ(exits, 0);
+  EXPECT_EQ(Boxes().size(), 2u);  // the two above: the delete window says it
+
+  // Nothing unsaved and nothing running: the program ends with the server.
+  app->windows().Close(ReadWindowOpen());
+  exchange.SetOffFaults({});
+  ASSERT_TRUE(RunRead(406));
+  ASSERT_EQ(g_LinkUp, 1);
+  dde->Disconnect();
+  ASSERT_TRUE(Pump([&] { return exits > 0; }));
+  EXPECT_EQ(Boxes().size(), 2u);
 }
 
 // The delete goes wrong: exchange B refuses or does not answer after A's store was deleted

@@ -480,11 +480,24 @@ KfgAllocateFn SetKfgAllocator(KfgAllocateFn fn) {
   return old == NewBytes ? nullptr : old;
 }
 
+namespace {
+std::string g_NotedImage;  // GUI thread only
+std::string CurrentImage() { return g_KfgRecord ? BuildFile(*g_KfgRecord) : std::string(); }
+}  // namespace
+
+void KfgNoteUnchanged() { g_NotedImage = CurrentImage(); }
+bool KfgChangedSinceNoted() { return CurrentImage() != g_NotedImage; }
+
 int SaveKfgFile() {
   if (!g_KfgRecord || g_KfgRecord->KfgFileName[0] == '\0') return 0;
-  const KfgTextsCoded coded;
-  const std::string file = BuildFile(*g_KfgRecord);
-  return WriteKfgFile(file, g_KfgRecord->KfgFileName);
+  int written = 0;
+  {
+    const KfgTextsCoded coded;
+    const std::string file = BuildFile(*g_KfgRecord);
+    written = WriteKfgFile(file, g_KfgRecord->KfgFileName);
+  }
+  if (written) KfgNoteUnchanged();
+  return written;
 }
 
 int LoadKfgFile(const char* path) {
@@ -525,5 +538,6 @@ int LoadKfgFile(const char* path) {
   delete g_KfgRecord;
   g_KfgRecord = fresh.release();
   DecodeKfgTexts();
+  KfgNoteUnchanged();
   return 1;
 }

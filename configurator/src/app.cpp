@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "common/telb_book.h"
 #include "config_model/kfg_messages.h"
+#include "config_model/kfg_file.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "config_model/text_tables.h"
@@ -161,14 +162,19 @@ bool LoadLanguageTables(const char* name) {
 }  // namespace
 
 CHauptmenue* LoadLanguage(int value) {
+  // The same record spelled in another language holds no edit it did not hold before.
+  const bool unchanged = g_KfgRecord && !KfgChangedSinceNoted();
   if (!LoadLanguageTables(LanguageFileOf(value))) return nullptr;
   if (!g_KfgRecord) {
     g_KfgRecord = new CKfgRecord();
     g_KfgRecord->KfgSystemBlock.Anlagenart = ANLAGENART_SINGLE;
     g_KfgRecord->NewConfiguration(Lvfv(9), nullptr);
+    KfgNoteUnchanged();
     TelbBook& book = CreateTelbBook();
     ClearTelb(book);
     LoadTelbAtStart(ShowTelbNotice);
+  } else if (unchanged) {
+    KfgNoteUnchanged();
   }
   return new CHauptmenue();
 }

@@ -6,6 +6,7 @@
 #include "common/message.h"
 #include "common/object_lookup.h"
 #include "common/settings.h"
+#include "config_model/kfg_file.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "configurator/capi_seam.h"
@@ -365,6 +366,7 @@ void CJobWindow::OnClose() {
       g_KfgRecord->FoldMsnWeekdays();
       g_KfgRecord->FoldDdiWeekdays();
       g_KfgRecord->FoldTfeWeekdays();
+      KfgNoteUnchanged();  // the exchange holds what was read
       if (g_MainWindow) UpdateAktorMenuItem(g_MainWindow);
     } else {
       ShowMessage(0, MSG_KIND_INFO, "%s\n%s", ErrItem(26), ErrItem(27));

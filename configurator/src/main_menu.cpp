@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "common/telb_book.h"
 #include "common/telb_dlg.h"
+#include "config_model/kfg_file.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "configurator/app.h"
@@ -152,6 +153,7 @@ void ReplaceRecordByDefault() {
   g_KfgRecord->KfgSystemBlock.Anlagenart = ANLAGENART_SINGLE;
   g_KfgRecord->NewConfiguration(Lvfv(9), nullptr);
   std::memcpy(g_KfgRecord->StartPassword, password, sizeof password);
+  KfgNoteUnchanged();
 }
 
 void UpdateAktorMenuItem(CHauptmenue* window) {

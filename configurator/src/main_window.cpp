@@ -6,6 +6,8 @@
 #include "common/message.h"
 #include "common/object_lookup.h"
 #include "common/settings.h"
+#include "common/telb_book.h"
+#include "config_model/kfg_file.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "configurator/capi_seam.h"
@@ -249,18 +251,9 @@ void CHauptmenue::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
   auto* buf = reinterpret_cast<unsigned char*>(lParam);
   if (!buf) {
     if (wParam == CTI_WP_LINK_LOST) {
-      if (JobWindow) {
-        SetCloseText(JobWindow, MsgItem(30));
-        ShowJobStatus(JobWindow, MsgItem(48));
-      }
-      DropLink();
-      g_JobState = JOB_NONE;
-      g_CtiLinkId = 0;
-      if (g_FwzSessionActive == 1) {
-        g_FwzSessionActive = 0;
-        UpdateTitle();
-        ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(148), MsgItem(149));
-      }
+      LinkLost(true);
+    } else if (wParam == CTI_WP_SERVER_ENDED) {
+      ServerEnded();
     } else if (wParam == CTI_WP_LINK_BACK) {
       CtiLogin(CTI_CLIENT_TYPE);
     } else if (wParam == CTI_WP_LISTEN_FAILED && ListenMode(Mode()) && g_LinkUp == 1) {
@@ -276,6 +269,48 @@ void CHauptmenue::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
   HandleReceived(wParam, buf);
   HangUpIfPending();
   CtiFreeFrame(wParam, lParam);
+}
+
+void CHauptmenue::LinkLost(bool tellJob) {
+  if (JobWindow && tellJob) {
+    SetCloseText(JobWindow, MsgItem(30));
+    ShowJobStatus(JobWindow, MsgItem(48));
+  }
+  DropLink();
+  g_JobState = JOB_NONE;
+  g_CtiLinkId = 0;
+  if (g_FwzSessionActive == 1) {
+    g_FwzSessionActive = 0;
+    UpdateTitle();
+    ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(148), MsgItem(149));
+  }
+}
+
+namespace {
+// Edits that exist only in memory: in the configuration, the phone book, or an editing window.
+bool EditsInMemory() {
+  if (g_DialogOpen > 0) return true;
+  if (g_TelbBook && g_TelbBook->Loaded && g_TelbBook->Modified) return true;
+  return KfgChangedSinceNoted();
+}
+}  // namespace
+
+void CHauptmenue::ServerEnded() {
+  const bool running = JobWindow && !JobWindow->Done && !JobWindow->Finished();
+  // No answer and no login can come on this conversation: nothing waits for one any more,
+  // and the job ends now, with the lost link as its one reason.
+  if (LinkTimer) LinkTimer->Stop();
+  if (running) StopAnswerTimer(JobWindow);
+  LinkLost(running);
+  if (running) JobWindow->Done = 1;
+  g_LinkUp = 0;  // the next job opens a new conversation
+  if (running) return;
+  if (EditsInMemory()) {
+    ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_SERVER_ENDED));
+    return;
+  }
+  // Nothing is lost: the program ends with the server, without the close box's question.
+  if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::L_EXIT));
 }
 
 // A received frame's head, read once.

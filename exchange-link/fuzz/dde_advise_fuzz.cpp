@@ -45,10 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (delivered > 1) std::abort();
   if (plat::LocalBlocksInUse() != before) std::abort();
 
-  // The end of the conversation posts WM_CLOSE and nothing else.
+  // The end of the conversation posts its notice, without a block, and nothing else.
   if (size && data[0] == 0x42) {
     CtiDdeCallback(plat::XTYP_DISCONNECT, 0, std::string(), nullptr);
-    if (!plat::PeekMessage(m) || m.message != plat::WM_CLOSE || plat::PeekMessage(m)) std::abort();
+    if (!plat::PeekMessage(m) || m.message != WM_CTI_FRAME || m.wParam != CTI_WP_SERVER_ENDED || m.lParam ||
+        plat::PeekMessage(m))
+      std::abort();
   }
   return 0;
 }

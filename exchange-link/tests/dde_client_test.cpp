@@ -160,10 +160,13 @@ TEST_F(DdeClientTest, SessionEndToEnd) {
   EXPECT_EQ(got[3].buffer[CTI_OFS_LINK_ID], 0x42);
   EXPECT_TRUE(TurnUntil([&] { return face.Stats().adviseAcks == 4; }));
 
-  // The server ends the conversation: WM_CLOSE, not WM_CTI_FRAME.
+  // The server ends the conversation: its own notice, with no block, not the WM_CLOSE that a
+  // close box sends.
   face.Disconnect();
   ASSERT_TRUE(TurnUntil([&] { return got.size() == 5; }));
-  EXPECT_EQ(got[4].message, plat::WM_CLOSE);
+  EXPECT_EQ(got[4].message, WM_CTI_FRAME);
+  EXPECT_EQ(got[4].wParam, CTI_WP_SERVER_ENDED);
+  EXPECT_TRUE(got[4].buffer.empty());
   EXPECT_FALSE(CtiDdeConnected());
   Settle();
   EXPECT_EQ(got.size(), 5u);
@@ -265,7 +268,7 @@ TEST_F(DdeClientTest, OnlyTheLastAdviseItemDecides) {
     }
   }
   Settle();
-  EXPECT_TRUE(got.empty());  // the client's own endings post no WM_CLOSE
+  EXPECT_TRUE(got.empty());  // the client's own endings post no notice
 }
 
 TEST_F(DdeClientTest, FailedPokeAndFailedInitialisation) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dde_wire.h"
+#include "platform/clock.h"
 #include "platform/dde.h"
 #include "platform/fdwatch.h"
 
@@ -25,6 +26,37 @@ int Remaining(std::chrono::steady_clock::time_point start, int timeoutMs) {
   auto spent = duration_cast<milliseconds>(steady_clock::now() - start).count();
   return spent >= timeoutMs ? 0 : static_cast<int>(timeoutMs - spent);
 }
+
+// A transaction's wait: over when timeoutMs have passed on the program's clock (which tests
+// move on), and never longer than timeoutMs of real time. It polls in short slices so that a
+// clock that moves on while the wait runs is seen.
+class TransactionWait {
+ public:
+  explicit TransactionWait(int timeoutMs)
+      : timeoutMs_(timeoutMs),
+        start_(std::chrono::steady_clock::now()),
+        injected_(dynamic_cast<SystemClock*>(&GetClock()) == nullptr),
+        clockStart_(GetClock().NowMs()) {}
+  int Left() const {
+    const int real = Remaining(start_, timeoutMs_);
+    // The system clock's whole milliseconds would end the wait up to one early.
+    if (!injected_) return real;
+    const std::int64_t spent = GetClock().NowMs() - clockStart_;
+    const int byClock = spent >= timeoutMs_ ? 0 : static_cast<int>(timeoutMs_ - spent);
+    return byClock < real ? byClock : real;
+  }
+  int Slice() const {
+    const int left = Left();
+    return left < kSliceMs ? left : kSliceMs;
+  }
+
+ private:
+  static constexpr int kSliceMs = 20;
+  int timeoutMs_;
+  std::chrono::steady_clock::time_point start_;
+  bool injected_;
+  std::int64_t clockStart_;
+};
 
 int ConnectSocket(const std::string& path) {
   sockaddr_un addr{};
@@ -135,17 +167,18 @@ bool DdeClient::ClientTransaction(const void* data, std::size_t size, const std:
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     txn.insert(txn.end(), bytes, bytes + size);
   }
+  // The time-out counts from the send: taken before the server can see the transaction.
+  const TransactionWait wait(timeoutMs);
   if (!SendPacket(fd_, txn)) return false;
 
-  auto start = std::chrono::steady_clock::now();
   bool acked = false;
   for (;;) {
-    int left = Remaining(start, timeoutMs);
+    const int slice = wait.Slice();
     Bytes packet;
     bool hungUp = false;
-    if (!ReadPacket(packet, left, hungUp)) {
+    if (!ReadPacket(packet, slice, hungUp)) {
       if (hungUp) hungUp_ = true;
-      if (hungUp || left == 0) break;
+      if (hungUp || wait.Left() == 0) break;
       continue;
     }
     if (packet[0] == kAdvData) {

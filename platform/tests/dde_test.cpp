@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dde.h"
 #include "platform/fdwatch.h"
 #include "platform/files.h"
@@ -239,6 +240,36 @@ TEST_F(DdeTest, AdviseStartsAndPokes) {
   handler.Locked([&] { handler.pokeAnswer = DdeAnswer::Ack; });
   EXPECT_TRUE(client.ClientTransaction(frame.data(), frame.size(), "CtiSend0", fmt, XTYP_POKE, 10000));
   EXPECT_FALSE(client.ClientTransaction(nullptr, 0, "CtiSend0", 12345, XTYP_POKE, 100));  // unknown format
+}
+
+// The wait for an answer that does not come is measured on the program's clock: a fake clock
+// moved on past the time-out ends it long before that time has passed in earnest.
+TEST_F(DdeTest, UnansweredTransactionWaitsOnTheProgramsClock) {
+  Open();
+  handler.Locked([&] { handler.pokeAnswer = DdeAnswer::None; });
+  FakeClock clock;
+  SetClock(&clock);
+  const std::size_t pokesBefore = handler.Get(&Handler::pokes).size();
+  std::thread mover([&] {
+    // Once the poke is waiting for its answer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (handler.Get(&Handler::pokes).size() == pokesBefore && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.AdvanceMs(9999);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.AdvanceMs(1);
+  });
+  Bytes frame{0x09, 0xAA, 0xE0, 0x7E, 0x00, 0x00, 0x00, 0x10, 0x05, 0x00};
+  const auto start = std::chrono::steady_clock::now();
+  const bool acked = client.ClientTransaction(frame.data(), frame.size(), "CtiSend0", fmt, XTYP_POKE, 10000);
+  const auto took = std::chrono::steady_clock::now() - start;
+  mover.join();
+  SetClock(nullptr);
+  EXPECT_FALSE(acked);
+  EXPECT_EQ(clock.NowMs(), 10000);
+  EXPECT_GE(took, std::chrono::milliseconds(200));  // not before the clock reached the time-out
+  EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 TEST_F(DdeTest, AdviseDataReachesTheCallbackOnTheGuiThreadInOrder) {

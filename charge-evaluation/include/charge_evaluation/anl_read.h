@@ -15,6 +15,9 @@ class CAnlReadDlg : public CReadWindow {
   EVENT_TYPE Event(const UI_EVENT& event) override;
   void ReceiveFrame(plat::WPARAM wParam, const unsigned char* buf) override;
   void StartRequests() override;
+  // The link is gone: the read ends with the reason, the next login addressed to exchange A.
+  void Interrupt(int reasonMsg) override;
+  bool Running() const override { return !Ended; }
 
   // Enters a number with its default name (by index) into the first unused slot, unless it
   // is 0xFF, already there, or the table is full.
@@ -53,6 +56,7 @@ class CAnlReadDlg : public CReadWindow {
 
   std::uint8_t AskedPort = 0;
   std::uint8_t AskedIndex = 0;
+  bool Ended = false;
 };
 
 // Exchange type character (data byte 1 of the ANL_TYP answer) to door-intercom and S0 counts.

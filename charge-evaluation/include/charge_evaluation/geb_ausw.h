@@ -37,6 +37,11 @@ class CGebAusw : public UIW_WINDOW {
   // time-out, so that the next read logs in again.
   void AnswerTimedOut();
 
+  // The CTI server ended the conversation: a running read or delete ends as on a lost link
+  // and says so; otherwise the program ends when that loses nothing, and says that the server
+  // ended and stays when records, the phone book, projects or an editing window would go.
+  void ServerEnded();
+
   // One WM_CTI_FRAME (frees the buffer); exposed for tests and the fuzz target.
   void HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam);
 
@@ -89,3 +94,5 @@ inline constexpr int MSG_DELETE_REFUSED = 902;    // %c: the exchange
 // The settings file could not be read at start-up (%s the path, %s why), or saved at the end.
 inline constexpr int MSG_INI_UNREADABLE = 972;
 inline constexpr int MSG_INI_NOT_SAVED = 973;
+// The CTI server ended the conversation; the program stays, since unsaved work would be lost.
+inline constexpr int MSG_SERVER_ENDED = 990;

@@ -37,8 +37,8 @@ class CReadWindow : public UIW_WINDOW {
   // The user closes the window (close box, its button, or the program's end): the work stops
   // as Interrupt(0) stops it.
   virtual void Closing() { Interrupt(0); }
-  // Its request is out or coming: the work has started and has not ended.
-  virtual bool Running() const { return false; }
+  // The work has not ended yet (also while it waits for the login).
+  virtual bool Running() const = 0;
 
   void ShowStatus(const char* text);
   void ShowDone(const char* text);  // the status line, and the abort button takes MSG 17

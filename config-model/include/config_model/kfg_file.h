@@ -40,6 +40,12 @@ int SaveKfgFile();
 // does nothing (0).
 int LoadKfgFile(const char* path);
 
+// Whether the current record holds edits that would be lost with it: its image as a file takes
+// it (texts as they stand) against the image noted when it was last loaded, saved, read out
+// completely or made new. A load and a save note it here; the configurator notes the others.
+void KfgNoteUnchanged();
+bool KfgChangedSinceNoted();
+
 // The pieces of the two above. image is the fixed part (KFG_FILE_FIXED_SIZE bytes).
 // SetKfgUnitFlags: the present flag of unit unitIndex and, for a unit, one flag per owned table.
 void SetKfgUnitFlags(std::string& image, const CAnlUnit* unit, int unitIndex);

@@ -31,6 +31,12 @@ class CHauptmenue : public UIW_WINDOW {
   std::unique_ptr<kit::Timer> LinkTimer;
   plat::HWND WindowHandle = 0;
 
+  // The CTI server ended the conversation: a running job ends at once as on a lost link and
+  // says so in its window; otherwise the program ends when that loses nothing, and says that
+  // the server ended and stays when the configuration, the phone book or an editing window
+  // holds edits.
+  void ServerEnded();
+
   // Exposed for tests: the frame handling of one WM_CTI_FRAME (frees the buffer).
   void HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam);
 
@@ -48,6 +54,7 @@ class CHauptmenue : public UIW_WINDOW {
   bool OnRemoteMaintenanceCode(const Received& f);
   void PassToJob(plat::WPARAM wParam, unsigned char* buf);
   void StartLinkTimer(bool withTimeout);
+  void LinkLost(bool tellJob);
   plat::HWND Handle();
 };
 
@@ -65,6 +72,9 @@ void FinishJob(CJobWindow* job, int msg);
 // Hand-over to the earlier program (remote maintenance): shows its dialog when no window
 // "FWZDOSDLG" is open. Installed by the remote-maintenance module; null until then.
 extern void (*g_StartHandOverDialog)();
+
+// The CTI server ended the conversation; the program stays, since unsaved edits would be lost.
+inline constexpr int MSG_SERVER_ENDED = 886;
 
 // A menu item with that value anywhere below root, or nullptr.
 kit::MenuItem* FindMenuItem(kit::Object* root, int value);

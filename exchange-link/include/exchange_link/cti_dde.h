@@ -5,7 +5,8 @@
 // loops on "CtiSend0" to "CtiSend9" (up to 5 tries each); only the loop on "CtiSend9" decides
 // whether the open succeeded. Frames go out as pokes on "CtiSend0". Advise data reaches the
 // window as WM_CTI_FRAME with a 256-byte local-heap block; the end of the conversation by the
-// server reaches it as WM_CLOSE. Everything runs on the GUI thread.
+// server reaches it as WM_CTI_FRAME with CTI_WP_SERVER_ENDED and no block. Everything runs on
+// the GUI thread.
 #pragma once
 #include <string>
 

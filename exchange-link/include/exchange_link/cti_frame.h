@@ -90,6 +90,9 @@ inline constexpr plat::UINT WM_CTI_FRAME = plat::WM_USER;
 inline constexpr plat::WPARAM CTI_WP_LINK_LOST = 0;
 inline constexpr plat::WPARAM CTI_WP_LINK_BACK = 1;
 inline constexpr plat::WPARAM CTI_WP_LISTEN_FAILED = 2;  // the ISDN card refused the listen
+// The CTI server ended the conversation. It is a lost link with no way back: the receiver ends
+// what runs as it does on CTI_WP_LINK_LOST, and closes only when that loses nothing.
+inline constexpr plat::WPARAM CTI_WP_SERVER_ENDED = 3;
 inline constexpr plat::WPARAM CTI_WP_RAW_BLOCK = 255;
 
 // Posts WM_CTI_FRAME. A buffer (from plat::LocalAlloc) belongs to the window from here on;

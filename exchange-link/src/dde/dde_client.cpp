@@ -43,7 +43,9 @@ unsigned CtiDdeCallback(unsigned type, unsigned, const std::string&, const plat:
     return plat::DDE_FACK;
   }
   if (type == plat::XTYP_DISCONNECT) {
-    plat::PostMessage(g_DdeWindow, plat::WM_CLOSE, 0, 0);
+    // Its own notice, not WM_CLOSE: the window must tell the server's end from the user's
+    // close box, and a read or job running then must end, not the program with it.
+    CtiPostFrame(g_DdeWindow, CTI_WP_SERVER_ENDED, nullptr);
     return 0;
   }
   return 0;

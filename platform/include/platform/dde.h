@@ -95,7 +95,9 @@ class DdeClient {
   void Disconnect();
 
   // Sends a transaction and waits up to timeoutMs for the server's answer; true when it
-  // acknowledged. Refused while the callback runs, and when no conversation is up.
+  // acknowledged. Refused while the callback runs, and when no conversation is up. The wait
+  // holds the calling (GUI) thread; it is measured on the program's clock (platform/clock.h),
+  // and never lasts longer than timeoutMs of real time.
   bool ClientTransaction(const void* data, std::size_t size, const std::string& item, unsigned format,
                          unsigned type, int timeoutMs);
 

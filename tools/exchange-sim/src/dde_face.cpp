@@ -63,6 +63,7 @@ plat::DdeAnswer DdeFace::OnPoke(int conv, const std::string& item, const std::st
   {
     std::lock_guard lock(m_);
     ++stats_.pokes;
+    if (faults_.stopped) return plat::DdeAnswer::None;
     if (faults_.failPokes || DdeItemNumber(item) != 0 || !IsFormat(format)) return plat::DdeAnswer::Nack;
     early = faults_.answerBeforeAck;
   }

@@ -5,7 +5,8 @@
 // format "Cti". Each poke holds one frame as [count][frame bytes 1..count]; it goes to
 // Exchange::Receive, and each answer goes back as advise data in the same form, on the lowest
 // item whose advise loop is up. Faults: refuse advise items, fail pokes, answer before the
-// poke is acknowledged, end the conversation, and send any bytes as advise data.
+// poke is acknowledged, stop answering at all, end the conversation, and send any bytes as
+// advise data.
 #pragma once
 #include <map>
 #include <mutex>
@@ -22,6 +23,9 @@ struct DdeFaults {
   std::map<int, int> refuseAdvise;
   bool failPokes = false;        // pokes are refused; their frames are not looked at
   bool answerBeforeAck = false;  // answers go out before the poke's acknowledgement
+  // A server that has stopped (a stopped process): pokes are neither acknowledged nor looked
+  // at, so the client waits for each one until its time-out.
+  bool stopped = false;
 };
 
 struct DdeFaceStats {

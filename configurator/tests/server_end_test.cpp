@@ -1,0 +1,104 @@
+// The CTI server ends the conversation. A running job ends at once as on a lost link, with that
+// as its one message; without a job the program ends with the server only when that loses
+// nothing, and otherwise says that the server ended and stays.
+#include <string>
+#include <vector>
+
+#include "common/telb_book.h"
+#include "config_model/kfg_file.h"
+#include "configurator/main_menu.h"
+#include "read_out_fixture.h"
+
+namespace shelltest {
+namespace {
+
+// A few rounds of the loop with nothing else to do.
+void Idle(ScriptDisplay& display) {
+  for (int i = 0; i < 20; ++i) display.Then("idle", [] { plat::WaitForWork(2); plat::PollWatchedFds(); });
+}
+
+// The server is killed in the middle of a read-out: MSG 48 and the job's end at once; no "first
+// end the running job", and no "no answer" when the answer timer would have run out. Closing
+// the job then leaves the incomplete read-out's fresh record, and the program runs on.
+TEST_F(ReadOutTest, ServerKilledMidReadOutEndsTheJobWithTheLostLinkOnly) {
+  app->windows().exitQuery = ConfirmCloseBox;
+  StartDde();
+  OpenReadOut();
+  AddLong("half way", [this] { return exchange.ReceivedCount() > 20; }, [this] { dde->Stop(); });
+  AddLong("job ended", [this] { return job && job->Done == 1; }, [this] {
+    EXPECT_EQ(Status(), MsgItem(48));
+    EXPECT_EQ(CloseText(), MsgItem(30));
+    EXPECT_EQ(g_JobState, JOB_NONE);
+    EXPECT_EQ(g_LinkUp, 0);
+    EXPECT_EQ(g_KfgReadComplete, 0);
+    plat::AdvanceTime(clock, 10000);  // past the answer and the link timer
+  }, 20);
+  Idle(display);
+  display.Then("after the timers", [this] {
+    EXPECT_EQ(Status(), MsgItem(48));
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+  });
+  CloseJob();
+  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this] {
+    EXPECT_EQ(Shown(), std::vector<std::string>{std::string(ErrItem(26)) + "\n" + ErrItem(27)});
+  });
+  bool stayed = false;
+  display.Then("still running", [&] { stayed = true; });
+  app->Loop();
+  EXPECT_TRUE(stayed);
+}
+
+// No job, the link up (as a finished write-back leaves it): whether the program ends with the
+// server depends on what it holds.
+struct IdleCase {
+  const char* name;
+  void (*change)(const std::string& dir);
+  bool ends;
+};
+struct ServerEndWithoutJob : ReadOutTest, ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(ServerEndWithoutJob, EndsTheProgramOnlyWhenNothingIsLost) {
+  const IdleCase& c = GetParam();
+  app->windows().exitQuery = ConfirmCloseBox;
+  StartDde();
+  display.Then("connect", [this] { g_MainWindow->Connect(nullptr); });
+  display.Add("logged in", [] { return g_CtiLinkId.load() != 0; }, [this, &c] {
+    c.change(dir);
+    dde->Disconnect();
+  });
+  display.Add("the server's end", [] { return g_LinkUp == 0; }, [] {});
+  Idle(display);
+  bool stayed = false;
+  display.Then("still running", [&] { stayed = true; });
+  app->Loop();
+  EXPECT_EQ(stayed, !c.ends);
+  EXPECT_EQ(Shown(), c.ends ? std::vector<std::string>{} : std::vector<std::string>{MsgItem(MSG_SERVER_ENDED)});
+  if (g_TelbBook) g_TelbBook->Modified = g_TelbBook->Loaded = 0;
+  g_DialogOpen = 0;
+}
+
+void EditLkz(const std::string&) { std::snprintf(g_KfgRecord->KfgSystemBlock.Lkz, 6, "%s", "4321"); }
+
+const IdleCase kIdleCases[] = {
+    {"NothingChanged", [](const std::string&) {}, true},
+    {"ConfigurationEdited", EditLkz, false},
+    {"EditedThenSaved",
+     [](const std::string& dir) {
+       EditLkz(dir);
+       std::snprintf(g_KfgRecord->KfgFileName, sizeof g_KfgRecord->KfgFileName, "%s/saved.cfg", dir.c_str());
+       ASSERT_EQ(SaveKfgFile(), 1);
+     },
+     true},
+    {"EditingWindowOpen", [](const std::string&) { g_DialogOpen = 1; }, false},
+    {"PhoneBookChanged",
+     [](const std::string&) {
+       g_TelbBook->Loaded = 1;
+       g_TelbBook->Modified = 1;
+     },
+     false},
+};
+INSTANTIATE_TEST_SUITE_P(, ServerEndWithoutJob, ::testing::ValuesIn(kIdleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace shelltest
