@@ -40,7 +40,7 @@ struct CapiTransport : ::testing::Test {
     plat::ResetMessageQueue();
     plat::ResetTimers();
     CtiResetSession();
-    socketPath = "/tmp/cti-capi-test-" + std::to_string(getpid()) + ".sock";
+    socketPath = plat::MakeScratchDir("cti-capi-test") + "/capi.sock";  // the test's own folder
     std::string error;
     ASSERT_TRUE(face.Start(socketPath, &error)) << error;
     setenv(sim::capiwire::kSocketEnv, socketPath.c_str(), 1);
