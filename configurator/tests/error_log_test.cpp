@@ -2,6 +2,7 @@
 // file loaded and saved, and printed.
 #include <chrono>
 #include <filesystem>
+#include <time.h>
 
 #include "common/format.h"
 #include "configurator/error_log.h"
@@ -98,14 +99,22 @@ TEST_F(ErrorLogTest, AFileLoadsAndSavesBackByteForByte) {
   EXPECT_EQ(ReadFile(dir + "/back2.err"), ReadFile(Fixture()));
 }
 
+// This thread's processor time: a busy machine stretches the wall clock, not this.
+std::chrono::nanoseconds ThreadCpuTime() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
 // The largest file the loader takes, of the shortest rows: loaded, saved, printed and closed in
-// time that grows with the rows, not with their square.
+// time that grows with the rows, not with their square (at its square the rows would take
+// hours).
 TEST_F(ErrorLogTest, TheLargestFileLoadsSavesAndPrintsInOnePass) {
   std::string text = std::string(ERR_FILE_HEAD) + "\n";
   while (text.size() + 2 <= ERR_FILE_MAX_SIZE) text += "1\n";
   const int rows = static_cast<int>((text.size() - 12) / 2);
   WriteFile("gross.err", text);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = ThreadCpuTime();
   CFehlerProtoDlg* w = LoadErrFileFrom((dir + "/gross.err").c_str());
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->RowCount(), rows);
@@ -116,7 +125,7 @@ TEST_F(ErrorLogTest, TheLargestFileLoadsSavesAndPrintsInOnePass) {
   EXPECT_STREQ(line, "");  // past the last row
   app->windows().Subtract(w);
   delete w;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(ThreadCpuTime() - start, std::chrono::seconds(10));
   EXPECT_EQ(ReadFile(dir + "/back.err"), text);
   // One byte more is refused before it is read.
   WriteFile("gross.err", text + "1\n");

@@ -151,7 +151,7 @@ TEST_F(WriteJobTest, ClosedInTheSlavesSessionCancelsBothSessions) {
   // Closed in the slave's data phase, after its first element's answer.
   CloseAfter([](const unsigned char* f) { return f[CTI_OFS_UNIT] == 1 && f[CTI_OFS_TYPE] == 0x19; });
   OpenWrite();
-  display.Add("both cancelled", [this] { return CancelUnits().size() == 2 && !exchange.SessionOpen(0); }, [this] {
+  AddLong("both cancelled", [this] { return CancelUnits().size() == 2 && !exchange.SessionOpen(0); }, [this] {
     EXPECT_EQ(CancelUnits(), (std::vector<int>{1, 0}));
     EXPECT_FALSE(exchange.SessionOpen(1));
     // The slave's first answer was followed by its second element, and then nothing more.
@@ -175,7 +175,7 @@ TEST_F(WriteJobTest, ClosedAfterTheSlavesSessionCancelsTheMasters) {
     return f[CTI_OFS_UNIT] == 1 && f[CTI_OFS_TYPE] == CTI_ANSWER_ANL && f[CTI_OFS_ITEM] == ANL_KFG_ENDE;
   });
   OpenWrite();
-  display.Add("cancelled", [this] { return CancelUnits().size() == 1 && !exchange.SessionOpen(0); }, [this] {
+  AddLong("cancelled", [this] { return CancelUnits().size() == 1 && !exchange.SessionOpen(0); }, [this] {
     EXPECT_EQ(CancelUnits(), (std::vector<int>{0}));
     EXPECT_FALSE(exchange.SessionOpen(1));
   });

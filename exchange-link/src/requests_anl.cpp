@@ -98,9 +98,13 @@ int CtiGetAnlItem2E(int value) { return GetByte(kItemFlashCheck, value); }
 
 int CtiSetAnlItem2F(int value) {
   CtiFrameLock lock;
-  int sent = SetByte(kItemDownload, value);
-  // From here on the exchange's blocks are download data, not link frames.
+  // From here on the exchange's blocks are download data, not link frames, and its answer to
+  // this request is the first of them. The receive thread may read that answer before this
+  // thread is back from the hand-over: raw mode goes on first, or the answer would be taken
+  // for a broken link frame and the download would wait for it for ever.
   CtiCapiSetRawMode();
+  const int sent = SetByte(kItemDownload, value);
+  if (!sent) CtiCapiClearRawMode();  // the exchange stays out of download mode
   return sent;
 }
 

@@ -40,7 +40,7 @@ struct CapiTransport : ::testing::Test {
     plat::ResetMessageQueue();
     plat::ResetTimers();
     CtiResetSession();
-    socketPath = "/tmp/cti-capi-test-" + std::to_string(getpid()) + ".sock";
+    socketPath = plat::MakeScratchDir("cti-capi-test") + "/capi.sock";  // the test's own folder
     std::string error;
     ASSERT_TRUE(face.Start(socketPath, &error)) << error;
     setenv(sim::capiwire::kSocketEnv, socketPath.c_str(), 1);
@@ -204,6 +204,26 @@ TEST_F(CapiTransport, GarbledBlocksSlowConfirmationsAndOversizedIndicationsAreSu
   const sim::CapiFaceStats st = face.Stats();
   EXPECT_EQ(st.nakIn, 1);  // the garbled frame was refused and sent again
   EXPECT_EQ(st.violations, 0) << st.lastViolation;
+}
+
+// The exchange answers the request that enters download mode already in raw blocks, and the
+// receive thread may read that answer before the requesting thread is back from handing the
+// request over: the channel is in raw mode when the request goes out, and the answer reaches
+// the window as a raw block.
+TEST_F(CapiTransport, TheAnswerThatEntersDownloadModeComesRawAndIsNotLost) {
+  DialAndLogIn();
+  int rawWhenHandedOver = -1;
+  CtiSetSendTap([&](const unsigned char* f, int) {
+    if (f[CTI_OFS_TYPE] == 0x11 && f[CTI_OFS_ITEM] == ANL_ITEM_2F) rawWhenHandedOver = conn.RawMode.load();
+  });
+  const int sent = CtiSetAnlItem2F(64);
+  CtiSetSendTap(nullptr);
+  ASSERT_EQ(sent, 1);
+  EXPECT_EQ(rawWhenHandedOver, 1) << "an answer read before the request returned would be taken for a link frame";
+  ASSERT_TRUE(Pump([&] { return Received(0x19, ANL_ITEM_2F) == 1; })) << "the answer was lost";
+  EXPECT_EQ(posted.back().wParam, CTI_WP_RAW_BLOCK);
+  EXPECT_TRUE(exchange.DownloadMode());
+  EXPECT_EQ(face.Stats().violations, 0) << face.Stats().lastViolation;
 }
 
 TEST_F(CapiTransport, ListeningTheExchangeCallsAndTheProgramLogsIn) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange_link/cti_capi.h"
 #include "exchange_link/cti_requests.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
@@ -253,6 +254,17 @@ TEST_F(RequestTest, LeavingDownloadModeGoesOutRawWithoutItsLinkFrame) {
   EXPECT_EQ(g_CtiSeq, 0x84);
   // Outside the ISDN modes nothing reaches a transport.
   EXPECT_EQ(CtiDelAnlItem2F(), 0);
+}
+
+// A download request that does not go out (here: no DDE server) leaves raw mode off: the
+// exchange is not in download mode, and what it sends are link frames still.
+TEST_F(RequestTest, ADownloadRequestThatDoesNotGoOutLeavesRawModeOff) {
+  CtiConnRecord conn;
+  g_CtiConn = &conn;
+  EXPECT_EQ(CtiSetAnlItem2F(64), 0);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(conn.RawMode.load(), 0);
+  g_CtiConn = nullptr;
 }
 
 TEST_F(RequestTest, OversizeRequestsAreRefusedWithoutSending) {

@@ -26,6 +26,7 @@
 #include "common/settings.h"
 #include "kit/kit.h"
 #include "kit_qt/display.h"
+#include "kit_testing/child_program.h"
 #include "pdf_printing.h"
 #include "test_main.h"
 #include "platform/messages.h"
@@ -67,6 +68,8 @@ EVENT_TYPE CountedFill(UI_WINDOW_OBJECT* o, const UI_EVENT& e, EVENT_TYPE ccode)
 
 struct ListsOnQt : ::testing::Test {
   void SetUp() override {
+    dir = kit::test::MakeRunFolder("orlin98-lists-");
+    ASSERT_FALSE(dir.empty()) << "no scratch folder";
     plat::ResetTimers();
     plat::ResetMessageQueue();
     display = std::make_unique<ListDisplay>();
@@ -99,6 +102,8 @@ struct ListsOnQt : ::testing::Test {
     ClearImages();
     plat::ResetTimers();
     plat::ResetMessageQueue();
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
   }
   void Fill(int n) {
     for (int i = 0; i < n; ++i) AppendGebRecord(Geb(i));
@@ -125,15 +130,14 @@ struct ListsOnQt : ::testing::Test {
     return app->windows().Front();
   }
   void Shot(kit::Window* w, const char* file) {
-    const std::string dir = g_ShotDir.empty() ? fs::temp_directory_path().string() : g_ShotDir;
-    const std::string path = dir + "/" + file;
+    const std::string path = (g_ShotDir.empty() ? dir : g_ShotDir) + "/" + file;
     QWidget* top = display->WidgetOf(w);
     ASSERT_NE(top, nullptr);
     ASSERT_TRUE(shots::SavePng(shots::Compose({top}), path)) << path;
     EXPECT_GT(fs::file_size(path), 1000u);
-    if (g_ShotDir.empty()) fs::remove(path);
   }
 
+  std::string dir;  // the test's own folder: pictures without --shots, the PDF and its text
   std::unique_ptr<ListDisplay> display;
   std::unique_ptr<kit::Application> app;
   std::unique_ptr<kit::Storage> storage;
@@ -166,15 +170,13 @@ TEST_F(ListsOnQt, TwoThousandRecordsFillOnlyTheVisibleRows) {
 TEST_F(ListsOnQt, ChargeListPrintsToPdf) {
   Fill(30);
   kit::Window* list = Open(201);
-  const fs::path dir = fs::temp_directory_path() / ("orlin98_pdf_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  display->pdf.pdf = (dir / "liste.pdf").string();
+  display->pdf.pdf = dir + "/liste.pdf";
   auto* print = dynamic_cast<UIW_BUTTON*>(FindObjectByName("GEB_BUT_DRUCKEN", list));
   ASSERT_NE(print, nullptr);
   print->Press();
   Run();
   ASSERT_TRUE(fs::exists(display->pdf.pdf));
-  const std::string txt = (dir / "liste.txt").string();
+  const std::string txt = dir + "/liste.txt";
   const std::string cmd = "pdftotext -layout '" + display->pdf.pdf + "' '" + txt + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << "pdftotext (poppler-utils) is needed: scripts/setup installs it";
   std::ifstream in(txt);
@@ -185,7 +187,6 @@ TEST_F(ListsOnQt, ChargeListPrintsToPdf) {
                            "Ab Tln 21 | 01.03.98 0:00 | 0.00:30 |", "Chef | 02.03.98 1:01 | 0.00:37 |"})  // as pdftotext lays them out
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_TRUE(list->Selectable());
-  fs::remove_all(dir);
 }
 
 TEST_F(ListsOnQt, PicturesOfTheThreeWindows) {

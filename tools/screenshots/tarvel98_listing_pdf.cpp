@@ -13,7 +13,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "common/language_tables.h"
@@ -27,6 +26,7 @@
 #include "configurator/main_window.h"
 #include "kit/kit.h"
 #include "kit_qt/display.h"
+#include "kit_testing/child_program.h"
 #include "pdf_printing.h"
 #include "test_main.h"
 #include "platform/messages.h"
@@ -100,8 +100,8 @@ struct ListingPdf : ::testing::Test {
   void SetUp() override {
     plat::ResetTimers();
     plat::ResetMessageQueue();
-    dir = fs::temp_directory_path() / ("tarvel98_pdf_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    dir = kit::test::MakeRunFolder("tarvel98-listing-pdf-");
+    ASSERT_FALSE(dir.empty()) << "no scratch folder";
     display = std::make_unique<PdfDisplay>();
     static char arg0[] = "Tarvel98";
     static char* argv[] = {arg0, nullptr};
@@ -139,7 +139,8 @@ struct ListingPdf : ::testing::Test {
     display.reset();
     plat::ResetTimers();
     plat::ResetMessageQueue();
-    fs::remove_all(dir);
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
   }
 
   fs::path dir;

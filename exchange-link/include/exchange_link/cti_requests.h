@@ -140,7 +140,7 @@ int CtiDelAnlItem2C(std::uint32_t start, std::uint32_t end);
 int CtiGetAnlItem2D(int value);
 int CtiSetAnlItem2D(int bank);
 int CtiGetAnlItem2E(int value);
-int CtiSetAnlItem2F(int value);              // enter download mode, then B-channel raw mode on
+int CtiSetAnlItem2F(int value);              // enter download mode; raw mode on before it goes out
 int CtiDelAnlItem2F();                       // leave download mode: 30 raw bytes on the B channel
 
 // AUX: alarm calls, actors, virtual extension.

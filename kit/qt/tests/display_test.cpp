@@ -143,8 +143,9 @@ TEST_F(QtFixture, RendersStoredWindowWithUmlautsMenuComboCheckBoxNotebookAndTabl
   Run();
   EXPECT_EQ(g_pickedValue, 10120);
 
-  ASSERT_TRUE(display->SaveImage(w, "kit_qt_probe.png"));
-  QImage img("kit_qt_probe.png");
+  const std::string probe = Scratch() + "/probe.png";
+  ASSERT_TRUE(display->SaveImage(w, probe));
+  QImage img(QString::fromStdString(probe));
   ASSERT_FALSE(img.isNull());
   EXPECT_GT(img.width(), 50 * display->CellWidth());
   EXPECT_NE(img.pixel(5, 5), img.pixel(img.width() / 2, img.height() / 2));

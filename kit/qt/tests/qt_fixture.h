@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QWidget>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/kit.h"
 #include "kit_qt/display.h"
+#include "kit_testing/child_program.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
 
@@ -41,6 +43,14 @@ struct QtFixture : ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     plat::ResetTimers();
     plat::ResetMessageQueue();
+    std::error_code ec;
+    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
+  }
+  // The test's own folder for what it writes, made on first use and removed with the fixture.
+  const std::string& Scratch() {
+    if (scratch_.empty()) scratch_ = kit::test::MakeRunFolder("kit-qt-");
+    EXPECT_FALSE(scratch_.empty()) << "no scratch folder";
+    return scratch_;
   }
   // What the loop does while a person acts: Qt's events, the queued actions, the kit's queue.
   void Run() {
@@ -64,6 +74,9 @@ struct QtFixture : ::testing::Test {
 
   std::unique_ptr<kit::qt::QtDisplay> display;
   std::unique_ptr<kit::Application> app;
+
+ private:
+  std::string scratch_;
 };
 
 inline std::vector<std::string>& QtLog() {

@@ -26,13 +26,6 @@ using namespace kit;
 namespace fs = std::filesystem;
 
 namespace {
-fs::path FreshDir(const char* name) {
-  fs::path d = fs::temp_directory_path() / ("kit_qt_" + std::to_string(::getpid())) / name;
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
 void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
 // Runs f on the modal dialog as soon as it is up.
@@ -118,7 +111,7 @@ TEST(QtFileFilters, ParsesPairsAndAddsDefaultExtensions) {
 }
 
 TEST_F(QtFixture, FileDialogFiltersWithoutCaseAndAddsTheDefaultExtension) {
-  fs::path dir = FreshDir("dialog");
+  const fs::path dir = Scratch();
   Touch(dir / "A.CFG");
   Touch(dir / "b.cfg");
   Touch(dir / "c.txt");
@@ -151,11 +144,10 @@ TEST_F(QtFixture, FileDialogFiltersWithoutCaseAndAddsTheDefaultExtension) {
   std::string kept = "alt";
   EXPECT_FALSE(display->FileDialogs().Choose(r, kept));
   EXPECT_EQ(kept, "alt");
-  fs::remove_all(dir);
 }
 
 TEST_F(QtFixture, PrintsPagesToPdf) {
-  fs::path dir = FreshDir("print");
+  const fs::path dir = Scratch();
   std::string pdf = (dir / "liste.pdf").string();
   PrintSetup setup;
   setup.printer = pdf;
@@ -183,11 +175,10 @@ TEST_F(QtFixture, PrintsPagesToPdf) {
                            "Zeile 3.5 Müller Straße"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 3);  // three pages
-  fs::remove_all(dir);
 }
 
 TEST_F(QtFixture, HelpWindowShowsTheTopicOfTheContext) {
-  fs::path dir = FreshDir("help");
+  const fs::path dir = Scratch();
   fs::create_directories(dir / "help" / "Tarvel98");
   std::ofstream(dir / "help" / "Tarvel98" / "100346.html") << "<h1>Telefonbuch</h1><p>Eintr&auml;ge</p>";
   app->searchPath() = SearchPath({dir.string()});
@@ -226,7 +217,6 @@ TEST_F(QtFixture, HelpWindowShowsTheTopicOfTheContext) {
   EXPECT_FALSE(help.Window()->isVisible());
   qt::SetHelpTexts("", -1, -1, -1);
   Storage::defaultStorage = before;
-  fs::remove_all(dir);
 }
 
 TEST(QtChooseDisplay, HeadlessOnRequestOrWithAScript) {
