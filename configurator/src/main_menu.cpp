@@ -52,6 +52,18 @@ bool WindowOpen(const char* name) {
   return false;
 }
 
+// Before a command replaces the current configuration: the user may save it first (Yes), drop
+// it (No) or keep it and stop (Cancel). True when the command goes on. No modified flag is
+// kept, so the question comes every time.
+bool OfferSaveBeforeReplace(int whatMsg) {
+  const int answer = ShowMessage(MSG_FLAG_YES_NO_CANCEL, MSG_KIND_INFO, "%s\n%s", MsgItem(whatMsg), MsgItem(5));
+  if (answer == MSG_ANSWER_CANCEL) return false;
+  // Yes: unless it was saved, the configuration stays (a cancelled dialog, a file not to be
+  // replaced, a failed save).
+  if (answer == MSG_ANSWER_YES) return g_KfgSaveAsFn && g_KfgSaveAsFn(3) == KFG_SAVE_DONE;
+  return true;
+}
+
 void NewConfiguration() {
   ReplaceRecordByDefault();
   if (g_KfgRecord) g_KfgRecord->KfgFileName[0] = '\0';
@@ -248,7 +260,9 @@ MenuCommandFn MenuCommand(int value) {
     return [open = it->second] { open(); };
   switch (value) {
     case 10101:
-      return [] { NewConfiguration(); };
+      return [] {
+        if (OfferSaveBeforeReplace(895)) NewConfiguration();
+      };
     case 10110:
       return [] {
         if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(0)), FmtArg(MsgItem(1))}))) OpenJobWindow(JOB_ANL_ITEM0C);
@@ -262,7 +276,9 @@ MenuCommandFn MenuCommand(int value) {
     case 10161:
       return [] { OpenJobWindow(JOB_KFG_WRITE); };
     case 10120:
-      return [] { OpenKfgFileCommand(); };
+      return [] {
+        if (OfferSaveBeforeReplace(896)) OpenKfgFileCommand();
+      };
     case 10130:
       return [] { SaveKfgFileCommand(); };
     case 10140:
@@ -272,7 +288,9 @@ MenuCommandFn MenuCommand(int value) {
     case 10172:
       return [] { PrintKfgCommand(); };
     case 10176:
-      return [] { ImportListingCommand(); };
+      return [] {
+        if (OfferSaveBeforeReplace(897)) ImportListingCommand();
+      };
     case 10510:
       return [] { PrintSetupCommand(); };
     case 10186: case 10188:

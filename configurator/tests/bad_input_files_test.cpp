@@ -103,11 +103,14 @@ TEST_F(BadInputFileTest, EachReaderRefusesAtOnceAndKeepsTheCurrentData) {
       SCOPED_TRACE(std::to_string(m.value) + " " + path);
       display.messageBoxes.shown.clear();
       display.fileDialogs.QueuePath(path);
+      // Opening and importing first offer to save the configuration: not saved.
+      const bool asksToSave = m.value == 10120 || m.value == 10176;
+      if (asksToSave) display.messageBoxes.QueueAnswer(kit::Answer::NO);
       const auto start = std::chrono::steady_clock::now();
       RunMenuCommand(m.value);
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-      ASSERT_EQ(Shown().size(), 1u);
-      EXPECT_EQ(Shown()[0], m.message(path, path == m.huge));
+      ASSERT_EQ(Shown().size(), asksToSave ? 2u : 1u);
+      EXPECT_EQ(Shown().back(), m.message(path, path == m.huge));
       // The phone book's dialog opens on the book kept; nothing else is left open.
       for (kit::Object* w : Windows()) {
         if (std::find(windows.begin(), windows.end(), w) != windows.end()) continue;

@@ -83,10 +83,12 @@ TEST_F(KfgFileMenuTest, OpenLoadsTheChosenFileAndCancelForgetsTheName) {
   SetText(g_KfgRecord->Units[0]->AktorFunction[0], MenItem(11));
   SaveAs("remote.cfg");
   const auto saved = recdump::DumpRecord(*g_KfgRecord);
+  Answer(kit::Answer::NO);  // the current configuration is not saved first
   RunMenuCommand(10101);
   FindMenuItem(g_MainWindow, 10312)->SetSelectable(false);
 
   Files().QueuePath(Path("remote.cfg"));
+  Answer(kit::Answer::NO);  // the current configuration is not saved first
   RunMenuCommand(10120);
   ASSERT_EQ(Files().asked.size(), 1u);
   EXPECT_EQ(Files().asked[0].title, MsgItem(14));
@@ -100,14 +102,106 @@ TEST_F(KfgFileMenuTest, OpenLoadsTheChosenFileAndCancelForgetsTheName) {
   // A file that is refused keeps the record; a cancelled dialog only forgets the name.
   std::ofstream(Path("empty.cfg")).close();
   Files().QueuePath(Path("empty.cfg"));
+  Answer(kit::Answer::NO);  // the current configuration is not saved first
   RunMenuCommand(10120);
   EXPECT_EQ(Shown().back(), "Die Datei ist leer.");
   EXPECT_STREQ(g_KfgRecord->KfgFileName, Path("remote.cfg").c_str());
+  Answer(kit::Answer::NO);  // the current configuration is not saved first
   RunMenuCommand(10120);
   EXPECT_STREQ(g_PathBuffer, "");
   EXPECT_STREQ(g_KfgRecord->KfgFileName, "");
   SetText(g_KfgRecord->KfgFileName, Path("remote.cfg"));
   EXPECT_TRUE(recdump::SameRecord(saved, recdump::DumpRecord(*g_KfgRecord)));
+}
+
+// New (10101), open (10120) and import (10176) replace the configuration: first the user is
+// asked whether to save it. Yes saves it and goes on only when it was saved, No goes on, Cancel
+// does nothing at all.
+TEST_F(KfgFileMenuTest, ReplacingCommandsOfferToSaveTheCurrentConfigurationFirst) {
+  // What open and import take: another configuration, as a file and as a listing.
+  SetText(g_KfgRecord->KfgSystemBlock.Okz, "040");
+  SaveAs("quelle.cfg");
+  ASSERT_TRUE(g_KfgRecord->WriteListing(Path("quelle.txt").c_str()));
+  // The configuration being edited, and the bytes it is saved as.
+  SetText(g_KfgRecord->KfgSystemBlock.Okz, "0711");
+  const std::string edited = SaveAs("bearbeitet.cfg");
+
+  const struct {
+    int value;
+    int what;            // the question's first line
+    std::string source;  // what the command's own dialog chooses, "" for none
+    std::string nameAfter;
+  } commands[] = {
+      {10101, 895, "", ""},
+      {10120, 896, Path("quelle.cfg"), Path("quelle.cfg")},
+      {10176, 897, Path("quelle.txt"), ""},
+  };
+  const struct {
+    const char* what;
+    kit::Answer answer;
+    bool saveCancelled;  // Yes, then the save dialog cancelled
+    bool ran;
+  } rows[] = {
+      {"yes, saved", kit::Answer::YES, false, true},
+      {"yes, the save dialog cancelled", kit::Answer::YES, true, false},
+      {"no", kit::Answer::NO, false, true},
+      {"cancel", kit::Answer::CANCEL, false, false},
+  };
+  for (const auto& c : commands) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::to_string(c.value) + " " + r.what);
+      ASSERT_EQ(LoadKfgFile(Path("bearbeitet.cfg").c_str()), 1);
+      CKfgRecord* const record = g_KfgRecord;
+      auto before = recdump::DumpRecord(*record);
+      std::filesystem::remove(Path("gesichert.cfg"));
+      display.messageBoxes.shown.clear();
+      display.messageBoxes.answers.clear();
+      Files().asked.clear();
+      Files().paths.clear();
+      Answer(r.answer);
+      if (r.answer == kit::Answer::YES) {
+        if (r.saveCancelled) Files().QueueCancel();
+        else Files().QueuePath(Path("gesichert.cfg"));
+      }
+      if (r.ran && !c.source.empty()) Files().QueuePath(c.source);
+
+      RunMenuCommand(c.value);
+      ASSERT_FALSE(display.messageBoxes.shown.empty());
+      EXPECT_EQ(display.messageBoxes.shown[0].text, std::string(MsgItem(c.what)) + "\n" + MsgItem(5));
+      EXPECT_EQ(display.messageBoxes.shown[0].buttons, kit::Buttons::YES_NO_CANCEL);
+      // The save dialog only after Yes, the command's own only when it goes on.
+      std::vector<std::string> titles;
+      for (const kit::FileDialogRequest& q : Files().asked) titles.push_back(q.title);
+      std::vector<std::string> expected;
+      if (r.answer == kit::Answer::YES) expected.push_back(MsgItem(3));
+      if (r.ran && !c.source.empty()) expected.push_back(MsgItem(c.value == 10120 ? 14 : 780));
+      EXPECT_EQ(titles, expected);
+      EXPECT_TRUE(Files().paths.empty());
+      if (r.answer == kit::Answer::YES && !r.saveCancelled) {
+        EXPECT_EQ(ReadFile(Path("gesichert.cfg")), edited);
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(Path("gesichert.cfg")));
+      }
+
+      ASSERT_NE(g_KfgRecord, nullptr);
+      if (r.ran) {
+        EXPECT_STRNE(g_KfgRecord->KfgSystemBlock.Okz, "0711");
+        if (!c.source.empty()) {
+          EXPECT_STREQ(g_KfgRecord->KfgSystemBlock.Okz, "040");
+        }
+        EXPECT_EQ(std::string(g_KfgRecord->KfgFileName), c.nameAfter);
+        EXPECT_EQ(Title(), c.nameAfter.empty() ? "Tarvel98" : "Tarvel98 - /quelle.cfg");
+      } else {
+        EXPECT_EQ(g_KfgRecord, record);
+        // A cancelled save dialog forgets the file name, as it does for save-as itself.
+        if (r.saveCancelled) {
+          EXPECT_STREQ(g_KfgRecord->KfgFileName, "");
+        }
+        SetText(g_KfgRecord->KfgFileName, Path("bearbeitet.cfg"));
+        EXPECT_TRUE(recdump::SameRecord(before, recdump::DumpRecord(*g_KfgRecord)));
+      }
+    }
+  }
 }
 
 TEST_F(KfgFileMenuTest, SaveAsksForANameOnlyWithoutOne) {

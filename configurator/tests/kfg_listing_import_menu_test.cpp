@@ -125,6 +125,7 @@ TEST_F(ListingImportMenuTest, AnImportedListingReplacesTheRecordOnlyWhenItIsTake
   // Refused: the message, and the record as it was.
   WriteFile("kaputt.txt", "keine Liste\n");
   display.fileDialogs.QueuePath(dir + "/kaputt.txt");
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);  // not saved first
   RunMenuCommand(10176);
   EXPECT_EQ(g_KfgRecord, before);
   EXPECT_TRUE(recdump::SameRecord(kept, recdump::DumpRecord(*g_KfgRecord)));
@@ -133,6 +134,7 @@ TEST_F(ListingImportMenuTest, AnImportedListingReplacesTheRecordOnlyWhenItIsTake
 
   // Not there: the program's own file message, as the other file commands give it.
   display.fileDialogs.QueuePath(dir + "/fehlt.txt");
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);  // not saved first
   RunMenuCommand(10176);
   EXPECT_EQ(g_KfgRecord, before);
   ASSERT_FALSE(Shown().empty());
@@ -141,6 +143,7 @@ TEST_F(ListingImportMenuTest, AnImportedListingReplacesTheRecordOnlyWhenItIsTake
 
   // Taken: a new record without a file name.
   display.fileDialogs.QueuePath(g_DruckTxtPath);
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);  // not saved first
   RunMenuCommand(10176);
   ASSERT_NE(g_KfgRecord, nullptr);
   EXPECT_STREQ(g_KfgRecord->KfgSystemBlock.Okz, "0711");
@@ -150,6 +153,7 @@ TEST_F(ListingImportMenuTest, AnImportedListingReplacesTheRecordOnlyWhenItIsTake
   SetText(g_KfgRecord->KfgFileName, "/tmp/neu.cfg");
   SetText(g_KfgRecord->KfgSystemBlock.Okz, "040");
   display.fileDialogs.QueuePath("");
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);  // not saved first
   RunMenuCommand(10176);
   EXPECT_STREQ(g_KfgRecord->KfgSystemBlock.Okz, "040");
   EXPECT_STREQ(g_KfgRecord->KfgFileName, "");

@@ -141,6 +141,7 @@ TEST_F(MenuTest, NewConfigurationKeepsThePassword) {
   std::strcpy(g_KfgRecord->KfgFileName, "/tmp/x.cfg");
   g_MainWindow->UpdateTitle();
   EXPECT_STREQ(g_MainWindow->Text(), "Tarvel98 - /x.cfg");
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);  // not saved first
   EXPECT_EQ(RunMenuCommand(10101), 0);
   EXPECT_STREQ(g_KfgRecord->StartPassword, "abc");
   EXPECT_STREQ(g_KfgRecord->KfgFileName, "");

@@ -119,9 +119,11 @@ TEST_P(ScriptedWriteBack, PrintedListingImportsBackAndARefusedOneChangesNothing)
                                        "menu 10172\n"
                                        "idle\n"
                                        "file ") + g_DruckTxtPath + "\n"
+                           "answer no\n"  // the read-out is not saved before the import
                            "menu 10176\n"
                            "idle\n"
                            "file " + dir + "/kaputt.txt\n"
+                           "answer no\n"
                            "answer ok\n"
                            "menu 10176\n"
                            "idle\n";

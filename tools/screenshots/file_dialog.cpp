@@ -1,7 +1,8 @@
 // Runs Tarvel98 (its AppMain, on the Qt display) in German and photographs the open dialog of
 // "Konfiguration öffnen" (menu 10120) over the main window, in a folder holding two
 // configuration files and a file the filter leaves out. The password window is passed with its
-// OK button, the dialog cancelled, and the exit question answered No.
+// OK button, the question whether to save the configuration first and the exit question
+// answered No, the dialog cancelled.
 //   tarvel98_file_dialog_screenshot OUT.png
 // Run it under QT_QPA_PLATFORM=offscreen in a scratch folder with the settings file in
 // CTI_WININI's folder (see tools/screenshots/make-screenshots).
