@@ -37,6 +37,23 @@ inline void Pump(kit::Application& app, kit::qt::QtDisplay& display) {
   display.Settle();
 }
 
+// Qt's events, the queued actions and the kit's queue, until nothing more happens (at most 50
+// rounds).
+template <class Display>
+void RunUntilQuiet(kit::Application& app, Display& display) {
+  for (int i = 0; i < 50; ++i) {
+    display.Settle();
+    bool any = false;
+    kit::UIEvent e;
+    while (app.events().Get(e, false) == 0) {
+      app.Dispatch(e);
+      any = true;
+    }
+    display.Settle();
+    if (!any) break;
+  }
+}
+
 // The folder a shot list writes into, its one argument; null (and the usage) when it is missing.
 inline const char* OutDir(int argc, char** argv) {
   if (argc < 2) {

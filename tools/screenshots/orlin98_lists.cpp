@@ -28,6 +28,7 @@
 #include "kit_qt/display.h"
 #include "kit_testing/child_program.h"
 #include "pdf_printing.h"
+#include "harness.h"
 #include "test_main.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
@@ -111,19 +112,7 @@ struct ListsOnQt : ::testing::Test {
     g_GebDateRange = CDateRange{98, 3, 1, 0, 0, 98, 3, 28, 0, 0};
   }
   // Qt's events, the queued actions and the kit's queue, until quiet.
-  void Run() {
-    for (int i = 0; i < 50; ++i) {
-      display->Settle();
-      bool any = false;
-      kit::UIEvent e;
-      while (app->events().Get(e, false) == 0) {
-        app->Dispatch(e);
-        any = true;
-      }
-      display->Settle();
-      if (!any) break;
-    }
-  }
+  void Run() { shots::RunUntilQuiet(*app, *display); }
   kit::Window* Open(int command) {
     RunMenuCommand(command);
     Run();

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "charge_evaluation/orlin_app.h"
 #include "charge_evaluation/project_dlg.h"
@@ -14,8 +13,10 @@
 #include "common/language_tables.h"
 #include "common/settings.h"
 #include "kit/kit.h"
+#include "kit_testing/child_program.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
+#include "harness.h"
 #include "test_main.h"
 #include "yes_no_probe.h"
 
@@ -31,8 +32,8 @@ struct YesNoOnQt : ::testing::Test {
   void SetUp() override {
     plat::ResetTimers();
     plat::ResetMessageQueue();
-    dir = fs::temp_directory_path() / ("orlin98_yes_no_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    dir = kit::test::MakeRunFolder("orlin98-yes-no-");
+    ASSERT_FALSE(dir.empty()) << "no scratch folder";
     display = std::make_unique<shots::RecordingDisplay>();
     app = std::make_unique<kit::Application>(0, nullptr, display.get());
     app->searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
@@ -60,19 +61,7 @@ struct YesNoOnQt : ::testing::Test {
     plat::ResetMessageQueue();
     fs::remove_all(dir);
   }
-  void Run() {
-    for (int i = 0; i < 50; ++i) {
-      display->Settle();
-      bool any = false;
-      kit::UIEvent e;
-      while (app->events().Get(e, false) == 0) {
-        app->Dispatch(e);
-        any = true;
-      }
-      display->Settle();
-      if (!any) break;
-    }
-  }
+  void Run() { shots::RunUntilQuiet(*app, *display); }
 
   fs::path dir;
   std::unique_ptr<shots::RecordingDisplay> display;

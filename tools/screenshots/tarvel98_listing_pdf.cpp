@@ -28,6 +28,7 @@
 #include "kit_qt/display.h"
 #include "kit_testing/child_program.h"
 #include "pdf_printing.h"
+#include "tarvel98_on_qt.h"
 #include "test_main.h"
 #include "platform/messages.h"
 #include "platform/timers.h"
@@ -96,58 +97,8 @@ void FillRecord(CKfgRecord& r) {
     for (int i = 0; i < 20; ++i) SetText(d.FreiNrList[l][i], ("0" + std::to_string(301000 + 100 * l + i)).c_str());
 }
 
-struct ListingPdf : ::testing::Test {
-  void SetUp() override {
-    plat::ResetTimers();
-    plat::ResetMessageQueue();
-    dir = kit::test::MakeRunFolder("tarvel98-listing-pdf-");
-    ASSERT_FALSE(dir.empty()) << "no scratch folder";
-    display = std::make_unique<PdfDisplay>();
-    static char arg0[] = "Tarvel98";
-    static char* argv[] = {arg0, nullptr};
-    app = std::make_unique<kit::Application>(1, argv, display.get());
-    app->searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
-    g_IniFileOverride = (dir / "Tarvel98.INI").string();
-    RegisterShellUserFunctions();
-    SetTextLookup(LanguageTableText);
-    data = std::make_unique<kit::Storage>("TarvData.Dat");
-    ASSERT_TRUE(data->Ok()) << data->Error();
-    lvfv.reset(data->LoadStringTable("LVFV_TABELLE"));
-    for (int i = 0; i < LVFV_COUNT; ++i) g_Lvfv[i] = lvfv->Item(i + 1);
-    g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
-    ASSERT_NE(g_MainWindow, nullptr);
-    app->windows().Add(g_MainWindow);
-    app->windows().SetOwner(g_MainWindow);
-    g_AppWindowManager = &app->windows();
-  }
-  void TearDown() override {
-    app->windows().DestroyAll();
-    g_MainWindow = g_ManagedMainWindow = nullptr;
-    g_AppWindowManager = nullptr;
-    SetTextLookup(nullptr);
-    delete g_KfgRecord;
-    g_KfgRecord = nullptr;
-    for (kit::StringTable** t : {&g_ErrTable, &g_MenTable, &g_PrnTable, &g_MsgTable}) {
-      delete *t;
-      *t = nullptr;
-    }
-    delete kit::Storage::defaultStorage;
-    kit::Storage::defaultStorage = nullptr;
-    for (auto& p : g_Lvfv) p = nullptr;
-    app.reset();
-    display->Settle();
-    display.reset();
-    plat::ResetTimers();
-    plat::ResetMessageQueue();
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
-
-  fs::path dir;
-  std::unique_ptr<PdfDisplay> display;
-  std::unique_ptr<kit::Application> app;
-  std::unique_ptr<kit::Storage> data;
-  std::unique_ptr<kit::StringTable> lvfv;
+struct ListingPdf : shots::TarvelOnQt<PdfDisplay> {
+  void SetUp() override { Start("tarvel98-listing-pdf-"); }
 };
 
 TEST_F(ListingPdf, EveryListingLineReadsBackFromThePdfInOrder) {

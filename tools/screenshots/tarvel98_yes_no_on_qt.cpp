@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "common/language_tables.h"
 #include "common/settings.h"
@@ -19,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/timers.h"
 #include "test_main.h"
+#include "tarvel98_on_qt.h"
 #include "yes_no_probe.h"
 
 // Leaks inside the system libraries under Qt (fontconfig keeps its caches to the end).
@@ -26,62 +26,13 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-namespace fs = std::filesystem;
 std::string g_ShotDir;
 
-struct YesNoOnQt : ::testing::Test {
+struct YesNoOnQt : shots::TarvelOnQt<shots::RecordingDisplay> {
   void SetUp() override {
-    plat::ResetTimers();
-    plat::ResetMessageQueue();
-    dir = fs::temp_directory_path() / ("tarvel98_yes_no_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    display = std::make_unique<shots::RecordingDisplay>();
-    static char arg0[] = "Tarvel98";
-    static char* argv[] = {arg0, nullptr};
-    app = std::make_unique<kit::Application>(1, argv, display.get());
-    app->searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
-    g_IniFileOverride = (dir / "Tarvel98.INI").string();
-    RegisterShellUserFunctions();
-    SetTextLookup(LanguageTableText);
-    data = std::make_unique<kit::Storage>("TarvData.Dat");
-    ASSERT_TRUE(data->Ok()) << data->Error();
-    lvfv.reset(data->LoadStringTable("LVFV_TABELLE"));
-    for (int i = 0; i < LVFV_COUNT; ++i) g_Lvfv[i] = lvfv->Item(i + 1);
-    g_MainWindow = g_ManagedMainWindow = LoadLanguage(10540);
-    ASSERT_NE(g_MainWindow, nullptr);
-    app->windows().Add(g_MainWindow);
-    app->windows().SetOwner(g_MainWindow);
-    g_AppWindowManager = &app->windows();
+    Start("tarvel98-yes-no-");
     display->Settle();
   }
-  void TearDown() override {
-    app->windows().DestroyAll();
-    g_MainWindow = g_ManagedMainWindow = nullptr;
-    g_AppWindowManager = nullptr;
-    SetTextLookup(nullptr);
-    delete g_KfgRecord;
-    g_KfgRecord = nullptr;
-    for (kit::StringTable** t : {&g_ErrTable, &g_MenTable, &g_PrnTable, &g_MsgTable}) {
-      delete *t;
-      *t = nullptr;
-    }
-    delete kit::Storage::defaultStorage;
-    kit::Storage::defaultStorage = nullptr;
-    for (auto& p : g_Lvfv) p = nullptr;
-    g_IniFileOverride.clear();
-    app.reset();
-    display->Settle();
-    display.reset();
-    plat::ResetTimers();
-    plat::ResetMessageQueue();
-    fs::remove_all(dir);
-  }
-
-  fs::path dir;
-  std::unique_ptr<shots::RecordingDisplay> display;
-  std::unique_ptr<kit::Application> app;
-  std::unique_ptr<kit::Storage> data;
-  std::unique_ptr<kit::StringTable> lvfv;
 };
 
 TEST_F(YesNoOnQt, EscapeAndTheCloseBoxLeaveTheSaveQuestionOpen) {
