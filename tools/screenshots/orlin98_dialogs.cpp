@@ -2,8 +2,10 @@
 // display (offscreen), on the shipped "ORLIN98.DAT" and a small sample of extensions and
 // projects, a row chosen in each table.
 //   orlin98_dialog_screenshots OUT_DIR
-// writes grp-abt.png, projects.png, base-settings.png and about.png
+// writes grp-abt.png, projects.png, base-settings.png, about.png and help.png (the help window
+// of the groups' topic)
 // (tools/screenshots/make-screenshots runs it).
+#include <QDialog>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +19,7 @@
 #include "common/settings.h"
 #include "harness.h"
 #include "kit/kit.h"
+#include "kit_qt/help.h"
 #include "shots.h"
 
 namespace {
@@ -85,6 +88,22 @@ static bool TakeShots(shots::Session& session, const std::string& out) {
   auto* about = new CInfoUeberGeb(0);
   session.Open(about);
   shoot(about, "about.png");
+
+  kit::qt::SetHelpTexts("MSG_TABELLE", 980, 981, 982);
+  kit::WinHelp(0, "Orlin98.hlp", kit::HELP_CONTEXT, HELP_GROUPS);
+  session.Pump();
+  QWidget* help = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && qobject_cast<QDialog*>(w)) help = w;
+  if (help) {
+    help->resize(560, 420);
+    session.Pump();
+    ok = shots::SavePng(shots::Compose({help}), out + "/help.png") && ok;
+    help->close();
+  } else {
+    std::fprintf(stderr, "the help window did not open\n");
+    ok = false;
+  }
 
   app.windows().DestroyAll();
   delete g_MsgTable;
