@@ -59,7 +59,12 @@ struct SerialPtyTest : ::testing::Test {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
       Pump();
-      if (done()) return true;
+      if (done()) {
+        // The program posts a frame before its E4 goes out, so a condition on the line can
+        // come true after the pump above: take what was posted before it did.
+        Pump();
+        return true;
+      }
       if (std::chrono::steady_clock::now() > end) {
         ADD_FAILURE() << "line: " << face->Trace();
         return false;
@@ -89,6 +94,9 @@ struct SerialPtyTest : ::testing::Test {
     }
     EXPECT_NE(g_CtiLinkId.load(), 0);
     EXPECT_EQ(g_CtiLinkId.load(), exchange.LinkId());
+    // The answer is posted before its E4 reaches the exchange: wait for it, or a fault set
+    // next could hit the login's acknowledgement instead of the test's own frames.
+    ASSERT_TRUE(WaitUntil([&] { return LinkQuiet(); }));
   }
   void Request(unsigned char type, unsigned char item) {
     CtiFrameLock lock;
