@@ -136,6 +136,24 @@ const char* AnswerName(Answer a) {
   return "ok";
 }
 
+bool Offers(Buttons buttons, Answer a) {
+  switch (buttons) {
+    case Buttons::OK: return a == Answer::OK;
+    case Buttons::YES_NO: return a == Answer::YES || a == Answer::NO;
+    case Buttons::YES_NO_CANCEL: return a != Answer::OK;
+  }
+  return false;
+}
+
+const char* ButtonNames(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::YES_NO: return "yes|no";
+    case Buttons::YES_NO_CANCEL: return "yes|no|cancel";
+    case Buttons::OK: break;
+  }
+  return "ok";
+}
+
 }  // namespace
 
 bool ParseScript(const std::string& text, std::vector<ScriptLine>& lines, std::string& error) {
@@ -219,8 +237,21 @@ void ScriptDisplay::Stop(const std::string& why) {
 }
 
 Answer ScriptDisplay::LoggedBoxes::Show(const MessageBoxRequest& r) {
+  // The script's answer must be a button of the box: the box would turn any other into its
+  // default, which for a Yes/No question is the No that drops work.
+  std::string refused;
+  if (!owner->answers_.empty()) {
+    QueuedAnswer q = owner->answers_.front();
+    owner->answers_.pop_front();
+    if (Offers(r.buttons, q.answer))
+      owner->messageBoxes.answers.push_front(q.answer);
+    else
+      refused = "script:" + std::to_string(q.line) + ": answer " + AnswerName(q.answer) + ": the box " + Quote(r.title) +
+                " " + Quote(r.text) + " offers only " + ButtonNames(r.buttons);
+  }
   Answer a = owner->messageBoxes.Show(r);
   owner->Write("box " + Quote(r.title) + " " + Quote(r.text) + " -> " + AnswerName(a));
+  if (!refused.empty() && owner->ok_) owner->Stop(refused);
   return a;
 }
 
@@ -300,7 +331,7 @@ bool ScriptDisplay::RunLine(const ScriptLine& line) {
   }
   if (cmd == "answer") {
     Answer a = w[1] == "yes" ? Answer::YES : w[1] == "no" ? Answer::NO : w[1] == "cancel" ? Answer::CANCEL : Answer::OK;
-    messageBoxes.QueueAnswer(a);
+    answers_.push_back({a, line.number});
     return true;
   }
   if (cmd == "file") {

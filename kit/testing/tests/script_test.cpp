@@ -383,3 +383,55 @@ TEST(Script, ChooseTakesQuotedDigitsAsTextAndABareNumberAsIndex) {
   EXPECT_FALSE(display.Ok());
   EXPECT_NE(display.Error().find("script:4: choose: no item \"9\""), std::string::npos) << display.Error();
 }
+
+// A script answers what the box offers: an answer it lacks (cancel on a Yes/No question would
+// become its No, the answer that drops work) stops the script at that answer's line.
+TEST(Script, AnAnswerTheBoxDoesNotOfferIsAScriptError) {
+  struct Case {
+    Buttons buttons;
+    const char* answer;
+    const char* given;  // what the box returned
+    const char* error;  // "" = the script runs on
+  } cases[] = {
+      {Buttons::YES_NO, "cancel", "no", "script:2: answer cancel: the box \"Frage\" \"Verwerfen?\" offers only yes|no"},
+      {Buttons::YES_NO, "ok", "no", "script:2: answer ok: the box \"Frage\" \"Verwerfen?\" offers only yes|no"},
+      {Buttons::YES_NO_CANCEL, "ok", "cancel",
+       "script:2: answer ok: the box \"Frage\" \"Verwerfen?\" offers only yes|no|cancel"},
+      {Buttons::OK, "yes", "ok", "script:2: answer yes: the box \"Frage\" \"Verwerfen?\" offers only ok"},
+      {Buttons::YES_NO, "no", "no", ""},
+      {Buttons::YES_NO, "yes", "yes", ""},
+      {Buttons::YES_NO_CANCEL, "cancel", "cancel", ""},
+      {Buttons::OK, "ok", "ok", ""},
+  };
+  const std::string dir = plat::MakeScratchDir("kit-script-answers");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::ofstream(dir + "/answer.script") << "log \"start\"\nanswer " << c.answer << "\npress ASK\nlog \"asked\"\n";
+    test::ScriptDisplay display(dir + "/answer.script", dir + "/answer.log");
+    static Buttons buttons;
+    buttons = c.buttons;
+    static const UserFunction ask = [](Object*, const UIEvent&, EventCode ccode) -> EventCode {
+      if (ccode == L_SELECT) ErrorSystem::Current()->Report("Frage", "Verwerfen?", buttons, Icon::QUESTION);
+      return ccode;
+    };
+    {
+      Application app(0, nullptr, &display);
+      ErrorSystem errors;
+      auto* w = new Window(0, 0, 40, 8);
+      auto* b = new Button(1, 1, 10, "Fragen", 0, 0, ask);
+      b->SetStringId("ASK");
+      w->Add(b);
+      app.windows().Add(w);
+      app.Loop();
+    }
+    const std::string box = std::string("box \"Frage\" \"Verwerfen?\" -> ") + c.given + "\n";
+    if (*c.error) {
+      EXPECT_FALSE(display.Ok());
+      EXPECT_EQ(ReadAll(dir + "/answer.log"), "start\n" + box + "error: " + c.error + "\n");
+      EXPECT_EQ(display.ExitCode(0), test::SCRIPT_FAILED);
+    } else {
+      EXPECT_TRUE(display.Ok()) << display.Error();
+      EXPECT_EQ(ReadAll(dir + "/answer.log"), "start\n" + box + "asked\n");
+    }
+  }
+}

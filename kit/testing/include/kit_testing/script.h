@@ -14,6 +14,8 @@
 //   key return|escape (presses the front window's default or cancel button; escape closes a
 //   window without a cancel button as its close box does, never the program's main window)
 //   menu VALUE | answer yes|no|cancel|ok | file "path"|cancel | print yes|no
+//   (an answer is for the next message box, and must be one of its buttons: cancel on a Yes/No
+//   question is a script error, not its No)
 //   advance MS (fake clock) | sleep MS (real clock) | idle | dump | log "text" | end
 //   wait "text" [MS]: lets the program run until an open window shows the text (what another
 //   process or thread sends arrives meanwhile); an error after MS real milliseconds (10000)
@@ -23,6 +25,7 @@
 #pragma once
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +86,12 @@ class ScriptDisplay : public HeadlessDisplay {
   };
   bool RunLine(const ScriptLine& line);
   void Stop(const std::string& why);
+
+  struct QueuedAnswer {
+    Answer answer;
+    int line;  // the script line that gave it
+  };
+  std::deque<QueuedAnswer> answers_;
 
   std::vector<ScriptLine> lines_;
   size_t next_ = 0;
