@@ -110,6 +110,35 @@ bool Positions(Kind k) {
   return k == Kind::TOP || k == Kind::WINDOW || k == Kind::GROUP || k == Kind::PANEL || k == Kind::STATUS;
 }
 
+// For each of count siblings, the index of the smallest frame (a sibling for which isFrame
+// holds) whose cells hold its cells, or -1.
+template <class CellOf, class IsFrame>
+std::vector<int> Frames(size_t count, CellOf cellOf, IsFrame isFrame) {
+  std::vector<int> out(count, -1);
+  for (size_t g = 0; g < count; ++g) {
+    if (!isFrame(g)) continue;
+    const QRect frame = cellOf(g);
+    for (size_t i = 0; i < count; ++i) {
+      if (i == g || !frame.contains(cellOf(i))) continue;
+      if (isFrame(i) && cellOf(i).contains(frame) && i < g) continue;  // two frames on the same cells
+      int& f = out[i];
+      if (f < 0 || cellOf(static_cast<size_t>(f)).contains(frame)) f = static_cast<int>(g);
+    }
+  }
+  return out;
+}
+
+// The kit's scroll bars of a window: horizontal, vertical.
+void ScrollBars(const Object* o, bool& horizontal, bool& vertical) {
+  horizontal = vertical = false;
+  if (auto* c = dynamic_cast<const Container*>(o))
+    for (Object* k : c->Children())
+      if (k->SearchId() == ID_SCROLL_BAR) {
+        if (static_cast<const ScrollBar*>(k)->GetKind() == ScrollBar::HORIZONTAL) horizontal = true;
+        else vertical = true;
+      }
+}
+
 bool HasBorder(const Object* o) {
   if (o->Flags() & OF_BORDER) return true;
   if (auto* c = dynamic_cast<const Container*>(o))
@@ -189,6 +218,9 @@ struct Node {
   // it, and for top-level windows the size last given to the window
   QSize natural;
   QSize grown;  // windows: how much more room their children took than their cells
+  QSize content;        // windows: how far their children reach
+  QSize cellsOverflow;  // windows: how far their children's cells reach beyond the window's
+  bool scrollsX = false, scrollsY = false;  // windows inside windows: their kit scroll bars
   QRect placed;
   QSize fitted;
   std::vector<int> columns;  // a table's column widths before the last one takes the rest
@@ -411,8 +443,12 @@ struct QtDisplay::Impl {
         break;
       }
       case Kind::WINDOW: {
+        // It scrolls only where it has the kit's scroll bars; the other way it holds what it has.
         auto* sa = new QScrollArea(host);
         sa->setFrameShape(HasBorder(o) ? QFrame::Box : QFrame::NoFrame);
+        ScrollBars(o, n->scrollsX, n->scrollsY);
+        sa->setHorizontalScrollBarPolicy(n->scrollsX ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        sa->setVerticalScrollBarPolicy(n->scrollsY ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         n->client = new QWidget;
         sa->setWidget(n->client);
         n->scroll = sa;
@@ -627,9 +663,19 @@ struct QtDisplay::Impl {
   QSize Natural(Node* n, const QRect& cell) const {
     QSize s = cell.size();
     switch (n->kind) {
-      case Kind::PROMPT: case Kind::BUTTON: case Kind::CHECK: case Kind::RADIO:
+      case Kind::PROMPT: case Kind::BUTTON:
         s.setWidth(std::max(s.width(), n->outer->sizeHint().width()));
         break;
+      case Kind::CHECK: case Kind::RADIO: {
+        // A caption of one character gets the room of a wide one: boxes without a caption mark
+        // the one with the focus by a character, and do not grow (nor push what follows them)
+        // when the mark comes and goes.
+        auto* b = static_cast<QAbstractButton*>(n->outer);
+        int need = b->sizeHint().width();
+        if (b->text().size() == 1) need = std::max(need, WideMarkWidth(n->kind, b));
+        s.setWidth(std::max(s.width(), need));
+        break;
+      }
       case Kind::COMBO: {
         // It shows its current text whole; its list opens wide enough for every item (SyncOwn).
         auto* c = static_cast<QComboBox*>(n->outer);
@@ -646,9 +692,7 @@ struct QtDisplay::Impl {
         s = s.expandedTo(n->natural);
         break;
       case Kind::WINDOW:
-        // A window inside a window keeps its cells and scrolls what they do not hold, but it
-        // grows by what its children grew.
-        s += n->grown;
+        s = WindowSize(n, s);
         break;
       case Kind::TABLE: {
         // Wide enough for all its columns, unless that is more than a screen can show.
@@ -661,6 +705,44 @@ struct QtDisplay::Impl {
         break;
     }
     return s;
+  }
+
+  // A window inside a window. Along a scroll bar of its own it keeps its cells and scrolls what
+  // they do not hold, but it grows by what its children grew. The other way it is as large as
+  // what it holds, with room for the scroll bar that the first way shows.
+  QSize WindowSize(const Node* n, QSize cells) const {
+    QStyle* st = n->outer->style();
+    const int frame = 2 * n->scroll->frameWidth();
+    const int bar = st->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, n->scroll);
+    const QSize need(n->content.width() + cw / 2 + frame, n->content.height() + ch / 4 + frame);
+    QSize s = cells + n->grown;
+    if (!n->scrollsX) s.setWidth(std::max(cells.width(), need.width() + (n->scrollsY && need.height() > s.height() ? bar : 0)));
+    if (!n->scrollsY) s.setHeight(std::max(cells.height(), need.height() + (n->scrollsX && need.width() > s.width() ? bar : 0)));
+    return s;
+  }
+
+  // The room a window page of a notebook needs the ways it cannot scroll (0 the ways it can):
+  // what it holds, and the scroll bar it shows the other way.
+  QSize PageNeed(const Node* k) const {
+    const int frame = 2 * k->scroll->frameWidth();
+    const int bar = k->outer->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, k->scroll);
+    QSize need;
+    if (!k->scrollsX) need.setWidth(k->content.width() + cw / 2 + frame + (k->scrollsY && k->cellsOverflow.height() > 0 ? bar : 0));
+    if (!k->scrollsY) need.setHeight(k->content.height() + ch / 4 + frame + (k->scrollsX && k->cellsOverflow.width() > 0 ? bar : 0));
+    return need;
+  }
+
+  // The width a check box or round button like b needs for a caption of one wide character.
+  int WideMarkWidth(Kind kind, const QAbstractButton* b) const {
+    std::unique_ptr<QAbstractButton>& probe = kind == Kind::CHECK ? checkProbe : radioProbe;
+    if (!probe) {
+      if (kind == Kind::CHECK) probe = std::make_unique<QCheckBox>();
+      else probe = std::make_unique<QRadioButton>();
+      probe->setText(QStringLiteral("W"));
+    }
+    if (probe->style() != b->style()) probe->setStyle(b->style());
+    if (probe->font() != b->font()) probe->setFont(b->font());
+    return probe->sizeHint().width();
   }
 
   // Lays out a container's children and fits the container to them.
@@ -692,14 +774,20 @@ struct QtDisplay::Impl {
         // Group pages are not scrolled: the tab area holds the largest. Window pages scroll.
         // Window pages scroll what their cells do not hold, and grow the notebook by what their
         // children grew.
+        // A window page that cannot scroll one way gets the room it needs that way.
         QSize page, grown;
         for (Node* k : n->kids)
-          if (k->kind == Kind::GROUP || k->kind == Kind::PANEL) page = page.expandedTo(k->natural);
-          else if (k->kind == Kind::WINDOW) grown = grown.expandedTo(k->grown);
+          if (k->kind == Kind::GROUP || k->kind == Kind::PANEL) {
+            page = page.expandedTo(k->natural);
+          } else if (k->kind == Kind::WINDOW) {
+            grown = grown.expandedTo(QSize(k->scrollsX ? k->grown.width() : 0, k->scrollsY ? k->grown.height() : 0));
+            page = page.expandedTo(PageNeed(k));
+          }
         int frame = 2 * n->tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, n->tabs);
         int bar = n->tabs->tabBar()->sizeHint().height();
         n->natural = Rect(n->obj, n->kind).size() + grown;
-        if (!page.isEmpty()) n->natural = n->natural.expandedTo(QSize(page.width() + frame, page.height() + bar + frame));
+        n->natural = n->natural.expandedTo(QSize(page.width() > 0 ? page.width() + frame : 0,
+                                                 page.height() > 0 ? page.height() + bar + frame : 0));
         break;
       }
       default:
@@ -771,6 +859,24 @@ struct QtDisplay::Impl {
       a.size.setHeight(room);
     }
     const int gapX = std::max(2, cw / 2), gapY = std::max(1, ch / 4);
+    // A group whose cells hold siblings' cells is their frame: they move with it, and it grows
+    // to hold them as they grow.
+    std::vector<int> frameOf = Frames(items.size(), [&](size_t i) { return items[i].cell; },
+                                      [&](size_t i) { return items[i].k->kind == Kind::GROUP; });
+    auto holdX = [&](size_t x) {
+      if (frameOf[x] < 0) return;
+      Item& g = items[static_cast<size_t>(frameOf[x])];
+      const Item& e = items[x];
+      int margin = std::clamp(g.cell.right() - e.cell.right(), 0, gapX);
+      g.size.setWidth(std::max(g.size.width(), e.cell.left() + e.dx + e.size.width() + margin - (g.cell.left() + g.dx)));
+    };
+    auto holdY = [&](size_t x) {
+      if (frameOf[x] < 0) return;
+      Item& g = items[static_cast<size_t>(frameOf[x])];
+      const Item& e = items[x];
+      int margin = std::clamp(g.cell.bottom() - e.cell.bottom(), 0, gapY);
+      g.size.setHeight(std::max(g.size.height(), e.cell.top() + e.dy + e.size.height() + margin - (g.cell.top() + g.dy)));
+    };
     std::vector<size_t> order(items.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
@@ -797,8 +903,10 @@ struct QtDisplay::Impl {
           if (aEnd > b.cell.left()) need = std::max(need, now + gapX - b.cell.left());
         }
         move = std::max(move, need);
+        if (frameOf[order[x]] >= 0) move = std::max(move, items[static_cast<size_t>(frameOf[order[x]])].dx);
       }
       for (size_t x = i; x < j; ++x) items[order[x]].dx = move;
+      for (size_t x = i; x < j; ++x) holdX(order[x]);
       i = j;
     }
     std::stable_sort(order.begin(), order.end(),
@@ -815,7 +923,9 @@ struct QtDisplay::Impl {
         int now = a.cell.top() + a.dy + a.size.height();
         need = std::max(need, now + std::min(b.cell.top() - aEnd, gapY) - b.cell.top());
       }
+      if (frameOf[order[x]] >= 0) need = std::max(need, items[static_cast<size_t>(frameOf[order[x]])].dy);
       b.dy = need;
+      holdY(order[x]);
     }
     for (Item& it : items) {
       it.k->placed = QRect(it.cell.left() + it.dx, it.cell.top() + it.dy, it.size.width(), it.size.height());
@@ -834,7 +944,11 @@ struct QtDisplay::Impl {
     int w = g.width * cw / scale;
     int h = g.height * ch / scale;
     if (n->kind == Kind::TOP) h -= ch;  // the title bar is the desktop's
+    // What it grew by counts only what its cells show: a grid laid out to scroll past them
+    // does not widen its window by what grew out of sight.
+    const int cellsW = w, cellsH = h;
     int right = 0, bottom = 0, cellRight = 0, cellBottom = 0;
+    int shownRight = 0, shownBottom = 0, shownCellRight = 0, shownCellBottom = 0;
     for (Node* k : n->kids) {
       if (k->kind == Kind::STATUS && n->statusArea) continue;
       QRect r = k->placed.isNull() ? k->outer->geometry() : k->placed;
@@ -843,12 +957,23 @@ struct QtDisplay::Impl {
       QRect c = Rect(k->obj, k->kind);
       cellRight = std::max(cellRight, c.right() + 1);
       cellBottom = std::max(cellBottom, c.bottom() + 1);
+      if (c.right() < cellsW) {
+        shownRight = std::max(shownRight, r.right() + 1);
+        shownCellRight = std::max(shownCellRight, c.right() + 1);
+      }
+      if (c.bottom() < cellsH) {
+        shownBottom = std::max(shownBottom, r.bottom() + 1);
+        shownCellBottom = std::max(shownCellBottom, c.bottom() + 1);
+      }
     }
-    int cellW = std::max({w, cellRight + cw, cw * 10}), cellH = std::max({h, cellBottom + ch / 4, ch});
+    int shownCellW = std::max({w, shownCellRight + cw, cw * 10}), shownCellH = std::max({h, shownCellBottom + ch / 4, ch});
+    int shownW = std::max({w, shownRight + cw, cw * 10}), shownH = std::max({h, shownBottom + ch / 4, ch});
     w = std::max({w, right + cw, cw * 10});
     h = std::max({h, bottom + ch / 4, ch});
     n->natural = QSize(w, h);
-    n->grown = QSize(std::max(0, w - cellW), std::max(0, h - cellH));
+    n->grown = QSize(std::max(0, shownW - shownCellW), std::max(0, shownH - shownCellH));
+    n->content = QSize(right, bottom);
+    n->cellsOverflow = QSize(std::max(0, cellRight + cw - cellsW), std::max(0, cellBottom + ch / 4 - cellsH));
     if (n->kind != Kind::TOP) {
       n->client->resize(w, h);
       return;
@@ -1013,9 +1138,21 @@ struct QtDisplay::Impl {
         if (!room.contains(k->outer->geometry()))
           out.push_back(here + " > " + Describe(k) + ": reaches out of its container");
       }
+      // What a group frames lies inside its frame line and title, and does not count as on top of it.
+      std::vector<int> frameOf = Frames(shown.size(), [&](size_t i) { return Rect(shown[i]->obj, shown[i]->kind); },
+                                        [&](size_t i) { return shown[i]->kind == Kind::GROUP; });
+      for (size_t i = 0; i < shown.size(); ++i) {
+        if (frameOf[i] < 0) continue;
+        auto* g = static_cast<QGroupBox*>(shown[static_cast<size_t>(frameOf[i])]->outer);
+        QRect inside = g->geometry().adjusted(1, 1, -1, -1);
+        if (!g->title().isEmpty()) inside.setTop(g->geometry().top() + QFontMetrics(g->font()).height() / 2 + 1);
+        if (!inside.contains(shown[i]->outer->geometry()))
+          out.push_back(here + " > " + Describe(shown[i]) + ": reaches out of its group " + Describe(shown[static_cast<size_t>(frameOf[i])]));
+      }
+      auto framed = [&](size_t i, size_t j) { return frameOf[i] == static_cast<int>(j) || frameOf[j] == static_cast<int>(i); };
       for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j)
-          if (QRect both = shown[i]->outer->geometry() & shown[j]->outer->geometry(); !both.isEmpty())
+          if (QRect both = shown[i]->outer->geometry() & shown[j]->outer->geometry(); !both.isEmpty() && !framed(i, j))
             out.push_back(here + ": " + Describe(shown[i]) + " and " + Describe(shown[j]) + " overlap (" +
                           std::to_string(both.width()) + "x" + std::to_string(both.height()) + " px)");
     }
@@ -1405,6 +1542,7 @@ struct QtDisplay::Impl {
   QtDisplay* self;
   QFont font;
   int cw = 8, ch = 20;
+  mutable std::unique_ptr<QAbstractButton> checkProbe, radioProbe;  // WideMarkWidth's
   std::unordered_map<const Object*, Node*> nodes;
   std::unordered_map<const QWidget*, Node*> byWidget;
   std::vector<std::pair<Object*, std::uint64_t>> dirty;
