@@ -1,12 +1,15 @@
 // Tarvel98's windows that its code builds (the system view of each kind of unit, the extension window and its pages
-// and tables, the system settings, the actor window) on the Qt display (offscreen), in all five
-// languages: everything in them can be read (QtDisplay::Unreadable finds nothing).
+// and tables, the system settings, the actor window, the call distribution and door intercoms,
+// X.31) on the Qt display (offscreen), in all five languages: everything in them can be read
+// (QtDisplay::Unreadable finds nothing); a box ticked in a grid leaves its window as it was.
 //   tarvel98_windows_fit [--shots DIR]   (gtest options too); with --shots the German and French
 //   pictures are written to DIR as <window>.<language>.png.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -20,11 +23,15 @@
 #include "common/object_lookup.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
+#include "common/object_lookup.h"
 #include "config_windows/anl_einst.h"
+#include "config_windows/call_distribution.h"
 #include "config_windows/editing_window.h"
+#include "config_windows/tfe_dlg.h"
 #include "config_windows/tln_dlg.h"
 #include "config_windows/win_aktor.h"
 #include "config_windows/win_anlage.h"
+#include "config_windows/x31_dlg.h"
 #include "configurator/app.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
@@ -85,6 +92,46 @@ std::function<UIW_WINDOW*()> Extension(std::vector<int> buttons) {
   };
 }
 
+// The call distribution of a pair: port 0's first MSN rings everybody in variant 1, its second
+// MSN nobody.
+UIW_WINDOW* CallDistribution() {
+  CKfgRecord& r = *g_KfgRecord;
+  std::strcpy(r.KfgSystemBlock.Rufgruppe[0].Rnr, "60");
+  std::strcpy(r.KfgSystemBlock.VirtTln.Rnr, "70");
+  r.Units[0]->Ports[0] = {1, PORT_KIND_MSN};
+  r.CreateMsnTable(1, 0);
+  MsnEntry* e = r.Units[0]->MsnTables[0]->Entries;
+  std::strcpy(e[0].Msn, "0711123456");
+  std::strcpy(e[1].Msn, "4711");
+  std::memset(e[0].Ava[0], '1', AVA_FLAG_COUNT);
+  OpenVertDlg();
+  return g_VertDlg;
+}
+
+// The door intercoms of a pair: both units' first ones numbered, a few targets ticked.
+std::function<UIW_WINDOW*()> DoorIntercoms(int view) {
+  return [view]() -> UIW_WINDOW* {
+    KfgSystemData& sys = g_KfgRecord->KfgSystemBlock;
+    std::snprintf(sys.TlnNumbers[8], 3, "%s", "19");
+    std::snprintf(sys.TlnNumbers[48], 3, "%s", "59");
+    TfeEntry& e = g_KfgRecord->Units[0]->TfeTable->Entries[0];
+    for (int s : {0, 1, 3}) e.Ava[0][s] = '1';
+    e.Ava[1][2] = e.Ava[2][40] = '1';
+    OpenTfeDlg();
+    if (g_TfeDlg && view != TFE_VIEW_GRIDS) g_TfeDlg->ShowNotebook(view);
+    return g_TfeDlg;
+  };
+}
+
+// A check box of a grid clicked on the screen, as a person ticks it (the box takes the focus).
+void Tick(kit::qt::QtDisplay& display, const char* name, kit::Object* root) {
+  kit::Object* box = FindObjectByName(name, root);
+  auto* widget = box ? qobject_cast<QCheckBox*>(display.WidgetOf(box)) : nullptr;
+  ASSERT_NE(widget, nullptr) << name;
+  QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+  display.Settle();
+}
+
 const Shot kShots[] = {
     {"system-view-single", 10, 0, SystemView, nullptr},
     {"system-view-pair", 10, 14, SystemView, nullptr},
@@ -109,6 +156,23 @@ const Shot kShots[] = {
      [](UIW_WINDOW&) { g_TlnDlg->ViewNotebook->ShowPage(1); }},
     {"extension-forwarding-table", 14, 0, Extension({TLN_BUTTON_TABLES}),
      [](UIW_WINDOW&) { g_TlnDlg->ViewNotebook->ShowPage(2); }},
+    {"call-distribution-grids", 10, 14, CallDistribution, nullptr},
+    {"call-distribution-schedule", 10, 14, CallDistribution,
+     [](UIW_WINDOW& w) {
+       if (kit::Button* b = ByValue(&w, 30102)) b->Press();
+     }},
+    {"door-intercom-grid", 10, 14, DoorIntercoms(TFE_VIEW_GRIDS), nullptr},
+    {"door-intercom-settings", 10, 14, DoorIntercoms(TFE_VIEW_SETTINGS), nullptr},
+    // X.31 on two internal ports of a single unit.
+    {"x31", 10, 0,
+     []() -> UIW_WINDOW* {
+       for (int p : {1, 3}) g_KfgRecord->Units[0]->Ports[p] = {1, PORT_KIND_INTERN};
+       std::snprintf(g_KfgRecord->KfgSystemBlock.X31Entry[1].Pairs[0].From, 3, "%s", "11");
+       std::snprintf(g_KfgRecord->KfgSystemBlock.X31Entry[1].Pairs[0].To, 3, "%s", "21");
+       OpenX31Dlg();
+       return FindOpenWindow(X31_NAME);
+     },
+     nullptr},
 };
 
 class WindowsFit : public ::testing::TestWithParam<Language> {
@@ -169,6 +233,39 @@ TEST_P(WindowsFit, EverythingInTheWindowsCanBeRead) {
       EXPECT_TRUE(display->SaveImage(w, path)) << path;
       std::printf("wrote %s\n", path.c_str());
     }
+    app->windows().Close(w);
+    Pump();
+  }
+}
+
+// Ticking a box of a grid moves the focus mark to it: neither the window nor the grid changes its
+// size or place, in the call distribution nor in the door intercoms.
+TEST_P(WindowsFit, TickingABoxOfAGridLeavesTheWindowAsItWas) {
+  struct Grid {
+    const char* name;
+    std::function<UIW_WINDOW*()> open;
+  } grids[] = {{"call distribution", CallDistribution}, {"door intercoms", DoorIntercoms(TFE_VIEW_GRIDS)}};
+  for (const Grid& g : grids) {
+    SCOPED_TRACE(g.name);
+    NewRecord(10, 14);
+    UIW_WINDOW* w = g.open();
+    ASSERT_NE(w, nullptr);
+    Pump();
+    QWidget* top = display->WidgetOf(w);
+    kit::Object* first = FindObjectByName("FIRSTB", w);
+    ASSERT_NE(first, nullptr);
+    QWidget* grid = display->WidgetOf(first->Parent());
+    ASSERT_NE(grid, nullptr);
+    const QRect before = top->geometry(), gridBefore = grid->geometry();
+    for (const char* box : {"FIRSTB", "LASTB", "FIRSTB"}) {
+      SCOPED_TRACE(box);
+      Tick(*display, box, w);
+      Pump();
+      EXPECT_EQ(top->geometry(), before);
+      EXPECT_EQ(grid->geometry(), gridBefore);
+    }
+    std::vector<std::string> faults = display->Unreadable(w);
+    EXPECT_TRUE(faults.empty()) << faults.front();
     app->windows().Close(w);
     Pump();
   }
