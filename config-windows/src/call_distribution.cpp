@@ -86,8 +86,7 @@ CVertDlg::CVertDlg(const char* name) : CEditWindow(name, 100227) {
   CAnlUnit* u0 = rec ? rec->Units[0] : nullptr;
   CAnlUnit* u1 = rec ? rec->Units[1] : nullptr;
 
-  // A little larger than its groups and the pages' rows: the display shows no scroll bars.
-  auto* toolBar = new UIW_WINDOW(0, 0, 830, 50, MINI);
+  auto* toolBar = new UIW_WINDOW(0, 0, 820, 40, MINI);
   auto* views = new UIW_GROUP(0, 0, 16, 4, nullptr);
   views->Add(new CRadioButton(1, MsgItem(70), 1, 1, 15, MenItem(316), kit::BF_RADIO_BUTTON, kit::OF_JUSTIFY_CENTER,
                               VertDlgControl, VALUE_GRIDS));
@@ -109,7 +108,7 @@ CVertDlg::CVertDlg(const char* name) : CEditWindow(name, 100227) {
   toolBar->Add(new UIW_GROUP(68, 0, 14, 4, nullptr));
   Add(toolBar);
 
-  LowerWindow = new UIW_WINDOW(0, 50, 830, 154, MINI);
+  LowerWindow = new UIW_WINDOW(0, 40, 830, 134, MINI);
   Notebook = new CMsnVertNotebook(1);
   LowerWindow->Add(Notebook);
   Add(LowerWindow);

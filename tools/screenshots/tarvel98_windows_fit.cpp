@@ -47,6 +47,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace {
 
 std::string g_ShotDir;
+kit::qt::QtDisplay* g_Display = nullptr;  // the test's, for the shots that click
 
 struct Language {
   int value;
@@ -92,9 +93,9 @@ std::function<UIW_WINDOW*()> Extension(std::vector<int> buttons) {
   };
 }
 
-// The call distribution of a pair: port 0's first MSN rings everybody in variant 1, its second
-// MSN nobody.
-UIW_WINDOW* CallDistribution() {
+// The call distribution of a pair: port 0's first MSN rings everybody in variant 1 (nobody when
+// it is to be ticked), its second MSN nobody.
+UIW_WINDOW* OpenCallDistribution(bool variant1) {
   CKfgRecord& r = *g_KfgRecord;
   std::strcpy(r.KfgSystemBlock.Rufgruppe[0].Rnr, "60");
   std::strcpy(r.KfgSystemBlock.VirtTln.Rnr, "70");
@@ -103,10 +104,12 @@ UIW_WINDOW* CallDistribution() {
   MsnEntry* e = r.Units[0]->MsnTables[0]->Entries;
   std::strcpy(e[0].Msn, "0711123456");
   std::strcpy(e[1].Msn, "4711");
-  std::memset(e[0].Ava[0], '1', AVA_FLAG_COUNT);
+  std::memset(e[0].Ava[0], variant1 ? '1' : '0', AVA_FLAG_COUNT);
   OpenVertDlg();
   return g_VertDlg;
 }
+UIW_WINDOW* CallDistribution() { return OpenCallDistribution(true); }
+UIW_WINDOW* CallDistributionToTick() { return OpenCallDistribution(false); }
 
 // The door intercoms of a pair: both units' first ones numbered, a few targets ticked.
 std::function<UIW_WINDOW*()> DoorIntercoms(int view) {
@@ -161,6 +164,14 @@ const Shot kShots[] = {
      [](UIW_WINDOW& w) {
        if (kit::Button* b = ByValue(&w, 30102)) b->Press();
      }},
+    // The first box of the first MSN's variant 1 ticked (it keeps the focus mark), then the call
+    // assignment, whose summary shows it.
+    {"call-distribution-ticked", 10, 14, CallDistributionToTick, [](UIW_WINDOW& w) { Tick(*g_Display, "FIRSTB", &w); }},
+    {"call-distribution-ticked-schedule", 10, 14, CallDistributionToTick,
+     [](UIW_WINDOW& w) {
+       Tick(*g_Display, "FIRSTB", &w);
+       if (kit::Button* b = ByValue(&w, 30102)) b->Press();
+     }},
     {"door-intercom-grid", 10, 14, DoorIntercoms(TFE_VIEW_GRIDS), nullptr},
     {"door-intercom-settings", 10, 14, DoorIntercoms(TFE_VIEW_SETTINGS), nullptr},
     // X.31 on two internal ports of a single unit.
@@ -181,6 +192,7 @@ class WindowsFit : public ::testing::TestWithParam<Language> {
     plat::ResetTimers();
     plat::ResetMessageQueue();
     display = std::make_unique<kit::qt::QtDisplay>();
+    g_Display = display.get();
     app = std::make_unique<kit::Application>(0, nullptr, display.get());
     RegisterShellUserFunctions();
     app->searchPath() = kit::SearchPath({CTI_PROGRAM_DIR});
@@ -200,6 +212,7 @@ class WindowsFit : public ::testing::TestWithParam<Language> {
     app.reset();
     display->Settle();
     display.reset();
+    g_Display = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   void Pump() {
