@@ -534,9 +534,10 @@ TEST_F(QtFixture, CaptionsFitAndPicturesAreSizedInPixels) {
   EXPECT_EQ(display->WidgetOf(picture)->x(), 20 * display->CellWidth());
 }
 
-// A notebook page taller than its tab area is sized to that area and scrolls as a whole, so what
-// sits side by side on it (row captions beside a table) moves together; also when the notebook
-// comes into a window already shown and a page other than the first is turned to.
+// A notebook page taller than its tab area, with a vertical scroll bar of its own, is sized to
+// that area and scrolls as a whole, so what sits side by side on it (row captions beside a
+// table) moves together; also when the notebook comes into a window already shown and a page
+// other than the first is turned to.
 TEST_F(QtFixture, NotebookPageTallerThanItsTabAreaScrollsAsAWhole) {
   for (bool later : {false, true}) {
     SCOPED_TRACE(later ? "notebook added to a shown window" : "notebook built with the window");
@@ -546,6 +547,7 @@ TEST_F(QtFixture, NotebookPageTallerThanItsTabAreaScrollsAsAWhole) {
       auto* page = new Window(1, 1, 80, 19);
       page->SetTitle(title);
       page->Add(new Prompt(1, 17, "unten"));
+      page->Add(new ScrollBar(ScrollBar::VERTICAL));
       nb->Add(page);
     }
     if (!later) w->Add(nb);

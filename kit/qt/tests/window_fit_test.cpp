@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "kit/storage.h"
@@ -108,6 +110,49 @@ TEST_F(QtFixture, GrownCaptionsPushTheirNeighboursAndGroupsHoldTheirChildren) {
 
 // Columns hold their heading and the rows shown (a date with its time, a duration); the last
 // column takes the width the window has to spare, also when the person widens the window.
+// A window inside a window scrolls only along its own scroll bars: one without them (a tool bar,
+// a page) holds what it has, one with a horizontal bar (a grid) scrolls that way only, and does
+// not widen when a box in it gets its one-character focus mark. A group drawn over its siblings'
+// cells holds them when they grow.
+TEST_F(QtFixture, WindowsScrollAlongTheirScrollBarsAndFramesHoldWhatTheyFrame) {
+  auto* w = new Window(0, 0, 84, 30);
+  auto* bar = new Window(0, 0, 40, 3);  // the group reaches to the bar's last line
+  bar->Add(new Group(0, 0, 40, 3, "Ansicht"));
+  w->Add(bar);
+  auto* grid = new Window(1, 4, 20, 3, OF_BORDER);
+  std::vector<Button*> boxes;
+  for (int c = 0; c < 12; ++c) {
+    boxes.push_back(new Button(1 + 5 * c, 1, 4, " ", BF_CHECK_BOX));
+    grid->Add(boxes.back());
+  }
+  grid->Add(new ScrollBar(ScrollBar::HORIZONTAL));
+  w->Add(grid);
+  w->Add(new Group(1, 9, 22, 6, "S01"));
+  auto* combo = new ComboBox(12, 10, 10, 4, 0, OF_VIEW_ONLY);
+  combo->Add(new String(0, 0, 30, "ein sehr langer Eintrag", -1));
+  w->Add(combo);
+  w->Add(new Group(24, 9, 22, 6, "S02"));
+  wm().Add(w);
+  Run();
+  auto* barArea = Widget<QScrollArea>(bar);
+  auto* gridArea = Widget<QScrollArea>(grid);
+  ASSERT_TRUE(barArea && gridArea);
+  EXPECT_FALSE(barArea->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(barArea->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(gridArea->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(gridArea->verticalScrollBar()->isVisible());
+  EXPECT_GE(gridArea->viewport()->height(), display->WidgetOf(boxes[0])->geometry().bottom() + 1);
+  const QRect before = gridArea->geometry(), boxNext = display->WidgetOf(boxes[1])->geometry();
+  boxes[0]->SetText("<");
+  Run();
+  EXPECT_EQ(gridArea->geometry(), before);
+  EXPECT_EQ(display->WidgetOf(boxes[1])->geometry(), boxNext);
+  std::vector<std::string> faults = display->Unreadable(w);
+  EXPECT_TRUE(faults.empty()) << Lines(faults);
+  wm().Close(w);
+  Run();
+}
+
 TEST_F(QtFixture, TableColumnsFitTheirContentAndTheLastTakesTheRest) {
   auto* w = new Window(0, 0, 70, 12);
   auto* t = new Table(1, 1, 67, 8, 0);
