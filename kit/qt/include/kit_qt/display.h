@@ -55,7 +55,8 @@ class QtDisplay : public Display {
   // What a person could not read in the window as it is laid out now, one line each (empty when
   // everything can be read): a caption wider than its control (prompts, buttons, check boxes,
   // group titles, combo box items, table headings and cells), a control that reaches out of its
-  // container, two sibling controls on top of each other. Hidden pages are not looked at.
+  // container or out of the group drawn around its cells, two sibling controls on top of each
+  // other (a group and what it is drawn around aside). Hidden pages are not looked at.
   std::vector<std::string> Unreadable(Window* window);
 
   // One cell in pixels: the dialog font's average character width and line height.
