@@ -82,5 +82,24 @@ TEST_F(TelbMenuTest, ALargeBookCutShortLoadsWhatItHolds) {
   app->windows().Close(dlg);
 }
 
+// A book of more than 950 entries loads its first 950 and says that the rest is not kept.
+TEST_F(TelbMenuTest, ABookOfMoreThan950EntriesSaysTheRestIsNotKept) {
+  const std::string big = dir + "/voll.tlb";
+  {
+    std::ofstream f(big);
+    f << "[Telefonbuch]\n";
+    for (int i = 0; i < 960; ++i) f << "N" << i << ";;089;" << 1000 + i << ";0;\n";
+    f << "[Ende Telefonbuch]\n";
+  }
+  display.fileDialogs.QueuePath(big);
+  RunMenuCommand(301);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         FormatChecked(MsgItem(987), {FmtArg(950), FmtArg(960), FmtArg(big.c_str())})});
+  EXPECT_EQ(Boxes()[0], "Nur die ersten 950 von 960 Eintr\xE4gen des Telefonbuchs " + big +
+                            " wurden geladen. Die \xFC" "brigen werden nicht behalten: Beim Speichern fehlen sie in der Datei.");
+  EXPECT_EQ(TelbCount(*g_TelbBook), 950);
+  if (kit::Window* dlg = Top("TELB_DLG")) app->windows().Close(dlg);
+}
+
 }  // namespace
 }  // namespace chargetest

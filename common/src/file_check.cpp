@@ -6,6 +6,7 @@
 #include "common/language_tables.h"
 #include "common/message.h"
 #include "common/settings.h"
+#include "kit/encoding.h"
 #include "platform/files.h"
 
 int CheckFileOverwrite(kit::Object* owner, const char* path, int ask) {
@@ -13,7 +14,7 @@ int CheckFileOverwrite(kit::Object* owner, const char* path, int ask) {
   if (ask != 1) return 1;
   if (owner) {
     int question = g_CtiProgram == CtiProgram::Orlin98 ? 22 : 78;
-    std::string name = plat::BaseName(path);
+    std::string name = kit::FileNameText(plat::BaseName(path));
     if (ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, MsgItem(question), name) != MSG_ANSWER_YES) return 1;
   }
   std::remove(path);  // a failed deletion shows up when the caller writes the file

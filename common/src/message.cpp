@@ -1,10 +1,9 @@
 #include "common/message.h"
 
-#include "kit/encoding.h"
 #include "kit/services.h"
 
 namespace {
-std::string Cut(const std::string& text) { return text.substr(0, kit::ShownCut(text, MSG_TEXT_MAX)); }
+std::string Cut(const std::string& text) { return text.substr(0, MSG_TEXT_MAX); }
 }  // namespace
 
 int ShowMessageText(int flags, int kind, const std::string& text) {

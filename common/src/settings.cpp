@@ -7,6 +7,7 @@
 
 #include "common/format.h"
 #include "exchange_link/cti_transport.h"
+#include "kit/encoding.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 
@@ -227,7 +228,7 @@ int WriteIniSettings(std::string* error) {
 
 std::string IniReadFailureText(const char* format) {
   if (g_ReadFailure.empty()) return "";
-  return FormatChecked(format, {FmtArg(g_IniFileName), FmtArg(g_ReadFailure)});
+  return FormatChecked(format, {FmtArg(kit::FileNameText(g_IniFileName)), FmtArg(g_ReadFailure)});
 }
 
 std::string SaveIniSettingsAtExit(const char* format) {
@@ -235,7 +236,7 @@ std::string SaveIniSettingsAtExit(const char* format) {
   std::string reason;
   if (WriteIniSettings(&reason)) return "";
   std::fprintf(stderr, "cannot save the settings in %s: %s\n", g_IniFileName.c_str(), reason.c_str());
-  return FormatChecked(format, {FmtArg(g_IniFileName), FmtArg(reason)});
+  return FormatChecked(format, {FmtArg(kit::FileNameText(g_IniFileName)), FmtArg(reason)});
 }
 
 int WriteIniInt(const char* section, const char* key, int value, const std::string& file) {

@@ -100,6 +100,7 @@ int TelbMsg(int n) {
     case 80: return 39;
     case 105: return 35;
     case MSG_ENTRIES_CUT_SHORT: return 986;
+    case MSG_TELB_TOO_MANY: return 987;
     case 107: return 92;
     case 108: return 93;
     case 109: return 94;
@@ -226,7 +227,7 @@ int LoadTelbLines(TelbBook& book, const TelbLineSource& next, const std::functio
   int lineNo = 0;
   bool headOk = false;
   bool ended = false;
-  bool full = false;
+  int total = 0;  // the entries the file holds, also those past the 950th
   while (next(line, cut)) {
     ++lineNo;
     if (cut) SkippedLine(report, lineNo, "line too long, cut");
@@ -244,9 +245,8 @@ int LoadTelbLines(TelbBook& book, const TelbLineSource& next, const std::functio
     }
     TelbEntry e;
     ParseTelbLine(line.c_str(), e);  // a nameless entry is the user's too: kept, saved again
-    if (entries.size() == TELB_MAX_ENTRIES) {
-      if (!full) SkippedLine(report, lineNo, "more than 950 entries");
-      full = true;
+    if (++total > TELB_MAX_ENTRIES) {
+      if (total == TELB_MAX_ENTRIES + 1) SkippedLine(report, lineNo, "more than 950 entries");
       continue;
     }
     entries.push_back(e);
@@ -269,6 +269,16 @@ int LoadTelbLines(TelbBook& book, const TelbLineSource& next, const std::functio
   book.Loaded = 1;
   SortTelbByNumber(book, 3);
   const int count = static_cast<int>(entries.size());
+  if (total > count) {
+    // The rest is not in the book: a save would write the file without it.
+    TelbNotice n;
+    n.kind = TelbNotice::TooMany;
+    n.Msg = TelbMsg(MSG_TELB_TOO_MANY);
+    n.Count = count;
+    n.Total = total;
+    n.Path = path;
+    Tell(report, n);
+  }
   if (!ended) {
     TelbNotice n;
     n.kind = TelbNotice::CutShort;

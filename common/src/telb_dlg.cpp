@@ -9,6 +9,7 @@
 #include "common/object_lookup.h"
 #include "common/settings.h"
 #include "common/text_utils.h"
+#include "kit/encoding.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -272,7 +273,7 @@ CTelbDlg::CTelbDlg(UIW_WINDOW* owner, int load) : UIW_WINDOW("TELB_DLG"), owner_
   }
   BuildTable();
   if (g_TelbookPath[0])
-    SetTitle(FormatChecked(Msg(147), {FmtArg(TelbFileTitle(g_TelbookPath))}, 256).c_str());
+    SetTitle(FormatChecked(Msg(147), {FmtArg(kit::FileNameText(TelbFileTitle(g_TelbookPath)))}, 256).c_str());
 }
 
 CTelbDlg::~CTelbDlg() {

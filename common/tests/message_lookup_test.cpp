@@ -10,6 +10,7 @@
 #include "common/format.h"
 #include "common/language_tables.h"
 #include "common/message.h"
+#include "kit/encoding.h"
 #include "common/object_lookup.h"
 #include "common/settings.h"
 #include "common/text_utils.h"
@@ -56,25 +57,13 @@ TEST_F(WithKit, ShowMessageCutsTheTextAt255) {
   EXPECT_EQ(boxes().shown.back().text.substr(0, 7), "Datei:\n");
 }
 
-// A file name's UTF-8 character that the cut at 255 bytes would split goes whole; CP1252 bytes
-// are cut where they stand.
-TEST_F(WithKit, ShowMessageCutsAFileNameBeforeASplitCharacter) {
-  struct Case {
-    std::string path;
-    std::size_t size;
-    std::string last;
-  } cases[] = {
-      {std::string(247, 'p') + "\xC3\xBC" "ber.cfg", 254, "p"},          // ü in bytes 255 and 256
-      {std::string(246, 'p') + "\xC3\xBC" "ber.cfg", 255, "\xC3\xBC"},  // ü ends at byte 255
-      {std::string(246, 'p') + "\xE6\x97\xA5.cfg", 253, "p"},           // 日 in bytes 254 to 256
-      {std::string(246, 'p') + "\xDC\xDC\xDC", 255, "\xDC"},            // Ü in CP1252
-  };
-  for (const Case& c : cases) {
-    ShowMessage(0, 0, "%s\n%s", "Datei:", c.path);
-    const std::string& text = boxes().shown.back().text;
-    EXPECT_EQ(text.size(), c.size) << c.path;
-    EXPECT_EQ(text.substr(text.size() - c.last.size()), c.last) << c.path;
-  }
+// A file name goes into a message as text (kit::FileNameText): its UTF-8 letters are one CP1252
+// byte each there, so the cut at 255 bytes never splits one.
+TEST_F(WithKit, AFileNameInAMessageIsTextAndCutLikeAnyOther) {
+  const std::string path = std::string(246, 'p') + "\xC3\xBC" "ber.cfg";
+  ShowMessage(0, 0, "%s\n%s", "Datei:", kit::FileNameText(path));
+  const std::string& text = boxes().shown.back().text;
+  EXPECT_EQ(text, "Datei:\n" + std::string(246, 'p') + "\xFC" "b");
 }
 
 TEST(Format, OnlyConversionsWithAFittingArgumentArePrinted) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -269,7 +270,7 @@ TEST_F(Telb, ABookOfAnySizeIsReadALineAtATime) {
   const std::string path = TempDir() + "/gross.tlb";
   WriteFile(path, file);
   ASSERT_EQ(LoadTelbFile(*book, path, rec.report()), 950);
-  EXPECT_TRUE(rec.boxes().empty());
+  EXPECT_EQ(rec.boxes(), std::vector<int>{760});  // the rest not kept: below
   EXPECT_EQ(rec.skippedLines(), (std::vector<int>{2, 952}));  // the long line cut, the 951st entry
   char text[25] = "4711";
   const int at = FindTelbNameByNumber(*book, text, sizeof text, 1);
@@ -310,11 +311,39 @@ TEST_F(Telb, AtStartABookThatCannotBeReachedKeepsItsName) {
   g_TelbookPath[0] = '\0';
 }
 
-TEST_F(Telb, AtMost950Entries) {
+// A book of more than 950 entries loads its first 950 and says how many the file holds: the
+// rest is not kept, and a save would write the book without it.
+TEST_F(Telb, AtMost950EntriesAndTheRestIsToldAbout) {
   std::string file = "[Telefonbuch]\n";
-  for (int i = 0; i < 951; ++i) file += "N" + std::to_string(i) + ";;;" + std::to_string(i) + ";;\n";
+  for (int i = 0; i < 1200; ++i) file += "N" + std::to_string(i) + ";;;" + std::to_string(i) + ";;\n";
+  file += "[Ende Telefonbuch]\n";
+  for (CtiProgram program : {CtiProgram::Tarvel98, CtiProgram::Orlin98}) {
+    SCOPED_TRACE(program == CtiProgram::Orlin98 ? "Orlin98" : "Tarvel98");
+    g_CtiProgram = program;
+    ClearTelb(*book);
+    rec.notices.clear();
+    ASSERT_EQ(LoadTelbText(*book, file, "a.tlb", rec.report()), 950);
+    ASSERT_EQ(rec.boxes(), std::vector<int>{program == CtiProgram::Orlin98 ? 987 : 760});
+    const TelbNotice& n = rec.notices.back();
+    EXPECT_EQ(n.kind, TelbNotice::TooMany);
+    EXPECT_EQ(n.Count, 950);
+    EXPECT_EQ(n.Total, 1200);
+    EXPECT_EQ(n.Path, "a.tlb");
+    EXPECT_EQ(rec.skippedLines(), std::vector<int>{952});
+    std::set<std::string> names;
+    for (int i = 0; i < TelbCount(*book); ++i) names.insert(book->Order[i]->Name);
+    EXPECT_EQ(names.count("N949"), 1u);  // the first 950 of the file
+    EXPECT_EQ(names.count("N950"), 0u);
+  }
+  g_CtiProgram = CtiProgram::Tarvel98;
+  // Exactly 950: nothing to tell.
+  file = "[Telefonbuch]\n";
+  for (int i = 0; i < 950; ++i) file += "N" + std::to_string(i) + ";;;" + std::to_string(i) + ";;\n";
+  file += "[Ende Telefonbuch]\n";
+  ClearTelb(*book);
+  rec.notices.clear();
   ASSERT_EQ(LoadTelbText(*book, file, "a.tlb", rec.report()), 950);
-  EXPECT_EQ(rec.skippedLines(), std::vector<int>{952});
+  EXPECT_TRUE(rec.notices.empty());
   EXPECT_EQ(TelbFreeEntry(*book), nullptr);
   EXPECT_EQ(TelbAppend(*book, Entry("X", "1")), -1);
   TelbRemove(*book, 0);

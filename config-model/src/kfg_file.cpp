@@ -17,6 +17,7 @@
 #include "config_model/kfg_messages.h"
 #include "config_model/kfg_record.h"
 #include "config_model/text_field.h"
+#include "kit/encoding.h"
 #include "platform/files.h"
 
 namespace {
@@ -364,7 +365,7 @@ bool ReadFile(const char* path, std::string& data) {
   const OpenFile file{plat::OpenInputFile(path, KFG_FILE_MAX_SIZE)};
   if (file.fd < 0) {
     if (errno == EFBIG) KfgReportText(KFG_MSG_ERROR, KFG_TEXT_BAD_FORMAT);
-    else KfgReportMsg(KFG_MSG_ERROR, 104, path);
+    else KfgReportMsg(KFG_MSG_ERROR, 104, kit::FileNameText(path).c_str());
     return false;
   }
   struct stat st{};
@@ -384,7 +385,7 @@ bool ReadFile(const char* path, std::string& data) {
     const ssize_t n = fs.Read(file.fd, bytes.get() + got, room - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      KfgReportMsg(KFG_MSG_ERROR, 104, path);
+      KfgReportMsg(KFG_MSG_ERROR, 104, kit::FileNameText(path).c_str());
       return false;
     }
     if (n == 0) break;
@@ -427,7 +428,7 @@ int WriteKfgFile(const std::string& file, const char* path) {
   // The save's first step creates the new file beside the old one: failing there is the
   // file that cannot be created; any later failure is a write that failed.
   const bool notCreated = error.rfind("cannot create", 0) == 0;
-  KfgReportMsg(KFG_MSG_ERROR, notCreated ? 79 : 105, path);
+  KfgReportMsg(KFG_MSG_ERROR, notCreated ? 79 : 105, kit::FileNameText(path).c_str());
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "config_model/text_tables.h"
+#include "kfg_listing_internal.h"
 #include "platform/files.h"
 
 namespace {
@@ -242,7 +243,7 @@ void ListingWriter::Port(const CAnlUnit& unit, int b, int k) {
     }
     Prn(43, {p->Number});
     Prn(33, {p->Rhythm});
-    Prn(44, {unit.GetDdiDigitModeText(k)});
+    Prn(44, {listing::DdiDigitModeText(unit, k)});
     const char zen[2] = {r_.KfgSystemBlock.ZenRnr, '\0'};
     Prn(137, {zen});
     for (int t = 0; t < 10; ++t)

@@ -9,6 +9,7 @@
 #include "config_model/text_field.h"
 #include "config_model/text_tables.h"
 #include "kfg_listing_internal.h"
+#include "kit/encoding.h"
 #include "platform/files.h"
 
 CListingReader::CListingReader(const char* path) {
@@ -379,7 +380,7 @@ void PartImport::Port(CAnlUnit& unit, int u, int k) {
     SetText(p.Number, value_);
     p.Rhythm = NextInt();
     Next();
-    unit.SetDdiDigitModeFromText(value_.c_str(), k);
+    listing::SetDdiDigitMode(unit, value_, k);
     for (auto& t : p.Targets) NextInto(t);
     Next();
     while (Matches(121)) {
@@ -540,13 +541,13 @@ void PartImport::Extension() {
 int CKfgRecord::ImportListing(const char* path) {
   CListingReader in(path);
   if (!in.IsOpen()) {
-    KfgReportMsg(KFG_MSG_ERROR, 104, path ? path : "");  // the file message of the other file commands
+    KfgReportMsg(KFG_MSG_ERROR, 104, kit::FileNameText(path ? path : "").c_str());  // the file message of the other file commands
     return -1;
   }
   PartImport part(*this, in);
   part.FirstLine();
   if (part.AtEnd()) {
-    KfgReport(KFG_MSG_ERROR, 28, path);
+    KfgReport(KFG_MSG_ERROR, 28, kit::FileNameText(path ? path : "").c_str());
     return -1;
   }
   // The listing this program writes starts with its own first line.

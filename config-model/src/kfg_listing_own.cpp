@@ -373,7 +373,7 @@ void OwnImport::Port(CAnlUnit& unit, int u, int k) {
     Need(33);
     p.Rhythm = CapInt(0);
     Need(44);
-    unit.SetDdiDigitModeFromText(Cap(0).c_str(), k);
+    listing::SetDdiDigitMode(unit, Cap(0), k);
     Need(137);
     d_.ZenRnr = Cap(0).empty() ? '\0' : Cap(0)[0];
     for (auto& t : p.Targets) SetText(t, "");

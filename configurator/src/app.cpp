@@ -191,6 +191,7 @@ void SwitchLanguage(int value) {
     wm.Add(w);
     wm.SetOwner(w);
     w->PruneMenu();
+    w->UpdateTitle();  // the configuration kept names its file in the new language too
     // Frames of a link that is up go to the new window from now on.
     if (g_LinkUp) CtiSetWindow(w->NativeHandle(), 0);
     return;

@@ -14,6 +14,7 @@
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
 #include "exchange_link/cti_requests.h"
+#include "kit/encoding.h"
 #include "kit/manager.h"
 #include "kit/storage.h"
 #include "maintenance_frame.h"
@@ -27,6 +28,9 @@ int g_ErrPrintRow = 0;
 constexpr int ERR_LINE_MAX = 259;
 constexpr int ERR_PRINT_MAX = 59;
 constexpr int ERR_ENTRY_SIZE = 7;
+// The length of a row as the log writes it: a last line without its line end that is at least
+// this long is a whole row; a shorter one is a row the file breaks off.
+constexpr std::size_t ERR_ROW_SIZE = sizeof "     00     0000        0000       0000" - 1;
 
 // Tabs become five blanks, in the file as on paper.
 std::string Untabbed(const char* text) {
@@ -135,7 +139,7 @@ int SaveErrFile(CFehlerProtoDlg* window, const char* path) {
   std::string text = std::string(ERR_FILE_HEAD) + "\n";
   for (int i = 0; window && i < window->RowCount(); ++i) text += Untabbed(window->Row(i)) + "\n";
   if (!plat::AtomicSave(path, text, nullptr)) {
-    ShowMessage(0, MSG_KIND_ERROR, MsgItem(105), path);
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(105), kit::FileNameText(path));
     return 0;
   }
   return 1;
@@ -145,12 +149,13 @@ CFehlerProtoDlg* LoadErrFileFrom(const char* path) {
   std::string bytes;
   // A named pipe, a device, a folder or a file too large for an error log is refused unread.
   if (!plat::ReadWholeFile(path, bytes, ERR_FILE_MAX_SIZE)) {
-    ShowMessage(0, MSG_KIND_ERROR, MsgItem(104), path);
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(104), kit::FileNameText(path));
     return nullptr;
   }
   if (std::size_t z = bytes.find('\x1A'); z != std::string::npos) bytes.resize(z);  // Ctrl-Z ends a text file
   // One pass over the text: each line, cut at its first CR, up to ERR_LINE_MAX characters.
-  // whole: the line ends in its line end; the last line of a file cut inside a row does not.
+  // whole: the line ends in its line end, or is as long as a row; the last line of a file cut
+  // inside a row is neither.
   std::size_t pos = 0;
   bool whole = true;
   auto nextLine = [&](std::string& line) {
@@ -159,13 +164,13 @@ CFehlerProtoDlg* LoadErrFileFrom(const char* path) {
     const void* cr = std::memchr(bytes.data() + pos, '\r', end - pos);
     const std::size_t cut = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - bytes.data()) : end;
     line.assign(bytes, pos, std::min<std::size_t>(cut - pos, ERR_LINE_MAX));
-    whole = end < bytes.size() || cr;
+    whole = end < bytes.size() || cr || cut - pos >= ERR_ROW_SIZE;
     pos = end + 1;
   };
   std::string line;
   if (!bytes.empty()) nextLine(line);
   if (bytes.empty() || line != ERR_FILE_HEAD) {
-    ShowMessage(0, MSG_KIND_ERROR, ErrItem(38), path);
+    ShowMessage(0, MSG_KIND_ERROR, ErrItem(38), kit::FileNameText(path));
     return nullptr;
   }
   auto* window = new CFehlerProtoDlg();
@@ -179,7 +184,7 @@ CFehlerProtoDlg* LoadErrFileFrom(const char* path) {
     }
     window->AddRow(line.c_str());
   }
-  if (cutShort) ShowMessage(0, MSG_KIND_INFO, MsgItem(MSG_ENTRIES_CUT_SHORT), window->RowCount(), path);
+  if (cutShort) ShowMessage(0, MSG_KIND_INFO, MsgItem(MSG_ENTRIES_CUT_SHORT), window->RowCount(), kit::FileNameText(path));
   if (window->RowCount() == 0) {
     delete window;
     return nullptr;

@@ -12,6 +12,7 @@
 #include "common/settings.h"
 #include "configurator/actor_job.h"
 #include "configurator/main_window.h"
+#include "kit/encoding.h"
 
 int StartProgram(const char* path) {
   if (!path || !path[0]) return ENOENT;
@@ -79,7 +80,7 @@ void StartHandOverDialog() {
   ShowMessage(0, MSG_KIND_INFO, "%s\n%s\n%s", MsgItem(31), MsgItem(32), MsgItem(33));
   // Whatever keeps the start from happening, the user is told (the path may also be there
   // but not be a program).
-  if (StartProgram(g_V1TarvFile) != 0) ShowMessage(0, MSG_KIND_INFO, MsgItem(34), g_V1TarvFile);
+  if (StartProgram(g_V1TarvFile) != 0) ShowMessage(0, MSG_KIND_INFO, MsgItem(34), kit::FileNameText(g_V1TarvFile));
   if (!kit::App()) delete dlg;
 }
 

@@ -13,6 +13,7 @@
 #include "configurator/kfg_file_dialog.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
+#include "kit/encoding.h"
 #include "platform/files.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool AddCfgExtension(char (&name)[KFG_MAX_PATH]) {
   if (plat::BaseName(path).find('.') != std::string::npos) return true;
   const std::string longer = path + ".cfg";
   if (longer.size() >= sizeof name) {
-    ShowMessage(0, MSG_KIND_ERROR, ErrItem(923), longer);
+    ShowMessage(0, MSG_KIND_ERROR, ErrItem(923), kit::FileNameText(longer));
     return false;
   }
   SetText(name, longer);
@@ -41,7 +42,7 @@ int SaveUnderChosenName() {
   char (&name)[KFG_MAX_PATH] = g_KfgRecord->KfgFileName;
   if (!AddCfgExtension(name)) return KFG_SAVE_CANCELLED;
   if (CheckFileOverwrite(nullptr, name, 0) == 1 &&
-      ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, MsgItem(78), plat::BaseName(name)) != MSG_ANSWER_YES)
+      ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, MsgItem(78), kit::FileNameText(plat::BaseName(name))) != MSG_ANSWER_YES)
     return KFG_SAVE_CANCELLED;
   if (!SaveKfgFile()) return KFG_SAVE_FAILED;
   UpdateTitle();
@@ -53,6 +54,7 @@ int SaveUnderChosenName() {
 void OpenKfgFileCommand() {
   if (!KfgFileDialog(FILEDLG_CFG | FILEDLG_OPEN, MsgItem(14), g_PathBuffer)) {
     if (g_KfgRecord) g_KfgRecord->KfgFileName[0] = '\0';
+    UpdateTitle();  // the title follows the name
     return;
   }
   LoadKfgFile(g_PathBuffer);
@@ -81,7 +83,11 @@ int SaveKfgFileAs(int titleMsg) {
   char (&name)[KFG_MAX_PATH] = g_KfgRecord->KfgFileName;
   const std::string previous(FieldText(name));
   SetText(name, "*.cfg");
-  if (!KfgFileDialog(FILEDLG_CFG, MsgItem(titleMsg), name)) return KFG_SAVE_CANCELLED;
+  if (!KfgFileDialog(FILEDLG_CFG, MsgItem(titleMsg), name)) {
+    // The dialog leaves the name empty; the title no longer names a file either.
+    UpdateTitle();
+    return KFG_SAVE_CANCELLED;
+  }
   const int result = SaveUnderChosenName();
   // Not saved: the name and the title keep showing the file the configuration came from.
   if (result != KFG_SAVE_DONE) SetText(name, previous);

@@ -6,6 +6,7 @@
 #include "common/language_tables.h"
 #include "common/message.h"
 #include "config_model/kfg_types.h"
+#include "kit/encoding.h"
 #include "kit/kit.h"
 
 KfgFileType KfgFileTypeOf(int type) {
@@ -37,7 +38,7 @@ int KfgFileDialog(int type, const char* title, char* buffer) {
   buffer[0] = '\0';
   if (!chosen || path.empty()) return 0;
   if (path.size() >= static_cast<std::size_t>(KFG_MAX_PATH)) {
-    ShowMessage(0, MSG_KIND_ERROR, ErrItem(923), path);
+    ShowMessage(0, MSG_KIND_ERROR, ErrItem(923), kit::FileNameText(path));
     return 0;
   }
   std::memcpy(buffer, path.c_str(), path.size() + 1);

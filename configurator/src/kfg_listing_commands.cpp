@@ -13,6 +13,7 @@
 #include "configurator/kfg_file_dialog.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
+#include "kit/encoding.h"
 #include "kit/manager.h"
 
 kit::PrintSetup g_PrintSetup;
@@ -55,13 +56,13 @@ void PrintKfgCommand() {
   std::string error;
   if (!g_KfgRecord->WriteListing(g_DruckTxtPath.c_str(), &error)) {
     Busy(false);
-    ShowMessage(0, MSG_KIND_ERROR, MsgItem(105), g_DruckTxtPath);
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(105), kit::FileNameText(g_DruckTxtPath));
     return;
   }
   g_PrintFile = OpenListingForRead(g_DruckTxtPath.c_str());
   if (!g_PrintFile) {
     Busy(false);
-    ShowMessage(0, MSG_KIND_ERROR, MsgItem(104), g_DruckTxtPath);
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(104), kit::FileNameText(g_DruckTxtPath));
     return;
   }
   // The file ends the print; a row bound cannot cut a long listing short.
@@ -82,6 +83,7 @@ void PrintSetupCommand() {
 void ImportListingCommand() {
   if (!KfgFileDialog(FILEDLG_CFG | FILEDLG_OPEN, MsgItem(780), g_PathBuffer)) {
     if (g_KfgRecord) g_KfgRecord->KfgFileName[0] = '\0';
+    if (g_MainWindow) g_MainWindow->UpdateTitle();  // the title follows the name
     return;
   }
   Busy(true);

@@ -13,6 +13,7 @@
 #include "config_model/kfg_file.h"
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
+#include "config_model/text_field.h"
 #include "configurator/app.h"
 #include "configurator/job_window.h"
 #include "configurator/kfg_file_commands.h"
@@ -52,15 +53,30 @@ bool WindowOpen(const char* name) {
   return false;
 }
 
-// Before a command replaces the current configuration: the user may save it first (Yes), drop
-// it (No) or keep it and stop (Cancel). True when the command goes on. No modified flag is
-// kept, so the question comes every time.
+// The save offered before a command replaces the configuration (title MSG 3). A save dialog
+// cancelled there changes nothing: the configuration keeps its file name and the title.
+int SaveBeforeReplace() {
+  if (!g_KfgSaveAsFn) return KFG_SAVE_CANCELLED;
+  CKfgRecord* const record = g_KfgRecord;
+  const std::string name = record ? std::string(FieldText(record->KfgFileName)) : std::string();
+  const int result = g_KfgSaveAsFn(3);
+  if (result == KFG_SAVE_CANCELLED && record && record == g_KfgRecord) {
+    SetText(record->KfgFileName, name);
+    if (g_MainWindow) g_MainWindow->UpdateTitle();
+  }
+  return result;
+}
+
+// Before a command replaces the current configuration: when it holds something that would be
+// lost (changed since it was last loaded, saved, read out completely or made new), the user may
+// save it first (Yes), drop it (No) or keep it and stop (Cancel). True when the command goes on.
 bool OfferSaveBeforeReplace(int whatMsg) {
+  if (!KfgChangedSinceNoted()) return true;
   const int answer = ShowMessage(MSG_FLAG_YES_NO_CANCEL, MSG_KIND_INFO, "%s\n%s", MsgItem(whatMsg), MsgItem(5));
   if (answer == MSG_ANSWER_CANCEL) return false;
   // Yes: unless it was saved, the configuration stays (a cancelled dialog, a file not to be
   // replaced, a failed save).
-  if (answer == MSG_ANSWER_YES) return g_KfgSaveAsFn && g_KfgSaveAsFn(3) == KFG_SAVE_DONE;
+  if (answer == MSG_ANSWER_YES) return SaveBeforeReplace() == KFG_SAVE_DONE;
   return true;
 }
 
@@ -121,7 +137,7 @@ void ReadConfiguration() {
   if (Ask(FormatChecked("%s\n%s", {FmtArg(MsgItem(2)), FmtArg(MsgItem(5))}))) {
     // The user asked to keep this configuration: unless it was saved, it stays and no
     // read-out starts (a cancelled dialog, a file not to be replaced, a failed save).
-    if (g_KfgSaveAsFn && g_KfgSaveAsFn(3) != KFG_SAVE_DONE) return;
+    if (SaveBeforeReplace() != KFG_SAVE_DONE) return;
   }
   SetBusy(true);
   delete g_KfgRecord;

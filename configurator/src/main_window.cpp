@@ -20,6 +20,7 @@
 #include "exchange_link/cti_requests.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
+#include "kit/encoding.h"
 
 CHauptmenue* g_MainWindow = nullptr;
 CHauptmenue* g_ManagedMainWindow = nullptr;
@@ -143,7 +144,7 @@ void CHauptmenue::UpdateTitle() {
     const char* tail = std::strrchr(name, '\\');
     const char* slash = std::strrchr(name, '/');
     if (!tail || (slash && slash > tail)) tail = slash;
-    title = FormatChecked(MsgItem(39), {FmtArg(mode), FmtArg(tail ? tail : name)});
+    title = FormatChecked(MsgItem(39), {FmtArg(mode), FmtArg(kit::FileNameText(tail ? tail : name))});
   } else {
     title = mode;
   }

@@ -10,6 +10,7 @@
 #include "config_model/kfg_record.h"
 #include "configurator/help.h"
 #include "configurator/job_state.h"
+#include "kit/encoding.h"
 
 namespace {
 constexpr int PASSWORD_MAX = 20;
@@ -18,7 +19,7 @@ constexpr int PASSWORD_MAX = 20;
 bool StorePassword(const char* field) {
   std::string reason;
   if (WriteIniPassword(field, &reason)) return true;
-  ShowErrorBox(MsgItem(103), FormatChecked(ErrItem(921), {FmtArg(g_IniFileName), FmtArg(reason)}));
+  ShowErrorBox(MsgItem(103), FormatChecked(ErrItem(921), {FmtArg(kit::FileNameText(g_IniFileName)), FmtArg(reason)}));
   return false;
 }
 }  // namespace

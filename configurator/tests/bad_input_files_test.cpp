@@ -132,5 +132,19 @@ TEST_F(BadInputFileTest, EachReaderRefusesAtOnceAndKeepsTheCurrentData) {
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
+// A phone book of more than 950 entries is read, its first 950 kept, and the user is told that
+// the rest is not kept, so that a later save dropping it comes as no surprise.
+TEST_F(BadInputFileTest, APhoneBookOfMoreThan950EntriesSaysTheRestIsNotKept) {
+  const std::string big = dir + "/voll.tlb";
+  std::string text = "[Telefonbuch]\n";
+  for (int i = 0; i < 951; ++i) text += "N" + std::to_string(i) + ";;089;" + std::to_string(1000 + i) + ";0;\n";
+  WriteFile("voll.tlb", text + "[Ende Telefonbuch]\n");
+  display.fileDialogs.QueuePath(big);
+  RunMenuCommand(10330);
+  EXPECT_EQ(Shown(), std::vector<std::string>{FormatChecked(MsgItem(760), {FmtArg(950), FmtArg(951), FmtArg(big.c_str())})});
+  EXPECT_EQ(TelbCount(*g_TelbBook), 950);
+  EXPECT_EQ(g_TelbookPath, big);
+}
+
 }  // namespace
 }  // namespace shelltest

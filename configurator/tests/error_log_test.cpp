@@ -164,8 +164,9 @@ TEST_F(ErrorLogTest, FilesThatOpenNoWindow) {
   }
 }
 
-// A file that breaks off inside a row loads the rows before it and says how many; a row whose
-// line end the file lacks only in part (its CR stands) is whole.
+// A file that breaks off inside a row loads the rows before it and says how many. A last row
+// without its line end, or whose line end the file lacks only in part (its CR stands), is whole
+// when it is as long as a row.
 TEST_F(ErrorLogTest, AFileCutInsideARowLoadsTheRowsBeforeItAndSaysSo) {
   const std::string a = "     01     0101        beef       0001";
   const std::string b = "     02     0102        beef       0002";
@@ -180,6 +181,9 @@ TEST_F(ErrorLogTest, AFileCutInsideARowLoadsTheRowsBeforeItAndSaysSo) {
       {"cut before a Ctrl-Z", "[ERRORFILE]\n" + a + "\n     02\x1A" + b + "\n", {a}, true},
       {"cut between CR and LF", "[ERRORFILE]\r\n" + a + "\r\n" + b + "\r", {a, b}, false},
       {"whole", "[ERRORFILE]\n" + a + "\n", {a}, false},
+      {"the last row whole without its line end", "[ERRORFILE]\n" + a + "\n" + b, {a, b}, false},
+      {"a longer last row without its line end", "[ERRORFILE]\n" + a + "\n" + b + "9", {a, b + "9"}, false},
+      {"one character short of a row", "[ERRORFILE]\n" + a + "\n" + b.substr(0, b.size() - 1), {a}, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -11,6 +11,7 @@
 #include "config_model_testing/record_dump.h"
 #include "configurator/kfg_file_commands.h"
 #include "configurator/kfg_file_dialog.h"
+#include "configurator/kfg_listing_commands.h"
 #include "shell_fixture.h"
 
 namespace shelltest {
@@ -83,13 +84,13 @@ TEST_F(KfgFileMenuTest, OpenLoadsTheChosenFileAndCancelForgetsTheName) {
   SetText(g_KfgRecord->Units[0]->AktorFunction[0], MenItem(11));
   SaveAs("remote.cfg");
   const auto saved = recdump::DumpRecord(*g_KfgRecord);
+  SetText(g_KfgRecord->KfgSystemBlock.Okz, "0228");  // an edit, so that "new" asks
   Answer(kit::Answer::NO);  // the current configuration is not saved first
   RunMenuCommand(10101);
   FindMenuItem(g_MainWindow, 10312)->SetSelectable(false);
 
   Files().QueuePath(Path("remote.cfg"));
-  Answer(kit::Answer::NO);  // the current configuration is not saved first
-  RunMenuCommand(10120);
+  RunMenuCommand(10120);  // the new configuration holds nothing to save: not asked
   ASSERT_EQ(Files().asked.size(), 1u);
   EXPECT_EQ(Files().asked[0].title, MsgItem(14));
   EXPECT_TRUE(Files().asked[0].mustExist);
@@ -100,29 +101,31 @@ TEST_F(KfgFileMenuTest, OpenLoadsTheChosenFileAndCancelForgetsTheName) {
   EXPECT_TRUE(recdump::SameRecord(saved, recdump::DumpRecord(*g_KfgRecord)));
 
   // A file that is refused keeps the record; a cancelled dialog only forgets the name.
+  // Neither asks to save: the record is as loaded.
   std::ofstream(Path("empty.cfg")).close();
   Files().QueuePath(Path("empty.cfg"));
-  Answer(kit::Answer::NO);  // the current configuration is not saved first
   RunMenuCommand(10120);
   EXPECT_EQ(Shown().back(), "Die Datei ist leer.");
   EXPECT_STREQ(g_KfgRecord->KfgFileName, Path("remote.cfg").c_str());
-  Answer(kit::Answer::NO);  // the current configuration is not saved first
   RunMenuCommand(10120);
   EXPECT_STREQ(g_PathBuffer, "");
   EXPECT_STREQ(g_KfgRecord->KfgFileName, "");
+  EXPECT_EQ(Title(), "Tarvel98");  // the title follows the name
   SetText(g_KfgRecord->KfgFileName, Path("remote.cfg"));
   EXPECT_TRUE(recdump::SameRecord(saved, recdump::DumpRecord(*g_KfgRecord)));
 }
 
-// New (10101), open (10120) and import (10176) replace the configuration: first the user is
-// asked whether to save it. Yes saves it and goes on only when it was saved, No goes on, Cancel
-// does nothing at all.
-TEST_F(KfgFileMenuTest, ReplacingCommandsOfferToSaveTheCurrentConfigurationFirst) {
+// New (10101), open (10120) and import (10176) replace the configuration: an edited one
+// first asks whether to save it. Yes saves it and goes on only when it was saved, No goes on,
+// Cancel does nothing at all; a cancelled save dialog leaves the file name and the title.
+TEST_F(KfgFileMenuTest, ReplacingCommandsOfferToSaveAnEditedConfigurationFirst) {
   // What open and import take: another configuration, as a file and as a listing.
   SetText(g_KfgRecord->KfgSystemBlock.Okz, "040");
   SaveAs("quelle.cfg");
   ASSERT_TRUE(g_KfgRecord->WriteListing(Path("quelle.txt").c_str()));
-  // The configuration being edited, and the bytes it is saved as.
+  // The configuration as loaded, and the bytes of it once edited.
+  SetText(g_KfgRecord->KfgSystemBlock.Okz, "0228");
+  SaveAs("basis.cfg");
   SetText(g_KfgRecord->KfgSystemBlock.Okz, "0711");
   const std::string edited = SaveAs("bearbeitet.cfg");
 
@@ -150,7 +153,9 @@ TEST_F(KfgFileMenuTest, ReplacingCommandsOfferToSaveTheCurrentConfigurationFirst
   for (const auto& c : commands) {
     for (const auto& r : rows) {
       SCOPED_TRACE(std::to_string(c.value) + " " + r.what);
-      ASSERT_EQ(LoadKfgFile(Path("bearbeitet.cfg").c_str()), 1);
+      ASSERT_EQ(LoadKfgFile(Path("basis.cfg").c_str()), 1);
+      g_MainWindow->UpdateTitle();
+      SetText(g_KfgRecord->KfgSystemBlock.Okz, "0711");  // the edit
       CKfgRecord* const record = g_KfgRecord;
       auto before = recdump::DumpRecord(*record);
       std::filesystem::remove(Path("gesichert.cfg"));
@@ -192,14 +197,67 @@ TEST_F(KfgFileMenuTest, ReplacingCommandsOfferToSaveTheCurrentConfigurationFirst
         EXPECT_EQ(std::string(g_KfgRecord->KfgFileName), c.nameAfter);
         EXPECT_EQ(Title(), c.nameAfter.empty() ? "Tarvel98" : "Tarvel98 - /quelle.cfg");
       } else {
+        // Nothing changed: the record, its file name (so "Speichern" still saves there) and
+        // the title.
         EXPECT_EQ(g_KfgRecord, record);
-        // A cancelled save dialog forgets the file name, as it does for save-as itself.
-        if (r.saveCancelled) {
-          EXPECT_STREQ(g_KfgRecord->KfgFileName, "");
-        }
-        SetText(g_KfgRecord->KfgFileName, Path("bearbeitet.cfg"));
+        EXPECT_STREQ(g_KfgRecord->KfgFileName, Path("basis.cfg").c_str());
+        EXPECT_EQ(Title(), "Tarvel98 - /basis.cfg");
         EXPECT_TRUE(recdump::SameRecord(before, recdump::DumpRecord(*g_KfgRecord)));
       }
+    }
+  }
+}
+
+// Nothing to lose, nothing asked: right after the start, a load, a save or a new
+// configuration the three commands go straight on; after a listing import, which no file
+// holds, they ask.
+TEST_F(KfgFileMenuTest, ReplacingCommandsAskOnlyWhenSomethingWouldBeLost) {
+  SetText(g_KfgRecord->KfgSystemBlock.Okz, "040");
+  SaveAs("quelle.cfg");
+  ASSERT_TRUE(g_KfgRecord->WriteListing(Path("quelle.txt").c_str()));
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    bool asks;
+  } states[] = {
+      {"after the start", [this] { ForgetShell(); app->windows().DestroyAll(); LoadShell(); }, false},
+      {"after a load", [this] { ASSERT_EQ(LoadKfgFile(Path("quelle.cfg").c_str()), 1); }, false},
+      {"after a save",
+       [this] {
+         SetText(g_KfgRecord->KfgSystemBlock.Okz, "0228");
+         SetText(g_KfgRecord->KfgFileName, Path("gesichert.cfg"));
+         ASSERT_EQ(SaveKfgFileCommand(), KFG_SAVE_DONE);
+       },
+       false},
+      {"after a new configuration",
+       [this] {
+         SetText(g_KfgRecord->KfgSystemBlock.Okz, "0228");
+         Answer(kit::Answer::NO);
+         RunMenuCommand(10101);
+       },
+       false},
+      {"after a listing import",
+       [this] {
+         Files().QueuePath(Path("quelle.txt"));
+         ImportListingCommand();
+         ASSERT_STREQ(g_KfgRecord->KfgSystemBlock.Okz, "040");
+       },
+       true},
+  };
+  for (const auto& [value, what] : {std::pair{10101, 895}, {10120, 896}, {10176, 897}}) {
+    for (const auto& s : states) {
+      SCOPED_TRACE(std::to_string(value) + " " + s.what);
+      s.before();
+      display.messageBoxes.shown.clear();
+      display.messageBoxes.answers.clear();
+      Files().asked.clear();
+      Files().paths.clear();
+      if (s.asks) Answer(kit::Answer::NO);
+      if (value != 10101) Files().QueuePath(Path(value == 10120 ? "quelle.cfg" : "quelle.txt"));
+      RunMenuCommand(value);
+      const std::vector<std::string> asked = {std::string(MsgItem(what)) + "\n" + MsgItem(5)};
+      EXPECT_EQ(Shown(), s.asks ? asked : std::vector<std::string>{});
+      EXPECT_TRUE(Files().paths.empty());  // the command's own dialog took its file
     }
   }
 }
@@ -265,7 +323,9 @@ TEST_F(KfgFileMenuTest, SaveAsNamesAndKeepsTheOldFileUntilTheNewOneIsThere) {
       EXPECT_EQ(ReadFile(r.written).size(), 34292u);
     }
     EXPECT_STREQ(g_KfgRecord->KfgFileName, r.nameAfter.c_str());
-    if (r.result != KFG_SAVE_DONE) {
+    if (r.chosen.empty()) {
+      EXPECT_EQ(Title(), "Tarvel98");  // the name is emptied, and the title follows it
+    } else if (r.result != KFG_SAVE_DONE) {
       EXPECT_EQ(Title(), titleBefore);
     }
     EXPECT_EQ(ReadFile(Path("v1.0/anlage.cfg")), old);

@@ -114,10 +114,8 @@ TEST_F(KfgFileProgramTest, SavedBeforeTheReadOutSavedAfterItOpenedAgainAndSavedO
       // Save as: a name without extension gets .cfg.
       "file \"" + File("gelesen") + "\"\n"
       "menu 10140\n"
-      // New, then open: the question before each is answered without saving.
-      "answer no\n"
+      // New, then open: the configuration was just saved, and then made new: neither asks.
       "menu 10101\n"
-      "answer no\n"
       "file \"" + File("gelesen.cfg") + "\"\n"
       "menu 10120\n"
       // Exit, saving: the opened configuration goes to a file of its own and the program ends.

@@ -101,6 +101,39 @@ INSTANTIATE_TEST_SUITE_P(, ListingRoundTrip,
                                            RoundTrip{"TouchedSingleFrench", 0, 10550, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every digit mode of a DDI port comes back from the printed listing: one and two digits as
+// their texts, any other mode (0 from the exchange, say) as its number, never as one digit.
+TEST_F(ReadOutTest, EveryDdiDigitModeImportsBackAsItWas) {
+  ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 0));
+  std::unique_ptr<CKfgRecord> read(ReferenceRecord(StatePath()));
+  int port = -1;
+  for (int k = 0; k < KFG_PORT_COUNT && port < 0; ++k)
+    if (read->Units[0]->DdiPorts[k]) port = k;
+  ASSERT_GE(port, 0) << "the prepared exchange has a DDI port";
+  CKfgRecord* shell = g_KfgRecord;
+  const std::string path = dir + "/druck.txt";
+  const struct {
+    int mode;
+    const char* printed;
+  } modes[] = {{0, "<0>"}, {1, "<1-stellig>"}, {2, "<2-stellig>"}, {3, "<3>"}, {255, "<255>"}, {-1, "<-1>"}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.mode);
+    read->Units[0]->DdiPorts[port]->DigitMode = m.mode;
+    g_KfgRecord = read.get();
+    std::string error;
+    ASSERT_TRUE(read->WriteListing(path.c_str(), &error)) << error;
+    EXPECT_NE(ReadFile(path).find(std::string("Ziffernmodus: ") + m.printed + "\n"), std::string::npos);
+    CKfgRecord back;
+    g_KfgRecord = &back;
+    const int result = back.ImportListing(path.c_str());
+    g_KfgRecord = shell;
+    ASSERT_EQ(result, 0) << (Shown().empty() ? "" : Shown().back());
+    ASSERT_NE(back.Units[0]->DdiPorts[port], nullptr);
+    EXPECT_EQ(back.Units[0]->DdiPorts[port]->DigitMode, m.mode);
+    EXPECT_TRUE(recdump::SameRecord(ListedFields(*read), ListedFields(back)));
+  }
+}
+
 struct ListingImportMenuTest : ReadOutTest {
   void SetUp() override {
     ReadOutTest::SetUp();

@@ -2,6 +2,9 @@
 // language switch.
 #include <cstring>
 
+#include "common/format.h"
+#include "config_model/kfg_file.h"
+#include "config_model/text_field.h"
 #include "configurator/actor_job.h"
 #include "configurator/error_log.h"
 #include "configurator/kfg_file_commands.h"
@@ -352,6 +355,12 @@ TEST_F(MenuTest, LanguageSwitchSpellsTheRecordsChoicesAnew) {
 TEST_F(MenuTest, LanguageSwitch) {
   CopyData("Tarvel98.GER", "Tarvel97.GB");
   LoadShell();
+  // A configuration that came from a file: the switch keeps it with its file name and title,
+  // so that "save" still saves there, without a dialog.
+  const std::string file = dir + "/anlage.cfg";
+  SetText(g_KfgRecord->KfgFileName, file);
+  ASSERT_EQ(SaveKfgFile(), 1);
+  g_MainWindow->UpdateTitle();
   CHauptmenue* old = g_MainWindow;
   CKfgRecord* record = g_KfgRecord;
   RunMenuCommand(10570);
@@ -360,7 +369,15 @@ TEST_F(MenuTest, LanguageSwitch) {
   EXPECT_EQ(g_MainWindow->Parent(), &app->windows());
   EXPECT_EQ(old->Parent(), nullptr);
   EXPECT_EQ(g_KfgRecord, record);
+  EXPECT_EQ(g_KfgRecord->KfgFileName, file);
+  EXPECT_EQ(std::string(g_MainWindow->Text()), FormatChecked(MsgItem(39), {FmtArg(MsgItem(40)), FmtArg("/anlage.cfg")}));
+  EXPECT_NE(std::string(g_MainWindow->Text()).find("/anlage.cfg"), std::string::npos);
   EXPECT_TRUE(FindMenuItem(g_MainWindow, 10570) != nullptr);  // pruned with two languages left
+  SetText(g_KfgRecord->KfgSystemBlock.Okz, "0228");
+  RunMenuCommand(10130);
+  EXPECT_TRUE(display.fileDialogs.asked.empty());
+  EXPECT_EQ(LoadKfgFile(file.c_str()), 1);
+  EXPECT_STREQ(g_KfgRecord->KfgSystemBlock.Okz, "0228");
 
   // A language file that has gone: "No %s!" and the program ends.
   RemoveFile("Tarvel97.GB");

@@ -119,11 +119,11 @@ TEST_P(ScriptedWriteBack, PrintedListingImportsBackAndARefusedOneChangesNothing)
                                        "menu 10172\n"
                                        "idle\n"
                                        "file ") + g_DruckTxtPath + "\n"
-                           "answer no\n"  // the read-out is not saved before the import
+                           // a complete read-out holds nothing to save: not asked
                            "menu 10176\n"
                            "idle\n"
                            "file " + dir + "/kaputt.txt\n"
-                           "answer no\n"
+                           "answer no\n"  // the import is in no file: asked, not saved
                            "answer ok\n"
                            "menu 10176\n"
                            "idle\n";

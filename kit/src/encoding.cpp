@@ -64,40 +64,37 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-std::u32string ShownCharacters(const std::string& text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
+std::string FileNameText(const std::string& path) {
+  std::string out;
+  out.reserve(path.size());
+  for (std::size_t i = 0; i < path.size();) {
     char32_t cp;
-    if (std::size_t n = SequenceAt(text, i, cp)) {
-      out += cp;
+    if (std::size_t n = SequenceAt(path, i, cp)) {
+      char b;
+      out += ToCp1252(cp, b) ? b : '?';
       i += n;
       continue;
     }
-    auto b = static_cast<unsigned char>(text[i++]);
-    out += b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] ? kHigh[b - 0x80] : char32_t(b);
+    out += path[i++];
   }
   return out;
 }
 
-std::string ShownAsUtf8(const std::string& text) {
+std::string FileNameUtf8(const std::string& path) {
   std::string out;
-  out.reserve(text.size());
-  for (char32_t cp : ShownCharacters(text)) AppendUtf8(out, cp >= 0x80 && cp < 0xA0 ? 0xFFFD : cp);
-  return out;
-}
-
-std::size_t ShownCut(const std::string& text, std::size_t max) {
-  if (text.size() <= max) return text.size();
-  std::size_t i = 0;
-  while (i < max) {
+  out.reserve(path.size());
+  for (std::size_t i = 0; i < path.size();) {
     char32_t cp;
-    std::size_t n = SequenceAt(text, i, cp);
-    if (n == 0) n = 1;
-    if (i + n > max) break;
+    std::size_t n = SequenceAt(path, i, cp);
+    if (n == 0) {
+      const auto b = static_cast<unsigned char>(path[i]);
+      cp = b >= 0x80 && b < 0xA0 ? (kHigh[b - 0x80] ? kHigh[b - 0x80] : 0xFFFD) : b;
+      n = 1;
+    }
+    AppendUtf8(out, cp);
     i += n;
   }
-  return i;
+  return out;
 }
 
 bool Utf8ToCp1252(const std::string& in, std::string& out) {

@@ -45,8 +45,8 @@ Answer ScriptedMessageBoxes::Show(const MessageBoxRequest& request) {
       if (c == '\n' || c == '\r') c = ' ';
     std::string program = "kit";
     if (Application* app = App(); app && !app->args().empty()) program = plat::BaseName(app->args().front());
-    std::fprintf(echo, "%s: %s: %s -> %s\n", program.c_str(), ShownAsUtf8(request.title).c_str(),
-                 ShownAsUtf8(text).c_str(), AnswerText(a));
+    std::fprintf(echo, "%s: %s: %s -> %s\n", program.c_str(), Cp1252ToUtf8(request.title).c_str(),
+                 Cp1252ToUtf8(text).c_str(), AnswerText(a));
     std::fflush(echo);
   }
   return a;
@@ -75,7 +75,7 @@ MessageBoxService* ErrorSystem::Service() const {
 Answer ErrorSystem::Report(const char* title, const char* text, Buttons buttons, Icon icon) {
   MessageBoxRequest r{title ? title : "", text ? text : "", buttons, icon};
   if (MessageBoxService* s = Service()) return s->Show(r);
-  std::fprintf(stderr, "%s: %s\n", ShownAsUtf8(r.title).c_str(), ShownAsUtf8(r.text).c_str());
+  std::fprintf(stderr, "%s: %s\n", Cp1252ToUtf8(r.title).c_str(), Cp1252ToUtf8(r.text).c_str());
   return DefaultAnswer(buttons);
 }
 

@@ -249,44 +249,30 @@ TEST(StorageText, HeadlessBoxesCanBeEchoedAsOneLine) {
   EXPECT_EQ(out, "kit: Info: Schlie\xC3\x9F" "en? Ja oder nein -> Yes\nkit: Fehler: No TarvData.Dat! -> OK\n");
 }
 
-// A file name from the file system stands in a CP1252 text byte for byte; it shows as typed.
-TEST(ShownText, WellFormedUtf8ShowsAsItsCharacterEveryOtherByteAsCp1252) {
+// A file name from the file system is UTF-8; put into a CP1252 text it becomes its CP1252
+// letters, and in a UTF-8 log it stays as it was typed. What is no UTF-8 stays as its bytes.
+TEST(FileNameText, AFileNamesUtf8BecomesItsCp1252Letters) {
   struct Case {
     const char* name;
-    std::string text;
-    std::string shown;  // UTF-8
+    std::string path;
+    std::string text;  // CP1252
+    std::string log;   // UTF-8
   } cases[] = {
-      {"pure CP1252", "\xDC" "berschreiben? Gr\xF6\xDF" "e \x80 \x84x\x93", "Überschreiben? Größe € „x“"},
-      {"pure UTF-8 path", "/home/j\xC3\xBCrgen/G\xC3\xBCltig.cfg", "/home/jürgen/Gültig.cfg"},
-      {"mixed", "Die Datei G\xC3\xBCltig.cfg existiert. \xDC" "berschreiben?",
-       "Die Datei Gültig.cfg existiert. Überschreiben?"},
-      {"three and four bytes", "\xE2\x82\xAC \xE6\x97\xA5 \xF0\x9F\x93\x81", "€ 日 📁"},
-      {"cut sequence at the end", "G\xC3", "GÃ"},
-      {"cut three-byte sequence", "x\xE6\x97", "xæ—"},
-      {"overlong form", "\xC0\x80\xC1\xBF", "À€Á¿"},
-      {"surrogate", "\xED\xA0\x80", "í\xC2\xA0€"},
-      {"above U+10FFFF", "\xF4\x90\x80\x80", "ô\xEF\xBF\xBD€€"},
-      {"lead without continuation", "\xC3" "A", "ÃA"},
-      {"unused CP1252 bytes", "\x81\x8D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"ASCII", "/tmp/anlage.cfg", "/tmp/anlage.cfg", "/tmp/anlage.cfg"},
+      {"UTF-8 letters", "/home/j\xC3\xBCrgen/G\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC.cfg", "/home/j\xFCrgen/G\xFC\xDF" "e \x80.cfg",
+       "/home/j\xC3\xBCrgen/G\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC.cfg"},
+      {"a letter CP1252 lacks", "\xE6\x97\xA5 \xF0\x9F\x93\x81.cfg", "? ?.cfg", "\xE6\x97\xA5 \xF0\x9F\x93\x81.cfg"},
+      {"a name in CP1252 bytes", "G\xFCltig.cfg", "G\xFCltig.cfg", "G\xC3\xBCltig.cfg"},
+      {"a cut sequence", "G\xC3", "G\xC3", "G\xC3\x83"},
+      {"an overlong form", "\xC0\x80", "\xC0\x80", "\xC3\x80\xE2\x82\xAC"},
+      {"a surrogate", "\xED\xA0\x80", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"unused CP1252 bytes", "\x81\x8D", "\x81\x8D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a C1 control in UTF-8", "\xC2\x81", "?", "\xC2\x81"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ShownAsUtf8(c.text), c.shown) << c.name;
-  // The characters themselves: an unused byte is the C1 control of its number.
-  EXPECT_EQ(ShownCharacters("\x81G\xC3\xBC"), (std::u32string{0x81, 'G', 0xFC}));
-}
-
-TEST(ShownText, ACutNeverSplitsAUtf8Character) {
-  struct Case {
-    std::string text;
-    std::size_t max, kept;
-  } cases[] = {
-      {"abc", 5, 3},
-      {"abcdef", 4, 4},
-      {"ab\xC3\xBC", 3, 2},           // ü would be split
-      {"ab\xC3\xBC", 4, 4},
-      {"a\xE6\x97\xA5", 3, 1},        // 日 would be split
-      {"a\xF0\x9F\x93\x81x", 4, 1},   // 📁 would be split
-      {"ab\xDC\xDF", 3, 3},           // CP1252 bytes are single characters
-      {"ab\xC3" "b", 3, 3},            // no sequence: a byte like any other
-  };
-  for (const Case& c : cases) EXPECT_EQ(ShownCut(c.text, c.max), c.kept) << c.text << " " << c.max;
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileNameText(c.path), c.text) << c.name;
+    EXPECT_EQ(FileNameUtf8(c.path), c.log) << c.name;
+  }
+  // A user's text is CP1252 however its bytes look: "Gru\xDF\x93" is "Gruß“", never one letter.
+  EXPECT_EQ(Cp1252ToUtf8("Gru\xDF\x93"), "Gru\xC3\x9F\xE2\x80\x9C");
 }

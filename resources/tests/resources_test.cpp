@@ -496,33 +496,3 @@ TEST(Resources, EveryTextIsInTheLanguageOfItsFile) {
   }
 }
 
-// The displays show a file name's UTF-8 in a text as typed (kit::ShownCharacters). Our own
-// texts are CP1252 and hold no well-formed UTF-8 sequence ("\xDF\x93", "ß“", would be one), so
-// each of them shows as its CP1252 characters.
-TEST(Resources, EveryTextShowsAsItsCp1252Characters) {
-  const char* files[] = {"TarvData.Dat",    "Tarvel98.GER",    "Tarvel97.GB",     "Tarvel98.FRA",
-                         "Tarvel98.ITA",    "Tarvel98.NL",     "ORLIN98.DAT",     "ORLIN98.GER.DAT",
-                         "ORLIN98.GB.DAT",  "ORLIN98.FRA.DAT", "ORLIN98.ITA.DAT", "ORLIN98.NL.DAT"};
-  RegisterUserFunctions(kFns);
-  int checked = 0;
-  auto check = [&](const std::string& text, const std::string& where) {
-    ++checked;
-    EXPECT_EQ(ShownAsUtf8(text), Cp1252ToUtf8(text)) << where << " would show otherwise";
-  };
-  for (const char* file : files) {
-    auto s = Open(file);
-    ASSERT_TRUE(s->Ok()) << s->Error();
-    for (const char* table : {"MEN_TABELLE", "MSG_TABELLE", "ERR_TABELLE", "PRN_TABELLE", "LVFV_TABELLE"}) {
-      std::unique_ptr<StringTable> t(s->LoadStringTable(table));
-      for (int n = 0; t && n <= 65535; ++n)
-        if (t->Has(n)) check(t->Text(n), std::string(file) + " " + table + " " + std::to_string(n));
-    }
-    for (const std::string& name : s->WindowNames()) {
-      Window w(name.c_str(), s.get());
-      std::vector<std::string> texts;
-      CollectTexts(&w, texts);
-      for (const std::string& t : texts) check(t, std::string(file) + " window " + name);
-    }
-  }
-  EXPECT_GT(checked, 1000) << "the files hold fewer texts than they should";
-}

@@ -19,16 +19,18 @@ inline constexpr int MSG_ANSWER_CANCEL = 2;
 // Tarvel98's "%d entries loaded, the file %s is cut short" (the phone book and the error log
 // say it; the phone book's TelbMsg gives Orlin98's number).
 inline constexpr int MSG_ENTRIES_CUT_SHORT = 871;
+// Tarvel98's "only the first %d of the %d entries of the phone book %s were loaded" (TelbMsg
+// gives Orlin98's number).
+inline constexpr int MSG_TELB_TOO_MANY = 760;
 
-// Shows an already formatted text, cut to 255 bytes; a file name's UTF-8 character that the
-// cut would split goes whole (kit::ShownCut).
+// Shows an already formatted text, cut to 255 bytes. A file name in it is put there as text
+// (kit::FileNameText), so that it shows as it was typed.
 int ShowMessageText(int flags, int kind, const std::string& text);
 
-// The formatted text reaches ShowMessageText with the three bytes a split character may need.
 inline constexpr std::size_t MSG_TEXT_MAX = 255;
 template <class... A>
 int ShowMessage(int flags, int kind, const char* format, const A&... args) {
-  return ShowMessageText(flags, kind, FormatChecked(format, {FmtArg(args)...}, MSG_TEXT_MAX + 4));
+  return ShowMessageText(flags, kind, FormatChecked(format, {FmtArg(args)...}, MSG_TEXT_MAX + 1));
 }
 
 // The kit's error box with a title of the caller's (file errors titled MSG 103): OK only.

@@ -46,6 +46,8 @@ struct TelbNotice {
     InfoMessage,  // ShowMessage "%s\n%s" with Msg and Msg2, kind Info
     SkippedLine,  // a line of the file that gave no entry (Line, Text); no box of its own
     CutShort,     // ShowMessage Msg with Count and Path, kind Info: loaded, but the end is missing
+    TooMany,      // ShowMessage Msg with Count, Total and Path, kind Info: the first Count of the
+                  // file's Total entries loaded, the rest not kept (a save writes the book without them)
   };
   Kind kind = ErrorBox;
   int Msg = 0;
@@ -54,6 +56,7 @@ struct TelbNotice {
   std::string Path;
   int Line = 0;      // 1 = the file's first line
   int Count = 0;     // the entries loaded
+  int Total = 0;     // the entries the file holds (TooMany)
   std::string Text;  // why the line gave no entry, or why a save failed
 };
 using TelbReport = std::function<void(const TelbNotice&)>;
@@ -78,7 +81,8 @@ void TelbRemove(TelbBook& book, int position);
 
 // The number of entries read; 0 when the file could not be read, had no "[Telefonbuch]" head
 // or gave no entry (one box says which), and the book is then as it was. A file without its
-// end line loads what it holds and says so. unreadable: the file could not be opened or read.
+// end line loads what it holds and says so; so does a file of more than 950 entries, which
+// loads its first 950. unreadable: the file could not be opened or read.
 int LoadTelbText(TelbBook& book, std::string_view bytes, const std::string& path,
                  const TelbReport& report);
 int LoadTelbFile(TelbBook& book, const std::string& path, const TelbReport& report,

@@ -1,6 +1,5 @@
 #include "text.h"
 
-#include "kit/encoding.h"
 
 namespace kit::qt {
 namespace {
@@ -19,16 +18,8 @@ int ToByte(char16_t u) {
 }
 }  // namespace
 
-QString ToQt(const char* s) {
-  QString out;
-  if (!s) return out;
-  for (char32_t c : ShownCharacters(s)) {
-    if (c == '\r') continue;  // CR LF shows as one line break
-    if (QChar::requiresSurrogates(c)) out += QChar(QChar::highSurrogate(c)), out += QChar(QChar::lowSurrogate(c));
-    else out += QChar(static_cast<char16_t>(c));
-  }
-  return out;
-}
+// Every program text is CP1252 (a file name was made so where it was put into the text).
+QString ToQt(const char* s) { return ToQtExact(s); }
 
 QString ToQt(const std::string& s) { return ToQt(s.c_str()); }
 

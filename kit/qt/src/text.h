@@ -5,12 +5,12 @@
 
 namespace kit::qt {
 
-// What a person is shown of a program text (kit::ShownCharacters): a file name from the file
-// system shows as it was typed.
+// What a person is shown of a program text: every byte as its CP1252 character (a file name
+// in a title or message was made CP1252 where it was put in: kit::FileNameText).
 QString ToQt(const char* cp1252);
 QString ToQt(const std::string& cp1252);
-// Every byte as its CP1252 character, for a text a person edits: FromQt gives back the same
-// bytes, so an edit changes only what was edited.
+// The same, for a text a person edits: FromQt gives back the same bytes, so an edit changes
+// only what was edited.
 QString ToQtExact(const char* cp1252);
 QString ToQtExact(const std::string& cp1252);
 // Characters CP1252 lacks become '?'.

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include "platform/worker_box.h"
 
 #include "../src/services_qt.h"
+#include "kit/encoding.h"
 #include "kit/storage.h"
 #include "kit_qt/help.h"
 #include "platform/files.h"
@@ -321,32 +323,38 @@ TEST(QtChooseDisplay, WithoutADisplayServerTheProgramsSaySoInsteadOfAborting) {
   }
 }
 
-// A file name from the file system (UTF-8) in a CP1252 title or message shows as it was typed;
-// a field the person edits keeps its bytes, so that an edit changes only what was edited.
-TEST_F(QtFixture, FileNamesInTitlesAndMessagesShowAsTyped) {
+// Every text shows as its CP1252 characters: a user's "Gruß“" (bytes DF 93) in a title, a
+// label or a message is "Gruß“" there as in its edit field. A file name from the file system
+// (UTF-8) shows as it was typed once it is put into the text as text (FileNameText).
+TEST_F(QtFixture, TextsShowAsCp1252AndFileNamesAsTyped) {
   auto* w = new Window(0, 0, 40, 6);
-  w->SetText("Tarvel98 - G\xC3\xBCltig.cfg");
-  auto* field = new String(1, 1, 30, "G\xC3\xBCltig", 40);
+  w->SetText(("Tarvel98 - Gru\xDF\x93 - " + FileNameText("G\xC3\xBCltig.cfg")).c_str());
+  auto* label = new Prompt(1, 1, "Gru\xDF\x93");
+  auto* field = new String(1, 2, 30, "Gru\xDF\x93", 40);
+  w->Add(label);
   w->Add(field);
   wm().Add(w);
   Run();
-  EXPECT_EQ(display->WidgetOf(w)->windowTitle(), QString::fromUtf8("Tarvel98 - Gültig.cfg"));
+  EXPECT_EQ(display->WidgetOf(w)->windowTitle(), QString::fromUtf8("Tarvel98 - Gruß“ - Gültig.cfg"));
+  EXPECT_EQ(Widget<QLabel>(label)->text(), QString::fromUtf8("Gruß“"));
   auto* edit = Widget<QLineEdit>(field);
   ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), QString::fromUtf8("Gruß“"));
   edit->setFocus();
   edit->end(false);
   QTest::keyClicks(edit, "x");
   Run();
-  EXPECT_STREQ(field->Text(), "G\xC3\xBCltigx");
+  EXPECT_STREQ(field->Text(), "Gru\xDF\x93x");
 
   QString text;
   WhenModal<QMessageBox>([&](QMessageBox* box) {
     text = box->text();
     box->button(QMessageBox::No)->click();
   });
-  ErrorSystem().Report("Info", "Die Datei /tmp/G\xC3\xBCltig.cfg existiert bereits. \xDC" "berschreiben?",
+  ErrorSystem().Report("Info", ("Gru\xDF\x93: Die Datei " + FileNameText("/tmp/G\xC3\xBCltig.cfg") +
+                                " existiert bereits. \xDC" "berschreiben?").c_str(),
                        Buttons::YES_NO, Icon::QUESTION);
-  EXPECT_EQ(text, QString::fromUtf8("Die Datei /tmp/Gültig.cfg existiert bereits. Überschreiben?"));
+  EXPECT_EQ(text, QString::fromUtf8("Gruß“: Die Datei /tmp/Gültig.cfg existiert bereits. Überschreiben?"));
 }
 
 // After SelectAll the field shows its whole text selected, and what is typed replaces it.

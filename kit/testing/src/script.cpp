@@ -222,10 +222,11 @@ void ScriptDisplay::AdoptClock(std::unique_ptr<plat::FakeClock> clock) {
   plat::SetClock(clock_);
 }
 
-// The program's texts are CP1252; the log is UTF-8, as the scripts are (a file name in a text as
-// it was typed: kit::ShownAsUtf8).
-void ScriptDisplay::Write(const std::string& line) {
-  std::fprintf(log_, "%s\n", ShownAsUtf8(line).c_str());
+// The program's texts are CP1252; the log is UTF-8, as the scripts are.
+void ScriptDisplay::Write(const std::string& line) { WriteUtf8(Cp1252ToUtf8(line)); }
+
+void ScriptDisplay::WriteUtf8(const std::string& line) {
+  std::fprintf(log_, "%s\n", line.c_str());
   std::fflush(log_);
 }
 
@@ -257,8 +258,9 @@ Answer ScriptDisplay::LoggedBoxes::Show(const MessageBoxRequest& r) {
 
 bool ScriptDisplay::LoggedFiles::Choose(const FileDialogRequest& r, std::string& path) {
   bool ok = owner->fileDialogs.Choose(r, path);
-  owner->Write(std::string(r.save ? "save dialog " : "open dialog ") + Quote(r.title) + " -> " +
-               (ok ? Quote(path) : std::string("cancel")));
+  // The path as the file system has it, a file name's UTF-8 as it was typed.
+  owner->WriteUtf8(Cp1252ToUtf8(std::string(r.save ? "save dialog " : "open dialog ") + Quote(r.title) + " -> ") +
+                   (ok ? FileNameUtf8(Quote(path)) : std::string("cancel")));
   return ok;
 }
 

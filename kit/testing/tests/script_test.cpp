@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "kit/encoding.h"
 #include "kit/kit.h"
 #include "kit_testing/script.h"
 #include "kit_testing/user.h"
@@ -75,6 +76,28 @@ TEST(Script, AStoredWindowDrivenByAScript) {
   // The password field shows masked in the dump; the check above read what was typed.
   EXPECT_NE(out.find("UIW_STRING #5 text=\"******\" password *"), std::string::npos) << out;
   EXPECT_EQ(out.find("geheim"), std::string::npos) << out;
+}
+
+// The log is UTF-8: a program text shows as its CP1252 characters (a user's "Gruß“", bytes
+// DF 93, stays two characters), a file name the program put into it as text shows as typed, and
+// so does the path a file dialog gave, in the file system's own bytes.
+TEST(Script, TheLogShowsTextsAsCp1252AndFileNamesAsTyped) {
+  const std::string script = Scratch() + "/names.script";
+  std::ofstream(script) << "# nothing to run\n";
+  const std::string log = Scratch() + "/names.log";
+  {
+    test::ScriptDisplay display(script, log);
+    const std::string path = "/tmp/G\xC3\xBCltig.cfg";
+    display.MessageBoxes().Show({"Info", "Gru\xDF\x93 " + FileNameText(path), Buttons::OK, Icon::INFORMATION});
+    display.fileDialogs.QueuePath(path);
+    std::string chosen;
+    FileDialogRequest request;
+    request.title = "\xD6" "ffnen";
+    ASSERT_TRUE(display.FileDialogs().Choose(request, chosen));
+    EXPECT_EQ(chosen, path);  // the path itself as the file system has it
+  }
+  EXPECT_EQ(ReadAll(log), "box \"Info\" \"Gru\xC3\x9F\xE2\x80\x9C /tmp/G\xC3\xBCltig.cfg\" -> ok\n"
+                          "open dialog \"\xC3\x96" "ffnen\" -> \"/tmp/G\xC3\xBCltig.cfg\"\n");
 }
 
 TEST(Script, ErrorsStopTheScriptWithTheLine) {

@@ -63,7 +63,8 @@ class ScriptDisplay : public HeadlessDisplay {
   bool Ok() const { return ok_; }         // the script could be read and has no error so far
   const std::string& Error() const { return error_; }
   bool Finished() const { return next_ >= lines_.size(); }
-  void Write(const std::string& line);    // one line into the log
+  void Write(const std::string& line);    // one line of program text (CP1252) into the log
+  void WriteUtf8(const std::string& line);  // one line already in the log's UTF-8
   // The code the program ends with, given what its main routine returned: that code when the
   // script ran to its end; otherwise the failure goes to stderr and a 0 becomes SCRIPT_FAILED.
   int ExitCode(int programCode);
