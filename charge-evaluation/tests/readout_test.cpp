@@ -219,8 +219,10 @@ TEST(ReadStatus, EveryTextFitsTheLineInEveryLanguage) {
       UIW_WINDOW window("GEB_READ_DLG");
       auto* line = dynamic_cast<UIW_STRING*>(FindObjectByName("TEXT_DATENSATZ", &window));
       ASSERT_NE(line, nullptr);
-      // A character takes about a cell: two cells are left for the frame and a wide letter.
-      const int room = line->GetGeometry().width - 2;
+      // A letter of the display's font is a little wider than a cell on average: a sixteenth
+      // of the field is left for that and the frame.
+      const int width = line->GetGeometry().width;
+      const int room = width - width / 16;
       for (const auto& [msg, text] : texts()) {
         ASSERT_FALSE(text.empty()) << msg;
         line->SetText(text.c_str());
