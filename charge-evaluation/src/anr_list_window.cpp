@@ -59,8 +59,6 @@ CAnrListeDlg::CAnrListeDlg(UI_WINDOW_OBJECT*) : UIW_WINDOW("ANR_LISTE_DLG") {
   g_AnrListWindow = this;
   g_AnrShowNames = 1;
   g_AnrSortPending = LIST_SORT_NONE;
-  g_AnrIndex.assign(g_AnrImage.Header.Count, 0xFFFF);
-  for (size_t i = 0; i < g_AnrIndex.size(); ++i) g_AnrIndex[i] = static_cast<std::uint16_t>(i);
 
   Table = new UIW_TABLE(3, 1, 80, 13, ANR_IMAGE_ENTRIES);
   auto* header = new UIW_TABLE_HEADER(80, 1);
@@ -72,10 +70,6 @@ CAnrListeDlg::CAnrListeDlg(UI_WINDOW_OBJECT*) : UIW_WINDOW("ANR_LISTE_DLG") {
   }
   Table->SetHeader(header);
   Table->SetRecord(record);
-  Table->SetRows(static_cast<int>(g_AnrIndex.size()), [](int r) {
-    return r >= 0 && r < static_cast<int>(g_AnrIndex.size()) ? static_cast<int>(g_AnrIndex[static_cast<size_t>(r)])
-                                                              : 0xFFFF;
-  });
   Add(Table);
   ResetView();
 }
@@ -92,6 +86,15 @@ EVENT_TYPE CAnrListeDlg::Event(const UI_EVENT& event) {
 }
 
 void CAnrListeDlg::ResetView() {
+  g_AnrIndex.assign(g_AnrImage.Header.Count, 0xFFFF);
+  for (size_t i = 0; i < g_AnrIndex.size(); ++i) g_AnrIndex[i] = static_cast<std::uint16_t>(i);
+  if (Table) {
+    Table->SetRows(static_cast<int>(g_AnrIndex.size()), [](int r) {
+      return r >= 0 && r < static_cast<int>(g_AnrIndex.size()) ? static_cast<int>(g_AnrIndex[static_cast<size_t>(r)])
+                                                                : 0xFFFF;
+    });
+    Table->Redisplay();
+  }
   Filter.Range = g_AnrDateRange;
   ShowStatistics();
 }
@@ -190,4 +193,8 @@ void RegisterListWindows() {
   kit::RegisterUserFunctions(entries);
   g_ShowGebList = ShowGebListAfterRead;
   g_ShowAnrList = ShowAnrListAfterRead;
+  g_RefreshGebList = ShowHeldGebRecords;
+  g_RefreshAnrList = [] {
+    if (g_AnrListWindow) g_AnrListWindow->ResetView();
+  };
 }

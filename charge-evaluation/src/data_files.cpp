@@ -547,7 +547,15 @@ int OpenDataFile(std::uint16_t* kind) {
   return 1;
 }
 
+std::uint16_t KindToSave() {
+  if (HasUnsaved(FILE_KIND_GEB)) return FILE_KIND_GEB;
+  if (HasUnsaved(FILE_KIND_ANR)) return FILE_KIND_ANR;
+  return g_GebPresent || !g_AnrPresent ? FILE_KIND_GEB : FILE_KIND_ANR;
+}
+
 int SaveDataFileAs(std::uint16_t kind) {
+  // The dialog offers the one kind that is saved: a choice of both would not say which.
+  if (kind == FILE_KIND_GEB_ANR) kind = KindToSave();
   std::string path;
   if (!ChooseDataFile(true, kind, path)) return 0;
   if (!HasDot(path)) path += kind == FILE_KIND_ANR ? ".ANR" : ".GDS";

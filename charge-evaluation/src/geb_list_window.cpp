@@ -269,9 +269,18 @@ void OpenGebListCommand() {
   kit::App()->windows().Add(w);
 }
 
+void ShowHeldGebRecords() {
+  if (!g_GebListWindow) return;
+  // The filter of the records that went: every row of the records held, as at opening.
+  g_GebFilterApplied = 0;
+  CGebListeDlg::ResetFilter();
+  FilterGebList(g_GebListWindow);
+  ShowGebStatistics(g_GebListWindow);
+}
+
 void ShowGebListAfterRead() {
   if (g_GebListWindow) {
-    CGebListeDlg::ResetFilter();
+    ShowHeldGebRecords();
     return;
   }
   OpenGebListCommand();

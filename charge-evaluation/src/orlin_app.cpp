@@ -59,20 +59,17 @@ bool MayDropCalls() { return MayDrop(FILE_KIND_ANR, MSG_DROP_UNSAVED_ANR); }
 bool AskYes(int msg) { return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s", MsgItem(msg)) == MSG_ANSWER_YES; }
 
 // A delete removes the store in the exchange and in memory. What was read and not saved is
-// offered for saving first, with the question saying that the delete loses it; after an
-// incomplete read the question then says that the exchange may still hold unread records.
-// Otherwise the plain delete question: one question whose answer is the delete.
+// offered for saving first, with the question saying that the delete loses it; Cancel there
+// ends it. The delete then always asks its own question, whatever the answer to the save: after
+// an incomplete read it says that the exchange may still hold unread records.
 struct DeleteQuestions {
   std::uint16_t kind;
   const int& incomplete;
   int ask, losesUnsaved, losesUnread;
 };
 bool MayDelete(const DeleteQuestions& q) {
-  const Offer offer = OfferUnsaved(q.kind, q.losesUnsaved, true);
-  if (offer == Offer::CANCELLED) return false;
-  if (q.incomplete) return AskYes(q.losesUnread);
-  // "No" to the save question was the answer to the loss it names.
-  return offer == Offer::NOT_SAVED || AskYes(q.ask);
+  if (OfferUnsaved(q.kind, q.losesUnsaved, true) == Offer::CANCELLED) return false;
+  return AskYes(q.incomplete ? q.losesUnread : q.ask);
 }
 bool MayDeleteCharges() {
   return MayDelete({FILE_KIND_GEB, g_GebReadIncomplete, MSG_ASK_DELETE_GEB, MSG_DELETE_LOSES_GEB, MSG_DELETE_UNREAD_GEB});
@@ -236,25 +233,69 @@ void OfferAtExit() {
   OfferUnsavedAtExit(false);
 }
 
-// A read of the stored data still running: its window is closed as the user would close it,
-// so the read stops, says so and keeps what it got for the offer.
-void CloseRunningRead() {
+CStoreReadDlg* RunningRead() {
   kit::Application* app = kit::App();
-  if (!app) return;
+  if (!app) return nullptr;
   for (kit::Object* o : app->windows().Children())
-    if (auto* r = dynamic_cast<CStoreReadDlg*>(o); r && r->Running()) {
-      app->windows().Close(r);
-      return;
+    if (auto* r = dynamic_cast<CStoreReadDlg*>(o); r && r->Running()) return r;
+  return nullptr;
+}
+
+// A read of the stored data still running as the program ends. Past the point where the end
+// can be called off, its window is closed as the user would close it: the read stops, says so
+// and keeps what it got for the offer that follows. Otherwise the records it got so far are
+// asked about first, and the read goes on unless the user goes on too: Cancel leaves it
+// running; "Yes" and "No" stop it (what it got is kept, present and unsaved), and "Yes" then
+// opens the save dialog, whose cancel keeps the program (with the read stopped). A read that
+// has got nothing yet loses nothing: it is stopped unasked. The answer for the read's kind,
+// or nothing when no read runs.
+struct ReadAtExit {
+  std::uint16_t kind = FILE_KIND_GEB;
+  Offer offer = Offer::NOTHING_UNSAVED;
+};
+ReadAtExit StopRunningRead(bool cancellable) {
+  ReadAtExit result;
+  CStoreReadDlg* r = RunningRead();
+  if (!r) return result;
+  kit::Application* app = kit::App();
+  if (!cancellable) {
+    app->windows().Close(r);
+    return result;
+  }
+  result.kind = r->Mode == READ_MODE_GEB ? FILE_KIND_GEB : FILE_KIND_ANR;
+  const int count = UnsavedCount(result.kind);
+  int answer = 0;
+  if (count > 0) {
+    const int question = result.kind == FILE_KIND_GEB ? MSG_EXIT_READING_GEB : MSG_EXIT_READING_ANR;
+    answer = ShowMessage(MSG_FLAG_YES_NO_CANCEL, MSG_KIND_INFO, MsgItem(question), count);
+    if (answer == MSG_ANSWER_CANCEL) {
+      result.offer = Offer::CANCELLED;
+      return result;
     }
+  }
+  // Stopped before its window closes, so that the window asks nothing more.
+  r->Interrupt(0);
+  app->windows().Close(r);
+  if (count == 0) return result;
+  if (answer != MSG_ANSWER_YES) {
+    result.offer = Offer::NOT_SAVED;
+    return result;
+  }
+  SaveDataFileAs(result.kind);
+  result.offer = HasUnsaved(result.kind) ? Offer::CANCELLED : Offer::SAVED;
+  return result;
 }
 
 }  // namespace
 
 bool OfferUnsavedAtExit(bool cancellable) {
-  CloseRunningRead();
-  const Offer geb = OfferUnsaved(FILE_KIND_GEB, MSG_EXIT_UNSAVED_GEB, cancellable);
+  const ReadAtExit read = StopRunningRead(cancellable);
+  if (read.offer == Offer::CANCELLED) return false;
+  const bool gebAsked = read.offer != Offer::NOTHING_UNSAVED && read.kind == FILE_KIND_GEB;
+  const bool anrAsked = read.offer != Offer::NOTHING_UNSAVED && read.kind == FILE_KIND_ANR;
+  const Offer geb = gebAsked ? read.offer : OfferUnsaved(FILE_KIND_GEB, MSG_EXIT_UNSAVED_GEB, cancellable);
   if (geb == Offer::CANCELLED) return false;
-  const Offer anr = OfferUnsaved(FILE_KIND_ANR, MSG_EXIT_UNSAVED_ANR, cancellable);
+  const Offer anr = anrAsked ? read.offer : OfferUnsaved(FILE_KIND_ANR, MSG_EXIT_UNSAVED_ANR, cancellable);
   if (anr == Offer::CANCELLED) return false;
   // Given up by the user as the program ends: nothing offers them again.
   if (geb == Offer::NOT_SAVED) g_GebUnsaved = 0;

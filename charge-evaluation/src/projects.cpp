@@ -157,6 +157,12 @@ int WriteProjectFile(kit::Object*) {
 
 void LoadProjectsAtStart(kit::Object* owner) {
   if (g_PrjLoaded || g_PrjFile[0] == '\0') return;
-  // A folder in place of the file is refused as a pipe is, not skipped unsaid.
-  if (CheckFileOverwrite(owner, g_PrjFile, 0) == 1 || plat::IsDirectory(g_PrjFile)) ReadProjectFile(owner);
+  // A folder in place of the file is refused as a pipe is, not skipped unsaid. A file that is
+  // there but cannot be read keeps its name in the settings, as the phone book's does: what
+  // stands in its way may be gone at the next start.
+  if (CheckFileOverwrite(owner, g_PrjFile, 0) == 1 || plat::IsDirectory(g_PrjFile)) {
+    char name[sizeof g_PrjFile];
+    std::memcpy(name, g_PrjFile, sizeof name);
+    if (ReadProjectFile(owner) == 0) std::memcpy(g_PrjFile, name, sizeof name);
+  }
 }

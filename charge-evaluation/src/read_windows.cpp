@@ -14,6 +14,8 @@
 
 void (*g_ShowGebList)() = nullptr;
 void (*g_ShowAnrList)() = nullptr;
+void (*g_RefreshGebList)() = nullptr;
+void (*g_RefreshAnrList)() = nullptr;
 int g_GebReadIncomplete = 0;
 int g_AnrReadIncomplete = 0;
 
@@ -36,6 +38,11 @@ void Close(kit::Window* w) {
   if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, w));
 }
 char ExchangeLetter(std::uint8_t unit) { return static_cast<char>('A' + unit); }
+// The records in memory changed: an open list of them shows what is held now.
+void ShowHeld(int mode) {
+  void (*refresh)() = mode == READ_MODE_GEB || mode == READ_MODE_GEB_DEL ? g_RefreshGebList : g_RefreshAnrList;
+  if (refresh) refresh();
+}
 }  // namespace
 
 CReadWindow::CReadWindow(int mode, const char* name) : UIW_WINDOW("GEB_READ_DLG"), Mode(mode) {
@@ -142,6 +149,8 @@ void CStoreReadDlg::EndComplete() {
   Stopped = true;
   StopAnswerTimer();
   *Incomplete = 0;
+  if (Count() > 0) KeepRecords();
+  ShowHeld(Mode);
 }
 
 void CStoreReadDlg::EndIncomplete(const std::string& status) {
@@ -150,6 +159,7 @@ void CStoreReadDlg::EndIncomplete(const std::string& status) {
   StopAnswerTimer();
   *Incomplete = 1;
   if (Count() > 0) KeepRecords();
+  ShowHeld(Mode);
   if (!status.empty()) ShowDone(status.c_str());
 }
 
@@ -171,6 +181,7 @@ void CStoreReadDlg::Closing() {
 CGebReadDlg::CGebReadDlg() : CStoreReadDlg(READ_MODE_GEB, nullptr, &g_GebReadIncomplete) {
   g_GebImage.Header.Count = 0;
   g_GebPresent = 0;
+  ShowHeld(Mode);
 }
 
 CGebReadDlg::~CGebReadDlg() {
@@ -179,8 +190,7 @@ CGebReadDlg::~CGebReadDlg() {
 }
 
 void CGebReadDlg::RequestRecords(std::uint16_t start, std::uint8_t unit) {
-  const char exchange = unit == 0 ? ' ' : 'B';
-  ShowStatus(FormatChecked(MsgItem(MSG_READ_PROGRESS), {FmtArg(exchange), FmtArg(start + 1)}).c_str());
+  ShowStatus(FormatChecked(MsgItem(MSG_READ_PROGRESS), {FmtArg(ExchangeLetter(unit)), FmtArg(start + 1)}).c_str());
   NextStart = static_cast<std::uint16_t>(start + GEB_RECORDS_PER_ANSWER);
   Requesting();
   CtiGetOffItem0B(start, unit);
@@ -234,7 +244,6 @@ void CGebReadDlg::UnitFinished() {
     ShowDone(MsgItem(MSG_NO_CHARGES));
     return;
   }
-  KeepRecords();
   Close(this);
 }
 
@@ -243,6 +252,7 @@ void CGebReadDlg::UnitFinished() {
 CGebAnrDlg::CGebAnrDlg() : CStoreReadDlg(READ_MODE_ANR, "GEB_ANR_DLG", &g_AnrReadIncomplete) {
   g_AnrImage.Header.Count = 0;
   g_AnrPresent = 0;
+  ShowHeld(Mode);
 }
 
 CGebAnrDlg::~CGebAnrDlg() {
@@ -251,8 +261,7 @@ CGebAnrDlg::~CGebAnrDlg() {
 }
 
 void CGebAnrDlg::RequestEntries(std::uint16_t start, std::uint8_t unit) {
-  const char exchange = static_cast<char>('A' + unit);
-  ShowStatus(FormatChecked(MsgItem(MSG_READ_PROGRESS), {FmtArg(exchange), FmtArg(start + 1)}).c_str());
+  ShowStatus(FormatChecked(MsgItem(MSG_READ_PROGRESS), {FmtArg(ExchangeLetter(unit)), FmtArg(start + 1)}).c_str());
   NextStart = static_cast<std::uint16_t>(start + ANR_ENTRIES_PER_ANSWER);
   Requesting();
   CtiGetOffItem04(start, unit);
@@ -302,7 +311,6 @@ void CGebAnrDlg::UnitFinished() {
     ShowDone(MsgItem(MSG_NO_CALLS));
     return;
   }
-  KeepRecords();
   Close(this);
 }
 
@@ -317,12 +325,14 @@ CGebTlnDelDlg::CGebTlnDelDlg()
     : CStoreDelDlg(READ_MODE_GEB_DEL, "GEB_TLN_DEL_DLG", OFF_GEBUEHREN, MSG_GEB_DELETED, MSG_DELETING_GEB, &g_GebReadIncomplete) {
   g_GebImage.Header.Count = 0;
   g_GebPresent = 0;
+  ShowHeld(Mode);
 }
 
 CGebAnrDelDlg::CGebAnrDelDlg()
     : CStoreDelDlg(READ_MODE_ANR_DEL, "GEB_ANR_DEL_DLG", OFF_ANRUFLISTE, MSG_ANR_DELETED, MSG_DELETING_ANR, &g_AnrReadIncomplete) {
   g_AnrImage.Header.Count = 0;
   g_AnrPresent = 0;
+  ShowHeld(Mode);
 }
 
 void CStoreDelDlg::SendDelete(std::uint8_t unit) {

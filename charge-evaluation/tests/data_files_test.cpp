@@ -398,10 +398,10 @@ TEST_F(DataFileTest, SaveTypeAndPaths) {
   EXPECT_EQ(asked.filter, "Anruflisten Files (*.ANR)|*.ANR");
   EXPECT_EQ(asked.defaultExt, "ANR");
   EXPECT_TRUE(asked.save);
-  // Cancelled: nothing written.
+  // Cancelled: nothing written. Both kinds saved, the main window's save offers the charges.
   EXPECT_EQ(SaveDataFileAs(FILE_KIND_GEB_ANR), 0);
-  EXPECT_EQ(display.fileDialogs.asked.back().filter,
-            "Geb\xFChren Files (*.GDS)|*.Gds|Anruflisten Files (*.ANR)|*.ANR");
+  EXPECT_EQ(display.fileDialogs.asked.back().filter, "Geb\xFChren Files (*.GDS)|*.Gds");
+  EXPECT_EQ(display.fileDialogs.asked.back().title, MsgItem(MSG_TITLE_SAVE_GEB));
   EXPECT_TRUE(Boxes().empty());
 }
 

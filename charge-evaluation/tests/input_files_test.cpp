@@ -190,7 +190,7 @@ TEST_F(InputFilesTest, SizeLimitOfTheDataFiles) {
 }
 
 // A project file named by the settings that is a named pipe, a device or a folder: said at
-// start-up at once, and its path forgotten.
+// start-up at once, and its path kept (what stands in its way may be gone at the next start).
 TEST_F(InputFilesTest, ProjectFileAtStartUp) {
   const std::string fifo = dir + "/projekte.prj", folder = dir + "/ordner.prj";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -203,8 +203,9 @@ TEST_F(InputFilesTest, ProjectFileAtStartUp) {
     LoadProjectsAtStart(g_MainWindow);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(Boxes(), std::vector<std::string>{CannotOpen(path)});
-    EXPECT_EQ(g_PrjFile[0], '\0');
+    EXPECT_EQ(std::string(g_PrjFile), path);
     EXPECT_EQ(g_PrjTable.Count, 0);
+    EXPECT_EQ(g_PrjLoaded, 0);
   }
 }
 
@@ -305,34 +306,39 @@ TEST_F(SettingsFileRun, FailedSaveAtTheEndIsSaid) {
   EXPECT_NE(ReadFile(ini).find("PTTFaktor=121"), std::string::npos) << ReadFile(ini);
 }
 
-// A phone book the settings name that cannot be reached at start: said at once, and the
-// settings written at the end still name it; a book without its end line loads and says so.
-TEST_F(SettingsFileRun, PhoneBookAtStartUp) {
-  const std::string folder = dir + "/ordner.tlb";
+// A phone book or project file the settings name that cannot be reached at start: said at
+// once, and the settings written at the end still name it; a book without its end line loads
+// and says so.
+TEST_F(SettingsFileRun, PhoneBookAndProjectFileAtStartUp) {
+  const std::string folder = dir + "/ordner.tlb", prjFolder = dir + "/ordner.prj";
   std::filesystem::create_directory(folder);
+  std::filesystem::create_directory(prjFolder);
   const std::string pipe = dir + "/pipe.tlb";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const std::string cut = dir + "/kurz.tlb";
   std::ofstream(cut, std::ios::binary) << "[Telefonbuch]\nMeier;;89;1234;0;\nSchulz;;89;5555;0;\n";
   struct Case {
+    std::string key;
     std::string path;
     std::string box;
   } const cases[] = {
-      {folder, Msg(30, {folder})},
-      {pipe, Msg(30, {pipe})},
-      {cut, Msg(986, {2, cut})},
+      {"Telbook", folder, Msg(30, {folder})},
+      {"Telbook", pipe, Msg(30, {pipe})},
+      {"Telbook", cut, Msg(986, {2, cut})},
+      {"PrjFile", prjFolder, Msg(30, {prjFolder})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    std::ofstream(ini, std::ios::binary) << "[Files]\r\nTelbook=" << c.path << "\r\n";
+    std::ofstream(ini, std::ios::binary) << "[Files]\r\n" << c.key << "=" << c.path << "\r\n";
     const auto start = std::chrono::steady_clock::now();
     const std::vector<std::string> boxes = Run();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(boxes, std::vector<std::string>{c.box});
     const std::string after = ReadFile(ini);
-    const std::size_t at = after.find("Telbook=" + c.path);
+    const std::string entry = c.key + "=" + c.path;
+    const std::size_t at = after.find(entry);
     ASSERT_NE(at, std::string::npos) << after;
-    EXPECT_TRUE(after.compare(at + 8 + c.path.size(), 1, "\r") == 0 || after.compare(at + 8 + c.path.size(), 1, "\n") == 0) << after;
+    EXPECT_TRUE(after.compare(at + entry.size(), 1, "\r") == 0 || after.compare(at + entry.size(), 1, "\n") == 0) << after;
   }
 }
 

@@ -300,24 +300,30 @@ TEST(ListPrinting, TheListWindowTakesNoInputWhilePrinting) {
   ClearImages();
 }
 
-TEST_F(ListWindowTest, ANewReadKeepsTheRowsUntilTheNextFilterAndEmptiesVanishedOnes) {
+TEST_F(ListWindowTest, ANewReadShowsTheRecordsHeld) {
   kit::Window* list = OpenGebList();
   ASSERT_NE(list, nullptr);
   ASSERT_NO_FATAL_FAILURE(Filter(list, -1));
-  // The new data holds two records: the rows stay, those beyond the data show empty.
+  ASSERT_EQ(g_GebFilterApplied, 1);
+  // The new data holds two records: the list shows those two, their count and total, with
+  // the filter reset to them.
   g_GebImage.Header.Count = 2;
   g_ShowGebList();
   EXPECT_EQ(Top("GEB_LISTE_DLG"), list);
-  EXPECT_EQ(g_GebTable->RowCount(), 6);
-  EXPECT_EQ(g_GebTable->FillRow(5), std::vector<std::string>(6, ""));
-  EXPECT_EQ(Text("STAT_GEB_1"), "Geb\xFChren: 6");
-  EXPECT_EQ(g_GebFilter.Tlns.size(), 1u);  // the filter follows the new data
+  EXPECT_EQ(g_GebTable->RowCount(), 2);
+  EXPECT_EQ(Text("STAT_GEB_1"), "Geb\xFChren: 2");
+  EXPECT_EQ(Text("STAT_GEB_3"), GebTotalText(g_GebTotal, true, g_PttFaktor));
+  EXPECT_EQ(g_GebFilter.Tlns.size(), 1u);
+  EXPECT_EQ(g_GebFilterApplied, 0);
   char line[PRINT_LINE_SIZE];
   EXPECT_EQ(PrintGebListLine(line, 5), 0);
   EXPECT_EQ(line[0], 0);
-  ASSERT_NO_FATAL_FAILURE(Filter(list, -1));
-  EXPECT_EQ(g_GebTable->RowCount(), 2);
-  EXPECT_EQ(g_GebFilterApplied, 1);
+  // None at all: an empty list.
+  g_GebImage.Header.Count = 0;
+  g_ShowGebList();
+  EXPECT_EQ(g_GebTable->RowCount(), 0);
+  EXPECT_EQ(Text("STAT_GEB_1"), "Geb\xFChren: 0");
+  EXPECT_EQ(g_GebTotal, 0);
 }
 
 // The question comes before the save dialog; "save" with the dialog cancelled keeps the list
@@ -427,15 +433,15 @@ TEST_F(CallListTest, OpensSortsAndPrints) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/anrufe.ANR"));
 }
 
-TEST_F(CallListTest, ARefreshKeepsTheRowCountAndPrintsWithoutAWindowInFourLines) {
+TEST_F(CallListTest, ARefreshShowsTheCallsHeldAndPrintsWithoutAWindowInFourLines) {
   RunMenuCommand(202);
   user.RunUntilIdle();
   ASSERT_NE(g_AnrListWindow, nullptr);
   g_AnrImage.Header.Count = 2;
   g_AnrDateRange = CDateRange{99, 5, 1, 0, 0, 99, 5, 2, 0, 0};
   g_ShowAnrList();
-  EXPECT_EQ(Table()->RowCount(), 4);
-  EXPECT_EQ(Table()->FillRow(3), std::vector<std::string>(5, ""));
+  EXPECT_EQ(Table()->RowCount(), 2);
+  EXPECT_EQ(Text("STAT_ANR_1", "ANR_LISTE_DLG"), "Anrufe: 2");
   EXPECT_EQ(Text("STAT_ANR_2", "ANR_LISTE_DLG"), "1.5.99 - 2.5.99");
   ASSERT_TRUE(user.CloseBox(Top("ANR_LISTE_DLG")));
   EXPECT_EQ(g_AnrListWindow, nullptr);

@@ -153,7 +153,8 @@ TEST_F(OrlinProgramTest, SavedReadOutsOpenAgainAsRead) {
                 gds + "\"\nmenu 102\nanswer yes\nfile \"" + anr + "\"\nclose GEB_AUSW\n"),
             0)
       << Log();
-  EXPECT_TRUE(Logged("save dialog \"Geb\xC3\xBChren oder Anrufliste speichern\" -> \"" + gds + "\"")) << Log();
+  // The save command names what it saves: the unsaved charges come first.
+  EXPECT_TRUE(Logged("save dialog \"Geb\xC3\xBChren speichern\" -> \"" + gds + "\"")) << Log();
   EXPECT_TRUE(Logged("box \"Info\" \"Die 3 gelesenen Anrufe sind nicht gesichert und gehen beim Beenden verloren. Vorher "
                      "sichern? Bei \\\"Nein\\\" gehen sie verloren.\" -> yes"))
       << Log();

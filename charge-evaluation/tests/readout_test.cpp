@@ -6,6 +6,7 @@
 #include "charge_evaluation/time_keys.h"
 #include "charge_fixture.h"
 #include "common/format.h"
+#include "common/object_lookup.h"
 
 namespace chargetest {
 namespace {
@@ -152,11 +153,12 @@ const CallCase kCallCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, CallRead, ::testing::ValuesIn(kCallCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ChargeTest, ProgressShowsBlankForChargesAndAForCalls) {
+// Both reads name the exchange they read, A as well as B.
+TEST_F(ChargeTest, ProgressNamesTheExchange) {
   StartDde();
   RunMenuCommand(104);
   ASSERT_TRUE(Pump([&] { return Status().find("1") != std::string::npos; }));
-  EXPECT_EQ(Status(), "Lese Anlage   ab Datensatz 1...");
+  EXPECT_EQ(Status(), "Lese Anlage A ab Datensatz 1...");
   ASSERT_TRUE(Pump([&] { return ReadWindowOpen() && std::string(ReadWindowOpen()->AbortButton->Text()) == MsgItem(17); }));
   app->windows().Close(ReadWindowOpen());
   RunMenuCommand(106);
@@ -174,7 +176,8 @@ TEST_F(ChargeTest, DeleteEmptiesBothExchangesAndMemory) {
   StartDde();
   ASSERT_TRUE(RunRead(104));
   ASSERT_EQ(g_GebImage.Header.Count, 10);
-  display.messageBoxes.QueueAnswer(kit::Answer::NO);  // not saved: lost by the delete
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);   // not saved: lost by the delete
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // and deleted
   ASSERT_TRUE(RunRead(105));
   EXPECT_EQ(Status(), MsgItem(MSG_GEB_DELETED));
   EXPECT_EQ(Requests(CTI_DEL_OFF, OFF_GEBUEHREN), (std::vector<std::pair<int, int>>{{0, 0xFFFF}, {1, 0xFFFF}}));
@@ -183,7 +186,54 @@ TEST_F(ChargeTest, DeleteEmptiesBothExchangesAndMemory) {
   EXPECT_EQ(g_GebImage.Header.Count, 0);
   EXPECT_EQ(g_GebPresent, 0);
   EXPECT_EQ(display.fileDialogs.asked.size(), 0u);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{FormatChecked(MsgItem(MSG_DELETE_LOSES_GEB), {FmtArg(10)})}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{FormatChecked(MsgItem(MSG_DELETE_LOSES_GEB), {FmtArg(10)}),
+                                               MsgItem(MSG_ASK_DELETE_GEB)}));
+}
+
+// Every text the read window's status line shows fits it whole, in every language: none is cut
+// by the field's length or runs past its width (where the display would show only its end).
+TEST(ReadStatus, EveryTextFitsTheLineInEveryLanguage) {
+  // The texts as the read windows fill them in, with the widest values they can take.
+  auto texts = [] {
+    std::vector<std::pair<int, std::string>> v;
+    for (int msg : {MSG_LINK_LOST, MSG_LINK_TIMEOUT, MSG_LOGGED_IN, MSG_LOGIN_REFUSED, MSG_DELETING_GEB, MSG_GEB_DELETED,
+                    MSG_NO_CALLS, MSG_DELETING_ANR, MSG_ANR_DELETED, MSG_UNKNOWN_FORM, MSG_NO_CHARGES, MSG_CANNOT_CONNECT,
+                    860, 861, 862, 863, 864, 865, 866, MSG_DELETE_B_REFUSED, MSG_DELETE_B_NO_ANSWER})
+      v.emplace_back(msg, MsgItem(msg));
+    v.emplace_back(MSG_READ_PROGRESS, FormatChecked(MsgItem(MSG_READ_PROGRESS), {FmtArg('B'), FmtArg(9999)}));
+    v.emplace_back(MSG_DELETE_REFUSED, FormatChecked(MsgItem(MSG_DELETE_REFUSED), {FmtArg('A')}));
+    v.emplace_back(MSG_READ_NO_ANSWER, FormatChecked(MsgItem(MSG_READ_NO_ANSWER), {FmtArg(2000)}));
+    v.emplace_back(MSG_READ_LINK_LOST, FormatChecked(MsgItem(MSG_READ_LINK_LOST), {FmtArg(2000)}));
+    v.emplace_back(MSG_READ_ERROR_ANSWER, FormatChecked(MsgItem(MSG_READ_ERROR_ANSWER), {FmtArg('B'), FmtArg(2000)}));
+    return v;
+  };
+  for (const char* file : {"ORLIN98.GER.DAT", "ORLIN98.GB.DAT", "ORLIN98.FRA.DAT", "ORLIN98.ITA.DAT", "ORLIN98.NL.DAT"}) {
+    SCOPED_TRACE(file);
+    kit::Storage storage((std::string(CTI_PROGRAM_DIR) + "/" + file).c_str());
+    ASSERT_TRUE(storage.Ok()) << storage.Error();
+    kit::Storage* before = kit::Storage::defaultStorage;
+    kit::Storage::defaultStorage = &storage;
+    g_MsgTable = storage.LoadStringTable("MSG_TABELLE");
+    ASSERT_NE(g_MsgTable, nullptr);
+    {
+      UIW_WINDOW window("GEB_READ_DLG");
+      auto* line = dynamic_cast<UIW_STRING*>(FindObjectByName("TEXT_DATENSATZ", &window));
+      ASSERT_NE(line, nullptr);
+      // A letter of the display's font is a little wider than a cell on average: a sixteenth
+      // of the field is left for that and the frame.
+      const int width = line->GetGeometry().width;
+      const int room = width - width / 16;
+      for (const auto& [msg, text] : texts()) {
+        ASSERT_FALSE(text.empty()) << msg;
+        line->SetText(text.c_str());
+        EXPECT_EQ(line->Text(), text) << msg;
+        EXPECT_LE(static_cast<int>(text.size()), room) << msg << ": " << text;
+      }
+    }
+    delete g_MsgTable;
+    g_MsgTable = nullptr;
+    kit::Storage::defaultStorage = before;
+  }
 }
 
 // Unsaved data is dropped only when the user agrees; Cancel keeps it and opens no read.

@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "charge_evaluation/data_files.h"
+#include "charge_evaluation/list_text.h"
 #include "charge_evaluation/list_windows.h"
 #include "charge_evaluation/off_requests.h"
 #include "charge_evaluation/orlin_app.h"
 #include "charge_fixture.h"
 #include "common/format.h"
+#include "common/object_lookup.h"
 
 namespace chargetest {
 namespace {
@@ -256,29 +258,66 @@ const StopCase kStops[] = {
     {"ChargesNoAnswer", kCharges, MSG_LINK_TIMEOUT}, {"CallsWindowClosed", kCalls, 0},
     {"CallsLinkLost", kCalls, MSG_LINK_LOST},       {"CallsNoAnswer", kCalls, MSG_LINK_TIMEOUT},
 };
-// The main window is closed while a read runs: the read stops and says so, and what it got is
-// offered for saving before the program may end.
-TEST_F(StoreSafety, QuittingDuringAReadOffersItsRecordsForSaving) {
-  Fill(kCharges, 0, 12);
-  sim::OffFaults slow;
-  slow.silentFrom = 8;
-  exchange.SetOffFaults(slow);
-  StartDde();
-  ReadUntilRequests(kCharges, 2);
-  const std::string file = dir + "/atexit.GDS";
-  app->windows().exitQuery = MayEndProgram;
-  display.messageBoxes.QueueAnswer(kit::Answer::OK);  // the read stopped
-  display.messageBoxes.QueueAnswer(kit::Answer::YES);
-  display.fileDialogs.QueuePath(file);
-  EXPECT_EQ(app->windows().Close(g_MainWindow), kit::L_EXIT);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{Text(MSG_READ_STOPPED, {FmtArg(8)}), Text(MSG_EXIT_UNSAVED_GEB, {FmtArg(8)})}));
-  EXPECT_EQ(FileSize(file), DataFileSize(kCharges, 8));
-  EXPECT_EQ(g_GebReadIncomplete, 1);
-  EXPECT_EQ(ReadWindowOpen(), nullptr);
-}
-
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedRead, ::testing::ValuesIn(kStops),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An open list shows what is held after every end of a read: after a complete read of more
+// records, a new read that ends early leaves the list with the rows, count, range and total of
+// the records it got, as the list shows them when it is closed and opened again.
+TEST_P(StoppedRead, AnOpenListShowsTheRecordsHeld) {
+  const StopCase& c = GetParam();
+  const Store& s = c.store;
+  const bool geb = s.item == OFF_GEBUEHREN;
+  const char* listName = geb ? "GEB_LISTE_DLG" : "ANR_LISTE_DLG";
+  Fill(s, 0, 2 * s.block + 3);
+  StartDde();
+  ASSERT_TRUE(RunRead(s.read)) << Status();
+  ASSERT_NE(Top(listName), nullptr);
+  auto rows = [&] {
+    UIW_TABLE* t = geb ? g_GebTable : g_AnrListWindow->Table;
+    std::vector<std::vector<std::string>> v;
+    for (int r = 0; r < t->RowCount(); ++r) v.push_back(t->FillRow(r));
+    return v;
+  };
+  auto shown = [&] {
+    std::vector<std::string> v;
+    for (const char* name : geb ? std::vector<const char*>{"STAT_GEB_1", "STAT_GEB_2", "STAT_GEB_3"}
+                                : std::vector<const char*>{"STAT_ANR_1", "STAT_ANR_2"})
+      v.push_back(FindObjectByName(name, Top(listName))->Text());
+    return v;
+  };
+  ASSERT_EQ(rows().size(), static_cast<std::size_t>(2 * s.block + 3));
+
+  sim::OffFaults slow;
+  slow.silentFrom = s.block;
+  exchange.SetOffFaults(slow);
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);  // the records of the first read go
+  const int before = Count(CTI_GET_OFF, s.item);
+  ReadUntilRequests(s, before + 2);
+  if (c.stop == 0) {
+    app->windows().Close(ReadWindowOpen());
+  } else if (c.stop == MSG_LINK_LOST) {
+    g_MainWindow->HandleFrame(CTI_WP_LINK_LOST, 0);
+  } else {
+    clock.AdvanceMs(ANSWER_TIMEOUT_MS);
+    ASSERT_TRUE(Pump([&] { return Done(); }));
+  }
+  Settle(50);
+  ASSERT_EQ(s.count(), s.block);
+  ASSERT_EQ(Top(listName) != nullptr, true);
+  const auto rowsAfter = rows();
+  const auto shownAfter = shown();
+  EXPECT_EQ(rowsAfter.size(), static_cast<std::size_t>(s.block));
+  EXPECT_EQ(shownAfter[0], CountText(geb ? MSG_GEB_COUNT : MSG_ANR_COUNT, s.block));
+
+  display.messageBoxes.QueueAnswer(kit::Answer::NO);  // not saved as the list closes
+  app->windows().Close(Top(listName));
+  ASSERT_EQ(Top(listName), nullptr);
+  RunMenuCommand(geb ? 201 : 202);
+  ASSERT_NE(Top(listName), nullptr);
+  EXPECT_EQ(rows(), rowsAfter);
+  EXPECT_EQ(shown(), shownAfter);
+}
 
 // The complete read, saved and deleted as before: one question, the file holds every record,
 // both stores are empty. A single exchange answers B's delete with unit byte 0, which ends
@@ -519,8 +558,9 @@ TEST_P(UnsavedOffer, AsksNamingTheRecordsThenSavesOrCallsOff) {
     case Answer::DISCARD: display.messageBoxes.QueueAnswer(kit::Answer::NO); break;
     case Answer::CANCEL: display.messageBoxes.QueueAnswer(kit::Answer::CANCEL); break;
   }
-  // A saved delete then asks the delete question itself.
-  if (r.action == Action::DELETE && r.answer == Answer::SAVE) display.messageBoxes.QueueAnswer(kit::Answer::YES);
+  // A delete that goes on then asks its own question.
+  if (r.action == Action::DELETE && (r.answer == Answer::SAVE || r.answer == Answer::DISCARD))
+    display.messageBoxes.QueueAnswer(kit::Answer::YES);
   const bool wentOn = Run(r);
 
   ASSERT_FALSE(display.messageBoxes.shown.empty());
@@ -566,6 +606,188 @@ const OfferRow kOffers[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Offers, UnsavedOffer, ::testing::ValuesIn(kOffers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The main window is closed while a read runs: the records read so far are asked about before
+// the read is stopped. Cancel leaves the read running; "save" and "no" stop it, keeping what it
+// got, and "save" writes it (a cancelled save dialog keeps the program, the read stopped).
+struct QuitRow {
+  const char* name;
+  Store store;
+  Answer answer;
+};
+struct QuitDuringRead : StoreSafety, ::testing::WithParamInterface<QuitRow> {};
+
+TEST_P(QuitDuringRead, AsksBeforeStoppingTheRead) {
+  const QuitRow& r = GetParam();
+  const Store& s = r.store;
+  const bool geb = s.item == OFF_GEBUEHREN;
+  Fill(s, 0, s.block + 4);
+  sim::OffFaults slow;
+  slow.silentFrom = s.block;
+  exchange.SetOffFaults(slow);
+  StartDde();
+  ReadUntilRequests(s, 2);
+  ASSERT_EQ(s.count(), s.block);
+  const std::string file = dir + "/atexit" + s.ext;
+  switch (r.answer) {
+    case Answer::SAVE:
+      display.messageBoxes.QueueAnswer(kit::Answer::YES);
+      display.fileDialogs.QueuePath(file);
+      break;
+    case Answer::SAVE_CANCELLED:
+      display.messageBoxes.QueueAnswer(kit::Answer::YES);
+      display.fileDialogs.QueueCancel();
+      break;
+    case Answer::DISCARD: display.messageBoxes.QueueAnswer(kit::Answer::NO); break;
+    case Answer::CANCEL: display.messageBoxes.QueueAnswer(kit::Answer::CANCEL); break;
+  }
+  app->windows().exitQuery = MayEndProgram;
+  const bool ends = app->windows().Close(g_MainWindow) == kit::L_EXIT;
+
+  // One question, naming the read and its records; nothing else.
+  ASSERT_EQ(display.messageBoxes.shown.size(), 1u);
+  EXPECT_EQ(display.messageBoxes.shown[0].text,
+            Text(geb ? MSG_EXIT_READING_GEB : MSG_EXIT_READING_ANR, {FmtArg(s.block)}));
+  EXPECT_EQ(display.messageBoxes.shown[0].buttons, kit::Buttons::YES_NO_CANCEL);
+  EXPECT_EQ(ends, r.answer == Answer::SAVE || r.answer == Answer::DISCARD);
+  EXPECT_EQ(FileSize(file), r.answer == Answer::SAVE ? DataFileSize(s, s.block) : 0u);
+  if (r.answer == Answer::CANCEL) {
+    // Still reading: its answer timer runs on and ends it.
+    ASSERT_NE(ReadWindowOpen(), nullptr);
+    EXPECT_TRUE(ReadWindowOpen()->Running());
+    EXPECT_EQ(*s.present, 0);
+    EXPECT_EQ(*s.incomplete, 0);
+    clock.AdvanceMs(ANSWER_TIMEOUT_MS);
+    ASSERT_TRUE(Pump([&] { return Done(); }));
+    EXPECT_EQ(Status(), Text(MSG_READ_NO_ANSWER, {FmtArg(s.block)}));
+    return;
+  }
+  // Stopped: its window is gone, and what it got is held (unsaved unless saved).
+  EXPECT_EQ(ReadWindowOpen(), nullptr);
+  EXPECT_EQ(*s.incomplete, 1);
+  EXPECT_EQ(s.count(), s.block);
+  EXPECT_EQ(*s.present, 1);
+  EXPECT_EQ(*s.unsaved, r.answer == Answer::SAVE_CANCELLED ? 1 : 0);
+  EXPECT_EQ(Requests(CTI_GET_OFF, s.item), (std::vector<std::pair<int, int>>{{0, 0}, {0, s.block}}));
+}
+
+const QuitRow kQuits[] = {
+    {"ChargesSave", kCharges, Answer::SAVE},
+    {"ChargesSaveCancelled", kCharges, Answer::SAVE_CANCELLED},
+    {"ChargesDiscard", kCharges, Answer::DISCARD},
+    {"ChargesCancel", kCharges, Answer::CANCEL},
+    {"CallsSave", kCalls, Answer::SAVE},
+    {"CallsCancel", kCalls, Answer::CANCEL},
+};
+INSTANTIATE_TEST_SUITE_P(Quits, QuitDuringRead, ::testing::ValuesIn(kQuits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A read that has got nothing yet loses nothing: the program ends at once, the read stopped.
+TEST_F(StoreSafety, QuittingBeforeTheFirstRecordAsksNothing) {
+  Fill(kCharges, 0, 8);
+  sim::OffFaults silent;
+  silent.silentFrom = 0;
+  exchange.SetOffFaults(silent);
+  StartDde();
+  ReadUntilRequests(kCharges, 1);
+  app->windows().exitQuery = MayEndProgram;
+  EXPECT_EQ(app->windows().Close(g_MainWindow), kit::L_EXIT);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(ReadWindowOpen(), nullptr);
+}
+
+// After the offer to save the records held, the delete asks its own question whatever the answer
+// ("save" and saved, or "no"); only Cancel ends there. "No" to the delete's question deletes
+// nothing and keeps the records in memory.
+struct DeleteRow {
+  const char* name;
+  Store store;
+  Answer offer;  // SAVE, DISCARD or CANCEL
+  bool deleteYes;
+};
+struct DeleteQuestion : StoreSafety, ::testing::WithParamInterface<DeleteRow> {};
+
+TEST_P(DeleteQuestion, ComesAfterTheSaveOffer) {
+  const DeleteRow& r = GetParam();
+  const Store& s = r.store;
+  Fill(s, 0, 3);
+  StartDde();
+  ASSERT_TRUE(RunRead(s.read)) << Status();
+  ASSERT_EQ(*s.unsaved, 1);
+  display.messageBoxes.shown.clear();
+  const std::string file = dir + "/vorher" + s.ext;
+  if (r.offer == Answer::SAVE) {
+    display.messageBoxes.QueueAnswer(kit::Answer::YES);
+    display.fileDialogs.QueuePath(file);
+  } else {
+    display.messageBoxes.QueueAnswer(r.offer == Answer::CANCEL ? kit::Answer::CANCEL : kit::Answer::NO);
+  }
+  display.messageBoxes.QueueAnswer(r.deleteYes ? kit::Answer::YES : kit::Answer::NO);
+  RunMenuCommand(s.del);
+  Settle(100);
+
+  std::vector<std::string> asked{Text(s.losesUnsaved, {FmtArg(3)})};
+  if (r.offer != Answer::CANCEL) asked.push_back(MsgItem(s.askDelete));
+  ASSERT_EQ(Boxes(), asked);
+  if (r.offer != Answer::CANCEL) EXPECT_EQ(display.messageBoxes.shown[1].buttons, kit::Buttons::YES_NO);
+  EXPECT_EQ(FileSize(file), r.offer == Answer::SAVE ? DataFileSize(s, 3) : 0u);
+  const bool deleted = r.offer != Answer::CANCEL && r.deleteYes;
+  EXPECT_EQ(Count(CTI_DEL_OFF, s.item) > 0, deleted);
+  EXPECT_EQ(Stored(s, 0), deleted ? 0u : 3u);
+  if (!deleted) {
+    EXPECT_EQ(ReadWindowOpen(), nullptr);
+    EXPECT_EQ(s.count(), 3);
+    EXPECT_EQ(*s.present, 1);
+    EXPECT_EQ(*s.unsaved, r.offer == Answer::SAVE ? 0 : 1);
+  }
+}
+
+const DeleteRow kDeletes[] = {
+    {"ChargesSavedThenYes", kCharges, Answer::SAVE, true},
+    {"ChargesSavedThenNo", kCharges, Answer::SAVE, false},
+    {"ChargesNotSavedThenNo", kCharges, Answer::DISCARD, false},
+    {"ChargesCancel", kCharges, Answer::CANCEL, true},
+    {"CallsNotSavedThenYes", kCalls, Answer::DISCARD, true},
+    {"CallsNotSavedThenNo", kCalls, Answer::DISCARD, false},
+};
+INSTANTIATE_TEST_SUITE_P(Deletes, DeleteQuestion, ::testing::ValuesIn(kDeletes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The main window's save offers the one kind it writes, and writes what its dialog offered:
+// the unsaved charges first, then the unsaved calls, a name without extension taking the
+// kind's; with nothing unsaved, the charges.
+TEST_F(StoreSafety, MainSaveOffersOnlyTheKindItWrites) {
+  Fill(kCharges, 0, 3);
+  Fill(kCalls, 0, 2);
+  StartDde();
+  ASSERT_TRUE(RunRead(104)) << Status();
+  ASSERT_TRUE(RunRead(106)) << Status();
+  struct Step {
+    const char* name;
+    const char* title;
+    const char* filter;
+    const char* ext;
+    std::uintmax_t size;
+  } const steps[] = {
+      {"gebuehren", MsgItem(MSG_TITLE_SAVE_GEB), "Geb\xFChren Files (*.GDS)|*.Gds", "GDS", DataFileSize(kCharges, 3)},
+      {"anrufe", MsgItem(MSG_TITLE_SAVE_ANR), "Anruflisten Files (*.ANR)|*.ANR", "ANR", DataFileSize(kCalls, 2)},
+      {"wieder", MsgItem(MSG_TITLE_SAVE_GEB), "Geb\xFChren Files (*.GDS)|*.Gds", "GDS", DataFileSize(kCharges, 3)},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step& st = steps[i];
+    SCOPED_TRACE(st.name);
+    display.fileDialogs.QueuePath(dir + "/" + st.name);
+    RunMenuCommand(102);
+    ASSERT_EQ(display.fileDialogs.asked.size(), i + 1);
+    const kit::FileDialogRequest& asked = display.fileDialogs.asked[i];
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.title, st.title);
+    EXPECT_EQ(asked.filter, st.filter);
+    EXPECT_EQ(asked.defaultExt, st.ext);
+    EXPECT_EQ(FileSize(dir + "/" + st.name + "." + st.ext), st.size);
+  }
+  EXPECT_EQ(g_GebUnsaved + g_AnrUnsaved, 0);
+}
 
 // The charge list closed with "no" leaves the charges in memory: the program's end still asks
 // for them, and Cancel there keeps the program running; after both stores are given up, the

@@ -1,10 +1,14 @@
 // Runs Orlin98 (its AppMain, on the Qt display) and photographs it: the main window "GEB_AUSW"
 // with its menu "Anlage" open, then the read window "GEB_READ_DLG" of a call-list read (against
-// the CTI server of CTI_DDE_DIR, which holds no calls) with its result line.
+// the CTI server of CTI_DDE_DIR, which holds no calls) with its result line, then a charge read
+// with its progress line and, after the link is reported lost while it waits for its answer,
+// the long line that says so.
 //   orlin98_screenshots OUT_PREFIX
-// writes OUT_PREFIX-main.png and OUT_PREFIX-read.png. Run it under QT_QPA_PLATFORM=offscreen in
-// a scratch folder (see tools/screenshots/make-screenshots).
+// writes OUT_PREFIX-main.png, OUT_PREFIX-read.png, OUT_PREFIX-read-progress.png and
+// OUT_PREFIX-read-lost.png. Run it under QT_QPA_PLATFORM=offscreen in a scratch folder (see
+// tools/screenshots/make-screenshots).
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -15,6 +19,10 @@
 #include "charge_evaluation/orlin_app.h"
 #include "charge_evaluation/read_windows.h"
 #include "common/language_tables.h"
+#include "charge_evaluation/off_requests.h"
+#include "exchange_link/cti_frame.h"
+#include "exchange_link/cti_transport.h"
+#include "platform/messages.h"
 #include "kit/kit.h"
 #include "kit_qt/display.h"
 #include "shots.h"
@@ -44,9 +52,38 @@ class ShotDisplay : public kit::qt::QtDisplay {
         return;
       }
       auto* read = dynamic_cast<CReadWindow*>(front);
-      if (step_ == READ && read && read->AbortButton && std::string(read->AbortButton->Text()) == MsgItem(MSG_DONE_BUTTON)) {
+      const bool done = read && read->AbortButton && std::string(read->AbortButton->Text()) == MsgItem(MSG_DONE_BUTTON);
+      if (step_ == READ && done) {
         Save(shots::Compose({WidgetOf(g_MainWindow), WidgetOf(read)}), "read");
+        step_ = CHARGES;
+        kit::App()->events().Put(kit::UIEvent(kit::S_CLOSE, read));
+        return;
+      }
+      if (step_ == CHARGES && front == g_MainWindow) {
+        step_ = PROGRESS;
+        // The first request of the charge read is going out, its line naming the exchange it
+        // reads: photographed then, and the link reported lost before the answer can come, so
+        // that the read ends with its longest line.
+        CtiSetSendTap([this](const unsigned char* f, int) {
+          if (step_ != PROGRESS || f[CTI_OFS_TYPE] != CTI_GET_OFF || f[CTI_OFS_ITEM] != OFF_GEBUEHREN) return;
+          step_ = LOST;
+          if (CReadWindow* r = g_MainWindow->ReadWindow) {
+            Settle();
+            Save(shots::Compose({WidgetOf(g_MainWindow), WidgetOf(r)}), "read-progress");
+          }
+          plat::PostMessage(g_MainWindow->WindowHandle, WM_CTI_FRAME, CTI_WP_LINK_LOST, 0);
+        });
+        RunMenuCommand(104);
+        return;
+      }
+      if (step_ == LOST && done) {
+        // The read must have ended by the lost link, not by its answers, and its line must
+        // show the whole text.
+        if (std::string(read->StatusText->Text()).find(" 0 ") == std::string::npos) ok = false;
+        if (!TextFits(WidgetOf(read))) ok = false;
+        Save(shots::Compose({WidgetOf(g_MainWindow), WidgetOf(read)}), "read-lost");
         step_ = DONE;
+        CtiSetSendTap(nullptr);
         kit::App()->events().Put(kit::UIEvent(kit::S_CLOSE, read));
         kit::App()->events().Put(kit::UIEvent(kit::S_CLOSE, g_MainWindow));
         return;
@@ -58,11 +95,21 @@ class ShotDisplay : public kit::qt::QtDisplay {
   bool ok = true;
 
  private:
+  // The status line's text takes no more room than its field has.
+  static bool TextFits(QWidget* window) {
+    QLineEdit* line = window ? window->findChild<QLineEdit*>() : nullptr;
+    if (!line) return false;
+    const int need = line->fontMetrics().horizontalAdvance(line->text());
+    if (need <= line->contentsRect().width() - 4) return true;
+    std::fprintf(stderr, "the status line shows %d of %d pixels\n", line->contentsRect().width(), need);
+    return false;
+  }
+
   void Save(const QPixmap& pm, const std::string& what) {
     if (!shots::SavePng(pm, prefix_ + "-" + what + ".png")) ok = false;
   }
 
-  enum Step { MAIN, READ, DONE };
+  enum Step { MAIN, READ, CHARGES, PROGRESS, LOST, DONE };
   std::string prefix_;
   Step step_ = MAIN;
 };

@@ -80,8 +80,12 @@ bool IsCallListName(const std::string& path);
 
 // The commands. OpenDataFile: 1 when a file was loaded (*kind what it held).
 int OpenDataFile(std::uint16_t* kind);
-// Saves under a chosen name; 1 when the data file was written.
+// Saves under a chosen name; 1 when the data file was written. FILE_KIND_GEB_ANR (the main
+// window's save) saves the kind KindToSave names, and its dialog offers only that kind.
 int SaveDataFileAs(std::uint16_t kind);
+// Unsaved charges, else unsaved calls, else the charges when present, else the calls when
+// present (charges when there is neither).
+std::uint16_t KindToSave();
 // Records read from the exchange and not saved (FILE_KIND_GEB or FILE_KIND_ANR).
 bool HasUnsaved(std::uint16_t kind);
 int UnsavedCount(std::uint16_t kind);

@@ -93,7 +93,7 @@ class CAnrListeDlg : public UIW_WINDOW {
   explicit CAnrListeDlg(UI_WINDOW_OBJECT* parent = nullptr);
   ~CAnrListeDlg() override;
   EVENT_TYPE Event(const UI_EVENT& event) override;
-  void ResetView();       // the date range of the calls in memory, and the statistics
+  void ResetView();       // the rows, the date range and the statistics of the calls in memory
   void ShowStatistics();
 
   UIW_TABLE* Table = nullptr;
@@ -112,5 +112,7 @@ void OpenGebListCommand();
 void OpenAnrListCommand();
 void ShowGebListAfterRead();
 void ShowAnrListAfterRead();
+// An open charge list shows the records in memory: the filter reset to them, every row, the total.
+void ShowHeldGebRecords();
 // Registers the list windows' user functions and the read's hooks.
 void RegisterListWindows();

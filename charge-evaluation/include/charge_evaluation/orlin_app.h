@@ -17,16 +17,21 @@ EVENT_TYPE CbMenu(UI_WINDOW_OBJECT* object, const UI_EVENT& event, EVENT_TYPE cc
 void RunMenuCommand(int value);
 void RegisterOrlinUserFunctions();
 
-// Every way the program ends asks this first. A read still running is stopped (it keeps what
-// it got), then unsaved charges and calls are offered for saving, each with a question that
-// names them (save, discard, and cancel when cancellable). True: the program may end (saved,
-// or given up by the user); false: cancelled, the program goes on and nothing is lost. Without
-// cancel the records are saved or given up, never dropped unasked.
+// Every way the program ends asks this first. With cancel, a read still running is asked about
+// before it is stopped (the records it got so far: save, discard, or cancel, which lets it read
+// on); without cancel it is stopped first (it keeps what it got). Then unsaved charges and
+// calls are offered for saving, each with a question that names them (save, discard, and
+// cancel when cancellable). True: the program may end (saved, or given up by the user); false:
+// cancelled, the program goes on and nothing is lost. Without cancel the records are saved or
+// given up, never dropped unasked.
 bool OfferUnsavedAtExit(bool cancellable);
 // The same with cancel: the window manager's exit question for the main window's close box.
 bool MayEndProgram();
 inline constexpr int MSG_EXIT_UNSAVED_GEB = 951;  // %d charges unsaved at the end: save?
 inline constexpr int MSG_EXIT_UNSAVED_ANR = 952;
+// The program ends while a read runs: %d charges (calls) read so far, save them first?
+inline constexpr int MSG_EXIT_READING_GEB = 962;
+inline constexpr int MSG_EXIT_READING_ANR = 963;
 
 // Tests put the settings file elsewhere ("" = beside the program).
 extern std::string g_OrlinIniOverride;

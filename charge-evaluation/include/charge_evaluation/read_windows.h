@@ -159,6 +159,10 @@ bool RefuseFileWhileReading();
 // (nothing happens while they are null).
 extern void (*g_ShowGebList)();
 extern void (*g_ShowAnrList)();
+// Whenever a read or delete changes the records in memory (its start empties them, its end,
+// complete or not, leaves what it got), an open list shows them through these.
+extern void (*g_RefreshGebList)();
+extern void (*g_RefreshAnrList)();
 
 // Charge reads: at most this many answers of eight records per exchange.
 inline constexpr int GEB_RECORDS_PER_ANSWER = 8;
