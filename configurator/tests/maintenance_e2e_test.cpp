@@ -151,6 +151,7 @@ TEST_F(MaintenanceTest, AReadFileHasTheModeOfANewFile) {
 // file ends before its header says, that is said first, naming the file: sent only when the
 // user confirms it, else nothing is connected or sent. A complete upload says so.
 struct ShortMusic {
+  const char* name;
   std::uint32_t declared;  // the data length the header gives; the file holds 1000 bytes
   std::vector<kit::Answer> answers;
   bool sent;
@@ -193,9 +194,10 @@ TEST_P(ShortMusicTest, IsPaddedWithZerosAndACutOneIsSaid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ShortMusicTest,
-                         ::testing::Values(ShortMusic{1000, {}, true},  // short and whole
-                                           ShortMusic{65536, {kit::Answer::YES}, true},
-                                           ShortMusic{65536, {kit::Answer::NO}, false}));
+                         ::testing::Values(ShortMusic{"ShortAndWhole", 1000, {}, true},
+                                           ShortMusic{"CutShortSentAnyway", 65536, {kit::Answer::YES}, true},
+                                           ShortMusic{"CutShortNotSent", 65536, {kit::Answer::NO}, false}),
+                         [](const ::testing::TestParamInfo<ShortMusic>& p) { return std::string(p.param.name); });
 
 TEST_F(MaintenanceTest, AFileThatIsNoMusicOnHoldIsNotSent) {
   WriteFile("bad.moh", "RIFF\x10\0\0\0WAVX");
