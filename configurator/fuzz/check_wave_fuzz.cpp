@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bytes.push_back('\0');
   std::FILE* f = fmemopen(bytes.data(), size ? size : 1, "rb");
   if (!f) return 0;
-  if (CheckWaveStream(f) == 1) {
+  if (CheckWaveStream(f, "fuzz.moh") == 1) {
     const long at = std::ftell(f);
     if (at < MOH_HEADER_SIZE || at > static_cast<long>(size)) abort();
   }

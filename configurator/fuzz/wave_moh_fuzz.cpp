@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fseek(o, 0, SEEK_END);
     if (std::ftell(o) != MOH_HEADER_SIZE + static_cast<long>(MOH_SAMPLES)) abort();
     std::rewind(o);
-    if (CheckWaveStream(o) != 1) abort();  // what it writes, it can send
+    if (CheckWaveStream(o, "fuzz.moh") != 1) abort();  // what it writes, it can send
     std::fclose(o);
     std::remove(s->out.c_str());
   }

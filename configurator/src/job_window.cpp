@@ -35,7 +35,7 @@ bool TimedMode(int mode) {
     case JOB_ORG_RNR_FA_WRITE: case JOB_ANL_VERSION: case JOB_ANL_CHECK:
     case JOB_FEHLERPROTOKOLL_READ: case JOB_FWZ_END: case JOB_MOH_WRITE: case JOB_LD_WRITE:
     case JOB_MOH_READ: case JOB_LD_READ: case JOB_MEM_READ: case JOB_MOH_ERASE:
-    case JOB_FLASH_INFO:
+    case JOB_FLASH_INFO: case JOB_LD_WRITE_CAPI:
       return true;
     default:
       return false;
@@ -46,21 +46,6 @@ kit::EventManager* Events() { return kit::App() ? kit::App()->eventsIfAny() : nu
 
 void Put(EVENT_TYPE code, UI_WINDOW_OBJECT* target) {
   if (kit::EventManager* em = Events()) em->Put(UI_EVENT(code, target));
-}
-
-// A job's file could not be opened: nothing is sent.
-int FileFailed(CJobWindow* job) {
-  SetCloseText(job, MsgItem(30));
-  ShowJobStatus(job, MsgItem(79), g_PathBuffer);
-  return 0;
-}
-
-// A file to send is refused, without blocking, when it is no regular file or larger than
-// maxSize bytes.
-int OpenJobFile(CJobWindow* job, bool create, std::size_t maxSize = plat::kNoSizeLimit) {
-  job->DropFile();
-  job->FileHandle = create ? std::fopen(g_PathBuffer, "wb") : plat::OpenInputStream(g_PathBuffer, maxSize);
-  return job->FileHandle ? 1 : FileFailed(job);
 }
 
 // Sends the first request of the running mode; 1 when the answer is to be waited for.
@@ -94,13 +79,6 @@ int SendFirstRequest(CJobWindow* job) {
     case JOB_FWZ_END:
       CtiSetAnlItem1E();
       return 1;
-    case JOB_LD_WRITE:
-      if (!OpenJobFile(job, false, LD_HEADER_SIZE + LD_IMAGE_SIZE)) return 0;
-      job->CurAddr = 0x200000;
-      job->EndAddr = 0x300000;
-      CtiGetAnlItem03();
-      if (g_DdeEin == 4 || g_DdeEin == 8) g_JobState = JOB_LD_WRITE_CAPI;
-      return 1;
     case JOB_MOH_ERASE:
       CtiDelAnlItem2C(0x190000, 0x1A0000);
       return 1;
@@ -130,11 +108,9 @@ JobStarter GetJobStarter(int mode) { return ValidMode(mode) ? g_starters[mode] :
 bool JobAvailable(int mode) {
   if (!ValidMode(mode)) return false;
   switch (mode) {
-    case JOB_AKTOR_MANUELL: case JOB_MOH_WRITE: case JOB_MOH_READ:
+    case JOB_AKTOR_MANUELL: case JOB_MOH_WRITE: case JOB_MOH_READ: case JOB_LD_WRITE:
       if (!g_starters[mode]) return false;
-      break;
-    case JOB_LD_WRITE:
-      if (!g_handlers[JOB_LD_WRITE_CAPI]) return false;
+      if (mode == JOB_LD_WRITE && !g_handlers[JOB_LD_WRITE_CAPI]) return false;
       break;
     default:
       break;
@@ -157,15 +133,12 @@ void StopAnswerTimer(CJobWindow* job) {
   job->TimerArmed = 0;
 }
 
-namespace {
-
 void ArmAnswerTimer(CJobWindow* job) {
+  if (!job) return;
   if (!job->AnswerTimer) job->AnswerTimer = std::make_unique<kit::Timer>(job, 5000ul);
   job->AnswerTimer->Restart();
   job->TimerArmed = 1;
 }
-
-}  // namespace
 
 void StartJob(CJobWindow* job, const unsigned char*) {
   if (!job) return;

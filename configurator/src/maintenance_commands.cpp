@@ -1,10 +1,9 @@
 // The maintenance jobs' starts and handlers, and the menu commands that choose their files.
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "common/language_tables.h"
 #include "common/message.h"
+#include "common/settings.h"
 #include "configurator/job_state.h"
 #include "configurator/kfg_file_dialog.h"
 #include "configurator/main_menu.h"
@@ -12,30 +11,59 @@
 #include "configurator/maintenance_jobs.h"
 #include "configurator/wave_moh.h"
 #include "exchange_link/cti_requests.h"
+#include "exchange_link/cti_transport.h"
 #include "maintenance_frame.h"
 #include "platform/files.h"
 
 namespace {
 
-int FileFailed(CJobWindow* job) {
+// The file chosen for a writing job, held open since it was checked, goes back to its start
+// (the job starts again on a second login answer). A job window opened without one, not by
+// its command, checks its file now: a refusal is said in the status line and nothing is sent;
+// the questions about a file belong to choosing it and are not asked here.
+int TakeJobFile(CJobWindow* job, ChosenFile (*check)(const char*)) {
+  if (job->FileHandle) {
+    std::rewind(job->FileHandle);
+    return 1;
+  }
+  const ChosenFile c = check(g_PathBuffer);
+  if (!c.Problem.empty()) {
+    SetCloseText(job, MsgItem(30));
+    ShowJobStatus(job, "%s", c.Problem);
+    return 0;
+  }
+  job->FileHandle = c.File;
+  std::rewind(job->FileHandle);
+  return 1;
+}
+
+int RefuseHeldFile(CJobWindow* job, const std::string& problem) {
+  job->DropFile();
   SetCloseText(job, MsgItem(30));
-  ShowJobStatus(job, MsgItem(79), g_PathBuffer);
+  ShowJobStatus(job, "%s", problem);
   return 0;
 }
 
 int StartMohWrite(CJobWindow* job) {
-  job->DropFile();
-  // A named pipe, a device or a folder is refused at once instead of blocking the program.
-  job->FileHandle = plat::OpenInputStream(g_PathBuffer, WAV_FILE_MAX_SIZE);
-  if (!job->FileHandle) return FileFailed(job);
-  if (!CheckWaveFile(job)) {
-    std::fclose(job->FileHandle);
-    job->FileHandle = nullptr;
-    return FileFailed(job);
-  }
+  if (!TakeJobFile(job, CheckMohFile)) return 0;
+  // Read again up to the data: it was checked when chosen, so this fails only for a file
+  // changed since.
+  WaveFormat w;
+  const std::string problem = MohFileProblem(job->FileHandle, g_PathBuffer, w);
+  if (!problem.empty()) return RefuseHeldFile(job, problem);
   job->CurAddr = MEM_MOH_START;
   job->EndAddr = MEM_MOH_END;
   JobWriteMemory(job, 0, nullptr);
+  return 1;
+}
+
+int StartLdWrite(CJobWindow* job) {
+  if (!TakeJobFile(job, CheckLdFile)) return 0;
+  job->CurAddr = MEM_FLASH_START;
+  job->EndAddr = MEM_FLASH_END;
+  CtiGetAnlItem03();
+  // Over an ISDN call the image goes in raw blocks.
+  if (g_DdeEin == CTI_MODE_CAPI_DIAL || g_DdeEin == CTI_MODE_CAPI_WAIT_2K) g_JobState = JOB_LD_WRITE_CAPI;
   return 1;
 }
 
@@ -68,34 +96,25 @@ int StartRead(CJobWindow* job) {
   return 1;
 }
 
-// A menu command that asks for its file first; no job without a chosen file.
+// A menu command that asks for its file first; no job without a chosen file. A file to send
+// is opened and checked here, before any connection, and the job window gets it open.
 void FileJob(int type, int mode) {
   if (!JobAvailable(mode)) {
     ShowNotAvailable();
     return;
   }
   if (!KfgFileDialog(type, MsgItem(153), g_PathBuffer)) return;
-  if (mode == JOB_LD_WRITE && !CheckLdFileSize(g_PathBuffer)) return;
-  OpenJobWindow(mode);
+  std::FILE* file = nullptr;
+  if (mode == JOB_LD_WRITE || mode == JOB_MOH_WRITE) {
+    file = ChooseFileToSend(mode == JOB_LD_WRITE ? CheckLdFile(g_PathBuffer) : CheckMohFile(g_PathBuffer));
+    if (!file) return;
+  }
+  CJobWindow* job = OpenJobWindow(mode);
+  if (job) job->FileHandle = file;
+  else if (file) std::fclose(file);
 }
 
 }  // namespace
-
-int CheckLdFileSize(const char* path) {
-  struct stat st {};
-  // The job says it cannot open it, also when it is no regular file.
-  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 1;
-  if (st.st_size > LD_HEADER_SIZE + LD_IMAGE_SIZE) {
-    ShowMessage(0, MSG_KIND_ERROR, MsgItem(715), path);
-    return 0;
-  }
-  if (st.st_size == LD_IMAGE_SIZE)
-    return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, MsgItem(716), path) == MSG_ANSWER_YES;
-  // A truncated image would be completed with zero bytes and could then be activated.
-  if (st.st_size < LD_HEADER_SIZE + LD_IMAGE_SIZE)
-    return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, MsgItem(870), path) == MSG_ANSWER_YES;
-  return 1;
-}
 
 void RegisterMaintenanceJobs() {
   SetJobHandler(JOB_ANL_VERSION, JobShowVersion);
@@ -110,6 +129,7 @@ void RegisterMaintenanceJobs() {
     SetJobStarter(mode, StartRead);
   }
   SetJobStarter(JOB_MOH_WRITE, StartMohWrite);
+  SetJobStarter(JOB_LD_WRITE, StartLdWrite);
   SetJobHandler(JOB_MOH_ERASE, JobEraseAnswer);
   SetJobHandler(JOB_LD_ERASE, JobEraseAnswer);
   SetJobHandler(JOB_FLASH_INFO, JobFlashInfo);

@@ -72,7 +72,7 @@ void SendNextBlock(CJobWindow* job) {
     return;
   }
   CloseFile(job);
-  if (g_JobState == JOB_MOH_WRITE) FinishJob(job, -1);
+  if (g_JobState == JOB_MOH_WRITE) FinishJob(job, MSG_MOH_WRITTEN);
   else AskOtherBank(job);
 }
 

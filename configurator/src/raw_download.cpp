@@ -118,7 +118,9 @@ void Refused(CJobWindow* job) {
 
 void ResetRawDownload() { g_raw = RawState{}; }
 
-void JobLdWriteCapi(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {
+namespace {
+
+void HandleRawDownload(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {
   const MaintAnswer a(wParam, buf);
   if (FlashAnswer(job, a)) return;
   if (a.Is(MT_GET_ANSWER, MI_VERSION)) {
@@ -161,4 +163,15 @@ void JobLdWriteCapi(CJobWindow* job, plat::WPARAM wParam, const unsigned char* b
     return;
   }
   if (a.Type == MT_ADD_ERROR) return Stop(job, 179);
+}
+
+}  // namespace
+
+// Until it is over the download always waits for the exchange: a block's answer (also one
+// whose frame sends nothing new, with the other block still in flight), the exchange leaving
+// download mode, or the answers to the flash requests after it. Each wait is guarded, so a
+// lost answer ends the job with the no-answer text instead of leaving it waiting for good.
+void JobLdWriteCapi(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {
+  HandleRawDownload(job, wParam, buf);
+  if (!job->Done) ArmAnswerTimer(job);
 }

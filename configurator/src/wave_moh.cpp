@@ -80,6 +80,7 @@ WaveHeader ReadWaveHeader(std::FILE* f, WaveFormat& w) {
     const std::uint32_t len = Le32(chunk + 4);
     if (std::memcmp(chunk, "data", 4) == 0) {
       const std::uint32_t held = Remaining(f);
+      w.DeclaredLength = len;
       w.DataLength = len < held ? len : held;
       return WaveHeader::Ok;
     }
@@ -88,23 +89,27 @@ WaveHeader ReadWaveHeader(std::FILE* f, WaveFormat& w) {
   }
 }
 
-int CheckWaveStream(std::FILE* f) {
-  if (!f) return 0;
-  WaveFormat w;
+std::string MohFileProblem(std::FILE* f, const std::string& name, WaveFormat& w) {
+  const auto named = [&name](int msg) { return FormatChecked(MsgItem(msg), {FmtArg(name)}); };
+  if (!f) return named(104);
   switch (ReadWaveHeader(f, w)) {
-    case WaveHeader::NotWave: Error(MsgItem(183)); return 0;
-    case WaveHeader::NoFmt: Error(MsgItem(185)); return 0;
-    case WaveHeader::ReadError: return 0;
+    case WaveHeader::NotWave: return named(MSG_MOH_NOT_WAVE);
+    case WaveHeader::NoFmt: return named(MSG_MOH_NO_FMT);
+    case WaveHeader::ReadError: return named(MSG_MOH_CUT_HEADER);
     case WaveHeader::Ok: break;
   }
-  if (w.FormatTag != 1 || w.Channels != 1 || w.SamplesPerSec != MOH_RATE || w.BlockAlign != 1) {
-    Error(MsgItem(184));
-    return 0;
-  }
-  return 1;
+  if (w.FormatTag != 1 || w.Channels != 1 || w.SamplesPerSec != MOH_RATE || w.BlockAlign != 1)
+    return named(MSG_MOH_WRONG_FORMAT);
+  return "";
 }
 
-int CheckWaveFile(CJobWindow* job) { return job ? CheckWaveStream(job->FileHandle) : 0; }
+int CheckWaveStream(std::FILE* f, const std::string& name) {
+  WaveFormat w;
+  const std::string problem = MohFileProblem(f, name, w);
+  if (problem.empty()) return 1;
+  Error(problem);
+  return 0;
+}
 
 std::string MohPathOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');

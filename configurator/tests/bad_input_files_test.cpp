@@ -1,7 +1,8 @@
-// What is no input file of its kind, chosen in the commands that read one: a named pipe
-// without a writer (which a plain open waits on for good), a folder, a device and a file larger
-// than any valid one. Each is refused at once with the file message, and the configuration,
-// the phone book with its file name and the open error log stay byte for byte as they were.
+// What is no input file of its kind, chosen in the commands that read one or send one to the
+// exchange: a named pipe without a writer (which a plain open waits on for good), a folder, a
+// device and a file larger than any valid one. Each is refused at once with one message, and
+// the configuration, the phone book with its file name and the open error log stay byte for
+// byte as they were; no job window opens.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +24,9 @@
 #include "configurator/app.h"
 #include "configurator/error_log.h"
 #include "configurator/kfg_listing_commands.h"
+#include "configurator/maintenance_jobs.h"
 #include "configurator/telb_commands.h"
+#include "configurator/wave_moh.h"
 #include "shell_fixture.h"
 
 namespace shelltest {
@@ -35,6 +38,7 @@ struct BadInputFileTest : ShellTest {
     LoadShell();
     RegisterTelbCommands();
     RegisterErrorLog();
+    RegisterMaintenanceJobs();
     g_DruckTxtPath = dir + "/druck.txt";
     previousSink = SetKfgMessageSink(ShowKfgMessage);
   }
@@ -56,6 +60,11 @@ struct BadInputFileTest : ShellTest {
 };
 
 std::string FileMessage(const std::string& path) { return FormatChecked(MsgItem(104), {FmtArg(path.c_str())}); }
+// A job's file says what it is: a folder, or a pipe or device; else the text given.
+std::string JobFileMessage(const std::string& path, int text, const std::string& folder) {
+  if (!text) text = path == folder ? MSG_FILE_IS_FOLDER : MSG_FILE_NOT_REGULAR;
+  return FormatChecked(MsgItem(text), {FmtArg(path.c_str())});
+}
 
 TEST_F(BadInputFileTest, EachReaderRefusesAtOnceAndKeepsTheCurrentData) {
   // The current data: a configuration with its file, a phone book with its file, an error log.
@@ -97,6 +106,11 @@ TEST_F(BadInputFileTest, EachReaderRefusesAtOnceAndKeepsTheCurrentData) {
       {10330, Huge("gross.tlb", 1u << 20),
        [](const std::string& p, bool huge) { return huge ? FormatChecked(MsgItem(111), {FmtArg(p.c_str())}) : FileMessage(p); }},
       {10480, Huge("gross.err", ERR_FILE_MAX_SIZE), [](const std::string& p, bool) { return FileMessage(p); }},
+      // The files that jobs send: refused as they are chosen, before any job window or call.
+      {10181, Huge("gross.moh", WAV_FILE_MAX_SIZE),
+       [&](const std::string& p, bool huge) { return JobFileMessage(p, huge ? MSG_MOH_TOO_LARGE : 0, folder); }},
+      {10182, Huge("gross.Ld", LD_HEADER_SIZE + LD_IMAGE_SIZE),
+       [&](const std::string& p, bool huge) { return JobFileMessage(p, huge ? MSG_LD_TOO_LARGE : 0, folder); }},
   };
   for (const Menu& m : menus) {
     for (const std::string& path : {pipe, folder, std::string("/dev/zero"), m.huge}) {

@@ -19,6 +19,7 @@ namespace shelltest {
 struct IsdnTest : ReadOutTest, ctitest::IsdnFace {
   void SetUp() override {
     ReadOutTest::SetUp();
+    ddeEinBefore = g_DdeEin;
     g_CtiConn = new CtiConnRecord();
     std::string error;
     ASSERT_TRUE(StartCapi(exchange, dir, CTI_FAKE_CAPI_LIB, &error)) << error;
@@ -30,8 +31,10 @@ struct IsdnTest : ReadOutTest, ctitest::IsdnFace {
     g_CtiConn = nullptr;
     g_CapiOps = CapiOps{};
     g_LinkUp = 0;
+    g_DdeEin = ddeEinBefore;  // the configured transport is the next test's again
     ReadOutTest::TearDown();
   }
+  unsigned char ddeEinBefore = 0;
   static void SetMode(unsigned char mode) {
     g_CtiMode = mode;
     g_DdeEin = mode;

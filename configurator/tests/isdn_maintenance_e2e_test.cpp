@@ -2,14 +2,20 @@
 // raw blocks over a dial-out call, with the exchange refusing blocks or giving up; and the
 // remote-maintenance session, in which the exchange calls the waiting program and proves
 // itself with its code.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 
+#include "common/format.h"
 #include "configurator/maintenance_jobs.h"
 #include "configurator/main_menu.h"
+#include "configurator/wave_moh.h"
 #include "isdn_fixture.h"
+#include "moh_oracle.h"
 
 namespace shelltest {
 namespace {
@@ -181,6 +187,94 @@ TEST_F(IsdnMaintenanceTest, FirmwareDownloadInRawBlocks) {
   display.Then("no violations", [this] {
     EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
     EXPECT_EQ(capi->Stats().dials, 6);
+  });
+  app->Loop();
+}
+
+// The exchange stops answering in the middle of the download: the two blocks in flight are
+// taken, their answers lost. The wait for them is guarded like every other: on the program's
+// clock, 5000 ms after the last answer, the job ends with the no-answer text and does not say
+// the firmware was transferred.
+TEST_F(IsdnMaintenanceTest, ALostRawBlockAnswerEndsTheDownloadWithTheNoAnswerText) {
+  WriteFile("fw.Ld", std::string(128, 'H') + MakeImage());
+  display.Then("set up", [this] {
+    sim::CapiFaults f;
+    f.loseRawAnswersFrom = kFlash + 7 * kBlock;
+    capi->SetFaults(f);
+    display.fileDialogs.QueuePath(dir + "/fw.Ld");
+  });
+  Menu(10182);
+  // The block behind the first lost answer went out on the last answer that came.
+  AddLong("both blocks in flight taken", [this] { return capi->Stats().rawAddresses.size() == 9; }, [this] {
+    EXPECT_FALSE(JobDone());
+    EXPECT_EQ(CloseText(), MsgItem(52));
+    plat::AdvanceTime(clock, 4999);
+  });
+  display.Then("not yet", [this] {
+    EXPECT_FALSE(JobDone());
+    plat::AdvanceTime(clock, 1);
+  });
+  AddLong("no answer", [this] { return JobDone(); }, [this] {
+    EXPECT_EQ(JobStatus(), MsgItem(43));
+    EXPECT_EQ(CloseText(), MsgItem(30));
+    EXPECT_EQ(capi->Stats().rawAnswersLost, 2);
+    EXPECT_EQ(capi->Stats().rawAddresses.size(), 9u) << "nothing new after the lost answers";
+    EXPECT_EQ(Received(kGetAnl, 46), 0) << "no flash check after unanswered blocks";
+  });
+  CloseAnyJob();
+  display.Then("no violations", [this] { EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation; });
+  app->Loop();
+}
+
+// A file that cannot be sent is refused as it is chosen, before any call: one box that names
+// the file and says what is wrong, no job window, nothing dialled, nothing sent.
+TEST_F(IsdnMaintenanceTest, AFileThatCannotBeSentIsRefusedBeforeAnyCall) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir + "/ordner.Ld");
+  ASSERT_EQ(mkfifo((dir + "/pipe.moh").c_str(), 0600), 0);
+  WriteFile("leer.Ld", "");
+  WriteFile("leer.moh", "");
+  WriteFile("kopf.Ld", std::string(128, 'H'));
+  mohoracle::WavSpec stereo;
+  stereo.channels = 2;
+  stereo.blockAlign = 2;
+  stereo.data = std::string(400, '\x80');
+  WriteFile("stereo.moh", mohoracle::Wav(stereo));
+  mohoracle::WavSpec whole;
+  whole.data = std::string(400, '\x80');
+  WriteFile("kopflos.moh", mohoracle::Wav(whole).substr(0, 30));
+  struct Row {
+    int menu;
+    const char* file;
+    int text;
+  };
+  const Row rows[] = {
+      {10182, "ordner.Ld", MSG_FILE_IS_FOLDER},   {10181, "pipe.moh", MSG_FILE_NOT_REGULAR},
+      {10182, "leer.Ld", MSG_FILE_EMPTY},         {10181, "leer.moh", MSG_FILE_EMPTY},
+      {10182, "kopf.Ld", MSG_LD_NO_IMAGE},        {10181, "stereo.moh", MSG_MOH_WRONG_FORMAT},
+      {10181, "kopflos.moh", MSG_MOH_CUT_HEADER}, {10182, "fehlt.Ld", MSG_FILE_MISSING},
+  };
+  for (const Row& r : rows) {
+    const std::string path = dir + "/" + r.file;
+    display.Then(std::string("choose ") + r.file, [this, r, path] {
+      SCOPED_TRACE(r.file);
+      display.messageBoxes.shown.clear();
+      display.fileDialogs.QueuePath(path);
+      RunMenuCommand(r.menu);
+      ASSERT_EQ(Shown().size(), 1u);
+      EXPECT_EQ(Shown()[0], FormatChecked(MsgItem(r.text), {FmtArg(path)}));
+      EXPECT_EQ(Job(), nullptr);
+      EXPECT_EQ(g_JobState, JOB_NONE);
+    });
+  }
+  // Given the loop's time, nothing follows.
+  display.Then("idle", [] {});
+  display.Then("nothing sent", [this] {
+    EXPECT_EQ(capi->Stats().dials, 0);
+    EXPECT_EQ(capi->Stats().dataRequests, 0);
+    EXPECT_EQ(Received(kGetAnl, 3), 0);
+    EXPECT_EQ(g_LinkUp, 0);
+    EXPECT_TRUE(fs::is_fifo(dir + "/pipe.moh"));
   });
   app->Loop();
 }

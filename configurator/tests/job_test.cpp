@@ -434,8 +434,9 @@ TEST_F(DispatchTest, AJobStartedAgainLeavesNoFileOpenOrBehind) {
   EXPECT_EQ(ReadFile(dir + "/dump.Ld"), "before");
 }
 
-// A file to send that is no file is refused when the job starts, at once and before anything
-// goes out: a named pipe without a writer, a folder, a device.
+// A job window opened without a file chosen through its command checks its file as it starts:
+// a file to send that is no file is refused at once, before anything goes out, and its status
+// names the file and what it is (a named pipe without a writer, a folder, a device).
 TEST_F(DispatchTest, AJobFileThatIsNoFileIsRefusedAtOnce) {
   RegisterMaintenanceJobs();
   const std::string pipe = dir + "/pipe.moh";
@@ -453,7 +454,12 @@ TEST_F(DispatchTest, AJobFileThatIsNoFileIsRefusedAtOnce) {
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
       EXPECT_TRUE(sent.empty());
       EXPECT_EQ(job->FileHandle, nullptr);
-      EXPECT_EQ(std::string(job->StatusLine->Text()), FormatChecked(MsgItem(79), {FmtArg(path)}));
+      const int text = path == dir + "/folder.Ld" ? MSG_FILE_IS_FOLDER : MSG_FILE_NOT_REGULAR;
+      // As much of it as the status line holds.
+      const std::string status = job->StatusLine->Text();
+      EXPECT_GE(status.size(), path.size() + 10);
+      EXPECT_EQ(FormatChecked(MsgItem(text), {FmtArg(path)}).rfind(status, 0), 0u) << status;
+      EXPECT_STREQ(job->CloseButton->Text(), MsgItem(30));
       app->windows().Event(UI_EVENT(kit::S_CLOSE, job));
     }
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/format.h"
 #include "common/object_lookup.h"
 #include "configurator/kfg_file_dialog.h"
 #include "configurator/maintenance_jobs.h"
@@ -146,32 +147,69 @@ TEST_F(MaintenanceTest, AReadFileHasTheModeOfANewFile) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(MaintenanceTest, AShortMusicOnHoldFileIsPaddedWithZeros) {
+// Music shorter than the exchange's 65,536 bytes is padded with zero bytes there. When the
+// file ends before its header says, that is said first, naming the file: sent only when the
+// user confirms it, else nothing is connected or sent. A complete upload says so.
+struct ShortMusic {
+  const char* name;
+  std::uint32_t declared;  // the data length the header gives; the file holds 1000 bytes
+  std::vector<kit::Answer> answers;
+  bool sent;
+};
+struct ShortMusicTest : MaintenanceTest, ::testing::WithParamInterface<ShortMusic> {};
+
+TEST_P(ShortMusicTest, IsPaddedWithZerosAndACutOneIsSaid) {
+  const ShortMusic& r = GetParam();
+  std::string music;
+  for (int i = 0; i < 1000; ++i) music.push_back(static_cast<char>(i * 3 + 1));
   std::string file(reinterpret_cast<const char*>(g_MohWaveHeader), 44);
-  for (int i = 0; i < 1000; ++i) file.push_back(static_cast<char>(i * 3 + 1));
-  WriteFile("short.moh", file);
-  display.fileDialogs.QueuePath(Path("short.moh"));
-  Menu(10181);
-  UntilDone("write", [this] { EXPECT_EQ(MemoryWrites(), 512); });
-  Close();
+  for (int k = 0; k < 4; ++k) file[40 + k] = static_cast<char>(r.declared >> (8 * k));
+  WriteFile("short.moh", file + music);
+  exchange.WithMaintenance([](sim::SimMaintenance& m) { m.Write(0x190000, std::vector<std::uint8_t>(0x10000, 0xFF)); });
+  display.Then("choose", [this, r] {
+    for (auto a : r.answers) display.messageBoxes.QueueAnswer(a);
+    display.fileDialogs.QueuePath(Path("short.moh"));
+    RunMenuCommand(10181);
+    ASSERT_EQ(Shown().size(), r.answers.size());
+    if (!r.answers.empty()) {
+      EXPECT_EQ(Shown()[0], FormatChecked(MsgItem(MSG_MOH_CUT_DATA), {FmtArg(Path("short.moh")), FmtArg(1000u), FmtArg(65536u)}));
+    }
+    EXPECT_EQ(Job() != nullptr, r.sent);
+  });
+  if (r.sent) {
+    UntilDone("write", [this, music] {
+      EXPECT_EQ(Status(), "Die Wartemusik wurde vollst\xE4ndig geschrieben.");
+      EXPECT_EQ(MemoryWrites(), 512);
+      const std::vector<std::uint8_t> moh = Sim(0x190000, 0x10000);
+      EXPECT_TRUE(Bytes(moh).substr(0, 1000) == music);
+      EXPECT_TRUE(Bytes(moh).substr(1000) == std::string(0x10000 - 1000, '\0'));
+    });
+    Close();
+  }
   Run();
-  const std::vector<std::uint8_t> moh = Sim(0x190000, 0x10000);
-  EXPECT_EQ(Bytes(moh).substr(0, 1000), file.substr(44));
-  EXPECT_EQ(Bytes(moh).substr(1000), std::string(0x10000 - 1000, '\0'));
+  if (!r.sent) {
+    EXPECT_EQ(MemoryWrites(), 0);
+    EXPECT_EQ(Received(kGetAnl, 3) + Received(kSetAnl, 44), 0);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShortMusicTest,
+                         ::testing::Values(ShortMusic{"ShortAndWhole", 1000, {}, true},
+                                           ShortMusic{"CutShortSentAnyway", 65536, {kit::Answer::YES}, true},
+                                           ShortMusic{"CutShortNotSent", 65536, {kit::Answer::NO}, false}),
+                         [](const ::testing::TestParamInfo<ShortMusic>& p) { return std::string(p.param.name); });
 
 TEST_F(MaintenanceTest, AFileThatIsNoMusicOnHoldIsNotSent) {
   WriteFile("bad.moh", "RIFF\x10\0\0\0WAVX");
   display.fileDialogs.QueuePath(Path("bad.moh"));
   Menu(10181);
-  display.Add("refused", [this] { return !Shown().empty(); }, [this] {
-    EXPECT_EQ(Status(), "Die Datei kann nicht geschrieben werden.");
-    EXPECT_EQ(MemoryWrites(), 0);
-    ASSERT_FALSE(Shown().empty());
-    EXPECT_EQ(Shown().back(), "Die Datei ist keine WAVE-Datei.");
+  display.Then("refused", [this] {
+    EXPECT_EQ(Job(), nullptr);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "Die Datei " + Path("bad.moh") + " ist keine WAVE-Datei.");
   });
-  Close();
   Run();
+  EXPECT_EQ(MemoryWrites(), 0);
 }
 
 struct Firmware {
@@ -247,29 +285,42 @@ TEST_F(MaintenanceTest, FirmwareIsNotWrittenIntoAnExchangeThatRunsFromEprom) {
   Run();
 }
 
+// As the file is chosen: what cannot be an image is refused with one box naming it; what may
+// be a mistake is asked about; a file that is taken is open at its start.
 TEST_F(MaintenanceTest, FirmwareFileSizesThatCannotBeAnImage) {
   struct Row {
     const char* what;
     long size;
     std::vector<kit::Answer> answers;
     bool started;
+    int refusal;  // 0: none
   } rows[] = {
-      {"larger than header and image", 128 + 0x100000 + 1, {}, false},
-      {"a dump, not sent", 0x100000, {kit::Answer::NO}, false},
-      {"a dump, sent anyway", 0x100000, {kit::Answer::YES}, true},
-      {"header and image", 128 + 0x100000, {}, true},
-      {"a short image, not sent", 128 + 4096, {kit::Answer::NO}, false},
-      {"a short image, sent anyway", 128 + 4096, {kit::Answer::YES}, true},
-      {"one byte short", 128 + 0x100000 - 1, {kit::Answer::NO}, false},
-      {"empty", 0, {kit::Answer::NO}, false},
+      {"larger than header and image", 128 + 0x100000 + 1, {}, false, MSG_LD_TOO_LARGE},
+      {"a dump, not sent", 0x100000, {kit::Answer::NO}, false, 0},
+      {"a dump, sent anyway", 0x100000, {kit::Answer::YES}, true, 0},
+      {"header and image", 128 + 0x100000, {}, true, 0},
+      {"a short image, not sent", 128 + 4096, {kit::Answer::NO}, false, 0},
+      {"a short image, sent anyway", 128 + 4096, {kit::Answer::YES}, true, 0},
+      {"one byte short", 128 + 0x100000 - 1, {kit::Answer::NO}, false, 0},
+      {"one byte of image", 129, {kit::Answer::YES}, true, 0},
+      {"a header alone", 128, {}, false, MSG_LD_NO_IMAGE},
+      {"empty", 0, {}, false, MSG_FILE_EMPTY},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     WriteFile("f.Ld", std::string(static_cast<std::size_t>(r.size), 'x'));
     display.messageBoxes.shown.clear();
     for (auto a : r.answers) display.messageBoxes.QueueAnswer(a);
-    EXPECT_EQ(CheckLdFileSize(Path("f.Ld").c_str()), r.started ? 1 : 0);
-    EXPECT_EQ(display.messageBoxes.shown.size(), r.answers.size() + (r.size > 128 + 0x100000 ? 1 : 0));
+    std::FILE* f = ChooseFileToSend(CheckLdFile(Path("f.Ld").c_str()));
+    EXPECT_EQ(f != nullptr, r.started);
+    if (f) {
+      EXPECT_EQ(std::ftell(f), 0);
+      std::fclose(f);
+    }
+    ASSERT_EQ(Shown().size(), r.answers.size() + (r.refusal ? 1 : 0));
+    if (r.refusal) {
+      EXPECT_EQ(Shown()[0], FormatChecked(MsgItem(r.refusal), {FmtArg(Path("f.Ld"))}));
+    }
   }
 }
 

@@ -74,12 +74,17 @@ TEST_F(RawDownloadTest, BlocksInAddressOrderTwoInFlightIntoTheExchangesFlash) {
   EXPECT_EQ(framed[0], (std::pair<int, int>{0x11, 47}));
   Answer(0x19, 47);
   EXPECT_EQ(Blocks().size(), 2u) << "two in flight";
+  // Every wait for the exchange is guarded by the answer timer, also the one for the last block
+  // after the answer to the one before it, which sends nothing new.
+  int unguarded = 0;
   std::size_t taken = 0;
   while (taken < Blocks().size() && taken < 1000) {
     EXPECT_TRUE(maint.RawBlock(Blocks()[taken])) << taken;
     ++taken;
     Answer(0x19, 44);
+    if (!job->TimerArmed) ++unguarded;
   }
+  EXPECT_EQ(unguarded, 0);
   const auto blocks = Blocks();
   ASSERT_EQ(blocks.size(), 586u);
   for (std::size_t k = 0; k < blocks.size(); ++k) {
@@ -108,6 +113,7 @@ TEST_F(RawDownloadTest, BlocksInAddressOrderTwoInFlightIntoTheExchangesFlash) {
   Answer(0x1B, 47);
   EXPECT_EQ(display.messageBoxes.shown.size(), asked);
   EXPECT_EQ(framed.size(), sent);
+  EXPECT_EQ(job->TimerArmed, 1) << "the flash check's answer is still due";
   // A refused switch of the bank still ends the job with its failure.
   Answer(0x1D, 45);
   EXPECT_EQ(job->Done, 1);

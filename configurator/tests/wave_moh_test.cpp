@@ -11,13 +11,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "common/language_tables.h"
 #include "common/message.h"
 #include "configurator/wave_moh.h"
 #include "kit/services.h"
+#include "kit/storage.h"
 #include "moh_oracle.h"
 
 namespace {
@@ -32,12 +35,21 @@ struct WaveMohTest : ::testing::Test {
   kit::ScriptedMessageBoxes boxes;
   kit::ErrorSystem errors{&boxes};
   fs::path dir;
+  // The shipped German texts, so that a refusal's text is the one the user reads.
+  std::unique_ptr<kit::Storage> language;
   void SetUp() override {
     char t[] = "/tmp/wave_moh_testXXXXXX";
     ASSERT_NE(mkdtemp(t), nullptr);
     dir = t;
+    language = std::make_unique<kit::Storage>(CTI_PROGRAM_DIR "/Tarvel98.GER");
+    ASSERT_TRUE(language->Ok()) << language->Error();
+    g_MsgTable = language->LoadStringTable("MSG_TABELLE");
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    delete g_MsgTable;
+    g_MsgTable = nullptr;
+    fs::remove_all(dir);
+  }
   std::string Write(const std::string& name, const std::string& bytes) {
     const fs::path p = dir / name;
     fs::create_directories(p.parent_path());
@@ -48,13 +60,12 @@ struct WaveMohTest : ::testing::Test {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
   }
-  // The music-on-hold download takes the file: CheckWaveFile's check, silent, positioned at
-  // the data.
+  // The music-on-hold download takes the file: its check, silent, positioned at the data.
   void ExpectPassesCheck(const std::string& path, long dataAt) {
     boxes.shown.clear();
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr) << path;
-    EXPECT_EQ(CheckWaveStream(f), 1) << path;
+    EXPECT_EQ(CheckWaveStream(f, path), 1) << path;
     EXPECT_EQ(std::ftell(f), dataAt) << path;
     std::fclose(f);
     EXPECT_TRUE(boxes.shown.empty()) << path;
@@ -219,6 +230,7 @@ TEST_F(WaveMohTest, ConvertedFilesMatchTheOracleAndPassTheCheck) {
   }
 }
 
+// Each refusal is one box that names the file, a header cut short included.
 TEST_F(WaveMohTest, CheckRefusesWhatTheExchangeCannotPlay) {
   WavSpec moh;
   moh.data = std::string(100, '\x80');
@@ -233,16 +245,16 @@ TEST_F(WaveMohTest, CheckRefusesWhatTheExchangeCannotPlay) {
     const char* name;
     std::string bytes;
     int result;
-    std::vector<std::string> texts;
+    int text;  // 0: none
   } rows[] = {
-      {"ok", with([](WavSpec& w) { w.beforeData = Chunk("LIST", "x"); }), 1, {}},
-      {"notwave", notWave, 0, {MsgItem(183)}},
-      {"nofmt", with([](WavSpec& w) { w.beforeFmt = Chunk("LIST", "ab"); }), 0, {MsgItem(185)}},
-      {"stereo", with([](WavSpec& w) { w.channels = 2; w.blockAlign = 2; }), 0, {MsgItem(184)}},
-      {"11k", with([](WavSpec& w) { w.rate = 11025; }), 0, {MsgItem(184)}},
-      {"16bit", with([](WavSpec& w) { w.blockAlign = 2; w.bits = 16; }), 0, {MsgItem(184)}},
-      {"tag3", with([](WavSpec& w) { w.tag = 3; }), 0, {MsgItem(184)}},
-      {"cut", Wav(moh).substr(0, 38), 0, {}},  // a read error says nothing
+      {"ok", with([](WavSpec& w) { w.beforeData = Chunk("LIST", "x"); }), 1, 0},
+      {"notwave", notWave, 0, MSG_MOH_NOT_WAVE},
+      {"nofmt", with([](WavSpec& w) { w.beforeFmt = Chunk("LIST", "ab"); }), 0, MSG_MOH_NO_FMT},
+      {"stereo", with([](WavSpec& w) { w.channels = 2; w.blockAlign = 2; }), 0, MSG_MOH_WRONG_FORMAT},
+      {"11k", with([](WavSpec& w) { w.rate = 11025; }), 0, MSG_MOH_WRONG_FORMAT},
+      {"16bit", with([](WavSpec& w) { w.blockAlign = 2; w.bits = 16; }), 0, MSG_MOH_WRONG_FORMAT},
+      {"tag3", with([](WavSpec& w) { w.tag = 3; }), 0, MSG_MOH_WRONG_FORMAT},
+      {"cut", Wav(moh).substr(0, 38), 0, MSG_MOH_CUT_HEADER},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -250,12 +262,14 @@ TEST_F(WaveMohTest, CheckRefusesWhatTheExchangeCannotPlay) {
     const std::string path = Write(std::string(r.name) + ".moh", r.bytes);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(CheckWaveStream(f), r.result);
+    EXPECT_EQ(CheckWaveStream(f, path), r.result);
     if (r.result) {
       EXPECT_EQ(std::ftell(f), static_cast<long>(r.bytes.size() - 100));
     }
     std::fclose(f);
-    EXPECT_EQ(Texts(), r.texts);
+    std::vector<std::string> want;
+    if (r.text) want.push_back(FormatChecked(MsgItem(r.text), {FmtArg(path)}));
+    EXPECT_EQ(Texts(), want);
   }
 }
 

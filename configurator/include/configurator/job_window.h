@@ -80,6 +80,9 @@ void StartJob(CJobWindow* job, const unsigned char* frame);
 void RunJobHandler(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
 void StartWaitTimer(CJobWindow* job);
 void StopAnswerTimer(CJobWindow* job);
+// Guards the answer the job waits for with the 5000 ms timer, for a handler whose answer is
+// still due although its last frame sent nothing (a block in flight behind it).
+void ArmAnswerTimer(CJobWindow* job);
 void SetJobStatusText(CJobWindow* job, const char* text);
 void SetCloseText(CJobWindow* job, const char* text);
 

@@ -2,6 +2,7 @@
 // checksum and check queries, and the flash window; their menu commands.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "configurator/job_window.h"
@@ -34,10 +35,28 @@ void JobFlashInfo(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf
 void JobFlashSwitch(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
 EVENT_TYPE FlashButtonCallback(UI_WINDOW_OBJECT* object, const UI_EVENT& event, EVENT_TYPE ccode);
 
-// Whether a firmware file may be sent: refused (with the reason shown) when it is larger than
-// a header and an image, asked about when it is exactly an image (a flash dump has no header,
-// so it would go in shifted). 1 to go on.
-int CheckLdFileSize(const char* path);
+// Texts of the files that the writing jobs send (MSG_TABELLE), each naming the file.
+inline constexpr int MSG_FILE_IS_FOLDER = 700, MSG_FILE_NOT_REGULAR = 701, MSG_FILE_EMPTY = 702,
+                     MSG_LD_NO_IMAGE = 703, MSG_MOH_CUT_DATA = 708, MSG_MOH_WRITTEN = 709,
+                     MSG_FILE_MISSING = 710, MSG_FILE_NO_ACCESS = 711, MSG_MOH_TOO_LARGE = 712,
+                     MSG_LD_TOO_LARGE = 715, MSG_LD_IS_DUMP = 716, MSG_LD_SHORT = 870;
+
+// A file to send, opened and checked as it is chosen: refused with the one text that names it
+// and says what is wrong (then not open), or open, perhaps with a question to confirm first.
+struct ChosenFile {
+  std::FILE* File = nullptr;
+  std::string Problem;
+  std::string Question;  // Yes/No: send it all the same?
+};
+// The firmware file, at its start: refused when it is no readable file, empty, no more than a
+// header or larger than a header and an image; a question when it is exactly an image (a
+// flash dump has no header, so it would go in shifted) or shorter than a whole one.
+ChosenFile CheckLdFile(const char* path);
+// The music-on-hold file, at its data: refused when it is no readable file, empty, or no
+// music the exchange can take; a question when its music ends before its header says.
+ChosenFile CheckMohFile(const char* path);
+// Shows the refusal or asks the question: the open file to send, or null (nothing open).
+std::FILE* ChooseFileToSend(const ChosenFile& chosen);
 
 // Handlers, starters and the menu commands 10181 to 10185.
 void RegisterMaintenanceJobs();

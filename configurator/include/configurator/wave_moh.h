@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <string>
 
-class CJobWindow;
-
 inline constexpr int MOH_HEADER_SIZE = 44;
 inline constexpr std::uint32_t MOH_SAMPLES = 65536;
 extern const unsigned char g_MohWaveHeader[MOH_HEADER_SIZE];
@@ -17,7 +15,8 @@ inline constexpr std::uint64_t WAV_FILE_MAX_SIZE = 8ull + 0xFFFFFFFFull;
 struct WaveFormat {
   std::uint16_t FormatTag = 0, Channels = 0, BlockAlign = 0, BitsPerSample = 0;
   std::uint32_t SamplesPerSec = 0, BytesPerSec = 0;
-  std::uint32_t DataLength = 0;  // bytes of the "data" chunk (cut to what the file holds)
+  std::uint32_t DataLength = 0;      // bytes of the "data" chunk (cut to what the file holds)
+  std::uint32_t DeclaredLength = 0;  // what the "data" chunk's header says it holds
 };
 enum class WaveHeader { Ok, NotWave, NoFmt, ReadError };
 
@@ -26,10 +25,16 @@ enum class WaveHeader { Ok, NotWave, NoFmt, ReadError };
 // "data" is a read error.
 WaveHeader ReadWaveHeader(std::FILE* f, WaveFormat& format);
 
-// The open file of the music-on-hold download: 1 when the exchange can take it (PCM, mono,
-// 8000 per second, one byte a sample), positioned at the data; else a message, 0.
-int CheckWaveFile(CJobWindow* job);
-int CheckWaveStream(std::FILE* f);
+// Texts of the music-on-hold file's check (MSG_TABELLE), each naming the file.
+inline constexpr int MSG_MOH_NOT_WAVE = 704, MSG_MOH_NO_FMT = 705, MSG_MOH_WRONG_FORMAT = 706,
+                     MSG_MOH_CUT_HEADER = 707;
+
+// Why the exchange cannot take the open file as music on hold (PCM, mono, 8000 per second, one
+// byte a sample), as one text that names the file; "" when it can, positioned at the data
+// and with its format read.
+std::string MohFileProblem(std::FILE* f, const std::string& name, WaveFormat& format);
+// The same check with the refusal shown in one box: 1 when the exchange can take the file.
+int CheckWaveStream(std::FILE* f, const std::string& name);
 
 // The 330 filter coefficients of the resampler.
 inline constexpr int MOH_TAPS = 330;

@@ -490,6 +490,10 @@ void CapiFace::RawIn(const std::uint8_t* data, std::size_t n) {
     }
     const Frame answer = exchange_.ReceiveRawBlock(b, v);
     if (answer[7] != 0x19) ++stats_.rawRefused;
+    if (faults_.loseRawAnswersFrom != 0 && a >= faults_.loseRawAnswersFrom) {
+      ++stats_.rawAnswersLost;
+      return;
+    }
     return SendRawFrame(answer);
   }
   // A frame sent raw (the end of download mode): its count byte first.

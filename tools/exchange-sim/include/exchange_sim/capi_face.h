@@ -37,6 +37,8 @@ struct CapiFaults {
   // times; the one for giveUpRawAt gets the error that ends the download (0: none).
   std::map<std::uint32_t, int> refuseRawAt;
   std::uint32_t giveUpRawAt = 0;
+  // From this flash address on, raw blocks are taken but their answers are lost (0: none).
+  std::uint32_t loseRawAnswersFrom = 0;
 };
 
 struct CapiFaceStats {
@@ -55,6 +57,7 @@ struct CapiFaceStats {
   int newConnectionMarks = 0;  // control blocks 0xFF from the program
   int rawBlocksIn = 0;       // download blocks and raw frames from the program
   int rawRefused = 0;        // download blocks answered with an error (injected or not fitting)
+  int rawAnswersLost = 0;    // download blocks taken whose answer was never sent
   std::vector<std::uint32_t> rawAddresses;  // of the download blocks, in the order they came
   int wireBytesIn = 0, wireBytesOut = 0;
   // Paced: µs the channel carried a byte in at least one direction, from its own byte times.
