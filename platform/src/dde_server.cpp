@@ -82,6 +82,10 @@ bool DdeServer::Listen(const std::string& service, const std::string& topic, std
   service_ = service;
   topic_ = topic;
   stopping_ = false;
+  {
+    std::lock_guard lock(pauseM_);
+    paused_ = inPause_ = false;
+  }
   thread_ = std::thread([this] { Run(); });
   return true;
 }
@@ -134,8 +138,33 @@ std::vector<int> DdeServer::Conversations() {
   return ids;
 }
 
+void DdeServer::SetPaused(bool paused) {
+  std::unique_lock lock(pauseM_);
+  paused_ = paused;
+  if (wakeFd_ < 0 || !thread_.joinable()) return;
+  std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t r = write(wakeFd_, &one, sizeof one);
+  // Paused means nothing more is read from here on: wait until the serving thread is there.
+  if (paused) pauseCv_.wait(lock, [this] { return inPause_ || stopping_; });
+}
+
 void DdeServer::Run() {
   for (;;) {
+    bool paused;
+    {
+      std::lock_guard lock(pauseM_);
+      paused = paused_;
+      inPause_ = paused;
+    }
+    pauseCv_.notify_all();
+    if (paused) {
+      pollfd wake{wakeFd_, POLLIN, 0};
+      if (poll(&wake, 1, -1) < 0 && errno != EINTR) return;
+      std::uint64_t v;
+      [[maybe_unused]] ssize_t r = read(wakeFd_, &v, sizeof v);
+      if (stopping_) return;
+      continue;
+    }
     std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
     std::vector<int> ids;
     {
@@ -209,7 +238,11 @@ void DdeServer::Serve(int id, int fd) {
       std::string service, topic;
       bool ok = kind == kHello && rd.U16(codePage) && rd.Str(service) && rd.Str(topic) &&
                 strcasecmp(service.c_str(), service_.c_str()) == 0 && strcasecmp(topic.c_str(), topic_.c_str()) == 0;
-      if (ok) ok = handler_.OnConnect(id, service, topic, codePage);
+      if (ok) {
+        const DdeAnswer hello = handler_.OnHello(id, service, topic, codePage);
+        if (hello == DdeAnswer::None) continue;  // no welcome, and no refusal either
+        ok = hello == DdeAnswer::Ack;
+      }
       if (ok) {
         std::lock_guard lock(m_);
         for (Conv& c : convs_)
