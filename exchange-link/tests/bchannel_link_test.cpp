@@ -174,9 +174,10 @@ TEST_F(BChannel, SenderSendsOneBlockAndItsEndIdlesTheReceiver) {
   EXPECT_EQ(e.ReceiverState(), CtiRecvState::Idle);  // no more invitations
 }
 
-// The transport with the B channel down: every RTS of a frame reports the link lost, then the
-// frame is dropped; nothing is queued for the driver.
-TEST(BChannelTransport, AFrameWhileTheChannelIsDownReportsThreeLossesAndIsDropped) {
+// The transport with the B channel down: the first RTS of a frame reports the link lost, the
+// repeats say nothing more (one fault, one notice), then the frame is dropped; nothing is
+// queued for the driver.
+TEST(BChannelTransport, AFrameWhileTheChannelIsDownReportsTheLossOnceAndIsDropped) {
   plat::FakeClock clock;
   linktest::EnterSerialMode(clock);
   g_CtiMode = CTI_MODE_CAPI_DIAL;
@@ -191,7 +192,7 @@ TEST(BChannelTransport, AFrameWhileTheChannelIsDownReportsThreeLossesAndIsDroppe
   plat::AdvanceTime(clock, 2000);
   int lost = 0;
   for (const linktest::Posted& p : linktest::TakePostedFrames()) lost += p.wParam == CTI_WP_LINK_LOST;
-  EXPECT_EQ(lost, 3);
+  EXPECT_EQ(lost, 1);
   const CtiCapiState s = CtiCapiGetState();
   EXPECT_EQ(s.sender, CtiSendState::Idle);
   EXPECT_TRUE(s.lossReported);
