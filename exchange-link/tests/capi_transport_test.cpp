@@ -185,6 +185,9 @@ TEST_F(CapiTransport, ADisconnectByTheExchangeReportsTheLinkLostOnceAtOnceAndThe
   DialAndLogIn();
   plat::FakeClock clock(1000);
   plat::SetClock(&clock);  // from here the link's timers run only when the test moves them
+  struct SystemClockAgain {
+    ~SystemClockAgain() { plat::SetClock(nullptr); }
+  } systemClockAgain;
   for (int i = 0; i < 5; ++i) CtiGetAnlTyp();
   face.HangUp();
   ASSERT_TRUE(Pump([&] { return Lost() == 1; })) << "not reported at the disconnect";
