@@ -201,8 +201,9 @@ TEST(BChannelTransport, AFrameWhileTheChannelIsDownReportsTheLossOnceAndIsDroppe
   // A frame whose block would pass 255 bytes is refused whole, and the sender is told.
   Bytes big = linktest::MakeFrame(2, 0, 1, 0x11, 44, Bytes(140, 0xE5));
   big.resize(CTI_FRAME_SIZE);
+  const int refusedBefore = CtiCapiGetState().refusedFrames;  // the count lives as long as the process
   EXPECT_EQ(CtiSendFrame(big.data(), big[0]), 0);
-  EXPECT_EQ(CtiCapiGetState().refusedFrames, 1);
+  EXPECT_EQ(CtiCapiGetState().refusedFrames, refusedBefore + 1);
   EXPECT_EQ(CtiCapiGetState().sender, CtiSendState::Idle);
 
   // So is a frame that finds the send ring full: one in transit, the ring's frames waiting.

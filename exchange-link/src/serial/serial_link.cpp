@@ -126,17 +126,13 @@ constexpr std::uintptr_t kLinkDownTimer = 100;
 // open until it is closed or opened anew.
 void LineGone(const std::shared_ptr<plat::SerialPort>& gone) {
   SerialLink& l = Link();
-  {
-    std::lock_guard lock(l.m);
-    if (l.Port() != gone || l.lineGone) return;
-    l.lineGone = true;
-    l.engine.Reset();
-    l.DropOutput();
-    if (!l.engine.LossReported()) {
-      l.engine.MarkLossReported();
-      l.Notify(static_cast<int>(CTI_WP_LINK_LOST));
-    }
-  }
+  std::lock_guard lock(l.m);
+  if (l.Port() != gone || l.lineGone) return;
+  l.lineGone = true;
+  l.engine.Reset();
+  l.DropOutput();
+  // Armed before the notice goes out, so that whoever takes the notice finds the link
+  // marked down by the next turn of the loop.
   std::weak_ptr<plat::SerialPort> port = gone;
   plat::StartTimer({reinterpret_cast<std::uintptr_t>(&l), kLinkDownTimer}, 0, [port](std::uint64_t) {
     SerialLink& link = Link();
@@ -147,6 +143,10 @@ void LineGone(const std::shared_ptr<plat::SerialPort>& gone) {
     }
     if (down) g_LinkUp = 0;  // the next job opens the port anew
   });
+  if (!l.engine.LossReported()) {
+    l.engine.MarkLossReported();
+    l.Notify(static_cast<int>(CTI_WP_LINK_LOST));
+  }
 }
 
 // Closes the port: openM held.
