@@ -57,19 +57,38 @@ bool DdeServer::Listen(const std::string& service, const std::string& topic, std
     unlink(path.c_str());  // left behind by a server that died
   }
 
+  // The socket is made under a name of its own and appears at its path only once it listens,
+  // so a client that finds the path never meets a socket that still refuses.
+  std::string made = path + "." + std::to_string(getpid()) + ".new";
+  sockaddr_un madeAddr;
+  if (!MakeAddress(made, madeAddr)) {
+    made = path;
+    madeAddr = addr;
+  }
+  unlink(made.c_str());
   int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return Fail(error, std::string("socket: ") + std::strerror(errno));
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&madeAddr), sizeof madeAddr) != 0) {
     int e = errno;
     close(fd);
     return Fail(error, "cannot create " + path + ": " + std::strerror(e));
   }
-  chmod(path.c_str(), 0600);  // the conversation is the user's own
+  chmod(made.c_str(), 0600);  // the conversation is the user's own
   if (listen(fd, 16) != 0) {
     int e = errno;
     close(fd);
-    unlink(path.c_str());
+    unlink(made.c_str());
     return Fail(error, "cannot listen on " + path + ": " + std::strerror(e));
+  }
+  if (made != path) {
+    // A link, not a rename: a server that came up meanwhile keeps its socket.
+    const bool placed = link(made.c_str(), path.c_str()) == 0;
+    const int e = errno;
+    unlink(made.c_str());
+    if (!placed) {
+      close(fd);
+      return Fail(error, "cannot create " + path + ": " + std::strerror(e));
+    }
   }
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd_ < 0) {
