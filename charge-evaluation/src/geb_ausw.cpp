@@ -104,6 +104,8 @@ void CGebAusw::Login() {
 // an answer that cannot come.
 int CGebAusw::RefuseConnect(int msg) {
   ShowReadStatus(1, MsgItem(msg));
+  // The system-data read shows no link messages of the main window: it ends with the reason.
+  if (ReadWindow && ReadWindow->Mode == READ_MODE_ANL) ReadWindow->Interrupt(msg);
   g_ReadMode = READ_MODE_NONE;
   return 0;
 }

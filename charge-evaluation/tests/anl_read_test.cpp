@@ -1,6 +1,9 @@
 // The system-data read against the simulated exchange: the request sequence, the extension
 // table it fills, the second pass over exchange B, and the faults.
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "charge_evaluation/anl_read.h"
 #include "charge_fixture.h"
@@ -193,6 +196,42 @@ TEST_F(AnlRead, AddTlnAndPortKinds) {
   w->ReceiveFrame(14, frame);
   EXPECT_EQ(w->PortKinds[2], 2);
   EXPECT_EQ(w->PortKinds[0], 0xFF);
+}
+
+}  // namespace
+}  // namespace chargetest
+
+namespace chargetest {
+namespace {
+
+// The system-data read as the first action while the CTI server has stopped (it reads and
+// answers nothing): the program waits for the server no longer than one request's time-out on
+// its own clock, and the read's window then says why it ended.
+TEST_F(AnlRead, StoppedServerEndsTheFirstReadWithinOneTimeOutAndSaysWhy) {
+  TypeFour();
+  StartDde();
+  dde->Freeze();
+  std::atomic<bool> stop{false};
+  std::thread mover([&] {
+    while (!stop) {
+      clock.AdvanceMs(10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const std::int64_t start = clock.NowMs();
+  RunMenuCommand(406);
+  std::int64_t endedAt = -1;
+  const bool ended = Pump([&] {
+    if (endedAt < 0 && !Status().empty()) endedAt = clock.NowMs();
+    return endedAt >= 0;
+  });
+  stop = true;
+  mover.join();
+  dde->Thaw();
+  ASSERT_TRUE(ended) << "the read window never said why";
+  EXPECT_LE(endedAt - start, 15000);
+  EXPECT_EQ(Status(), MsgItem(MSG_CANNOT_CONNECT));
+  EXPECT_EQ(g_LinkUp, 0);
 }
 
 }  // namespace

@@ -80,13 +80,14 @@ TEST_F(IsdnTest, ExchangeHangsUpMidReadOutAndTheNextDialWorks) {
   f.disconnectAfterFrames = 20;
   capi->SetFaults(f);
   OpenReadOut();
-  // The program notices when it next sends: at the latest its keep-alive, 9000 ms after the
-  // last byte.
-  AddLong("channel down", [] { return g_LinkUp == 1 && !CtiCapiGetState().bChannelUp; },
-          [this] { plat::AdvanceTime(clock, 9500); });
-  AddLong("link lost", [this] { return Status() == MsgItem(48); }, [this] {
+  // The program notices at the disconnect itself: the clock stands still, so no link timer
+  // (retries, keep-alive) can have run out first.
+  const std::int64_t before = clock.NowMs();
+  AddLong("link lost", [this] { return Status() == MsgItem(48); }, [this, before] {
     EXPECT_EQ(g_KfgReadComplete, 0);
     EXPECT_EQ(CloseText(), MsgItem(30));
+    EXPECT_FALSE(CtiCapiGetState().bChannelUp);
+    EXPECT_EQ(clock.NowMs(), before);
   });
   display.Add("released", [] { return g_LinkUp == 0 && NothingRuns(); }, [] {});
   CloseJob();

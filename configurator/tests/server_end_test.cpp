@@ -1,7 +1,10 @@
 // The CTI server ends the conversation. A running job ends at once as on a lost link, with that
 // as its one message; without a job the program ends with the server only when that loses
 // nothing, and otherwise says that the server ended and stays.
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/telb_book.h"
@@ -46,6 +49,51 @@ TEST_F(ReadOutTest, ServerKilledMidReadOutEndsTheJobWithTheLostLinkOnly) {
   display.Then("still running", [&] { stayed = true; });
   app->Loop();
   EXPECT_TRUE(stayed);
+}
+
+// Moves the program's clock on by 10 ms every real millisecond while it lives: the waits on a
+// stopped server pass on the program's clock, which the test measures them by.
+struct ClockMover {
+  explicit ClockMover(plat::FakeClock& c) : clock(c), thread([this] {
+    while (!stop) {
+      clock.AdvanceMs(10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }) {}
+  ~ClockMover() {
+    stop = true;
+    thread.join();
+  }
+  plat::FakeClock& clock;
+  std::atomic<bool> stop{false};
+  std::thread thread;
+};
+
+// The server has stopped (it reads and answers nothing) when a read-out starts: the program
+// waits on it no longer than one request's time-out on its clock, then the job says that the
+// connection cannot be opened; no box, and nothing left waiting.
+TEST_F(ReadOutTest, ServerStoppedAtJobStartEndsTheJobWithinOneTimeOut) {
+  StartDde();
+  dde->Freeze();
+  std::int64_t startedAt = -1, endedAt = -1;
+  std::unique_ptr<ClockMover> mover;
+  display.Then("stopped", [&] {
+    mover = std::make_unique<ClockMover>(clock);
+    startedAt = clock.NowMs();
+  });
+  OpenReadOut();
+  AddLong("job ended", [this] { return Status() == MsgItem(51); }, [&] {
+    endedAt = clock.NowMs();
+    mover.reset();
+    dde->Thaw();
+  }, 200);
+  CloseJob();
+  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [] {});
+  app->Loop();
+  mover.reset();
+  ASSERT_GE(endedAt, 0);
+  EXPECT_LE(endedAt - startedAt, 15000);
+  EXPECT_EQ(g_LinkUp, 0);
 }
 
 // No job, the link up (as a finished write-back leaves it): whether the program ends with the

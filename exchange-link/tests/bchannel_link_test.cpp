@@ -174,9 +174,10 @@ TEST_F(BChannel, SenderSendsOneBlockAndItsEndIdlesTheReceiver) {
   EXPECT_EQ(e.ReceiverState(), CtiRecvState::Idle);  // no more invitations
 }
 
-// The transport with the B channel down: every RTS of a frame reports the link lost, then the
-// frame is dropped; nothing is queued for the driver.
-TEST(BChannelTransport, AFrameWhileTheChannelIsDownReportsThreeLossesAndIsDropped) {
+// The transport with the B channel down: the first RTS of a frame reports the link lost, the
+// repeats say nothing more (one fault, one notice), then the frame is dropped; nothing is
+// queued for the driver.
+TEST(BChannelTransport, AFrameWhileTheChannelIsDownReportsTheLossOnceAndIsDropped) {
   plat::FakeClock clock;
   linktest::EnterSerialMode(clock);
   g_CtiMode = CTI_MODE_CAPI_DIAL;
@@ -191,7 +192,7 @@ TEST(BChannelTransport, AFrameWhileTheChannelIsDownReportsThreeLossesAndIsDroppe
   plat::AdvanceTime(clock, 2000);
   int lost = 0;
   for (const linktest::Posted& p : linktest::TakePostedFrames()) lost += p.wParam == CTI_WP_LINK_LOST;
-  EXPECT_EQ(lost, 3);
+  EXPECT_EQ(lost, 1);
   const CtiCapiState s = CtiCapiGetState();
   EXPECT_EQ(s.sender, CtiSendState::Idle);
   EXPECT_TRUE(s.lossReported);
@@ -200,8 +201,9 @@ TEST(BChannelTransport, AFrameWhileTheChannelIsDownReportsThreeLossesAndIsDroppe
   // A frame whose block would pass 255 bytes is refused whole, and the sender is told.
   Bytes big = linktest::MakeFrame(2, 0, 1, 0x11, 44, Bytes(140, 0xE5));
   big.resize(CTI_FRAME_SIZE);
+  const int refusedBefore = CtiCapiGetState().refusedFrames;  // the count lives as long as the process
   EXPECT_EQ(CtiSendFrame(big.data(), big[0]), 0);
-  EXPECT_EQ(CtiCapiGetState().refusedFrames, 1);
+  EXPECT_EQ(CtiCapiGetState().refusedFrames, refusedBefore + 1);
   EXPECT_EQ(CtiCapiGetState().sender, CtiSendState::Idle);
 
   // So is a frame that finds the send ring full: one in transit, the ring's frames waiting.

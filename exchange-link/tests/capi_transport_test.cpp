@@ -178,13 +178,29 @@ TEST_F(CapiTransport, NoAnswerWithinTheDialTimeOut) {
   EXPECT_EQ(face.Stats().releases, 1);
 }
 
-TEST_F(CapiTransport, ADisconnectByTheExchangeReportsTheLinkLostAndTheNextDialWorks) {
+// The exchange hangs up while frames are in transit (an upload): the link is lost at the
+// disconnect itself, said once; the frames in transit and those handed over later bring no
+// retries and no further notice. Our own hang-up after it reports nothing.
+TEST_F(CapiTransport, ADisconnectByTheExchangeReportsTheLinkLostOnceAtOnceAndTheNextDialWorks) {
   DialAndLogIn();
+  plat::FakeClock clock(1000);
+  plat::SetClock(&clock);  // from here the link's timers run only when the test moves them
+  struct SystemClockAgain {
+    ~SystemClockAgain() { plat::SetClock(nullptr); }
+  } systemClockAgain;
+  for (int i = 0; i < 5; ++i) CtiGetAnlTyp();
   face.HangUp();
-  ASSERT_TRUE(Pump([&] { return !CtiCapiGetState().bChannelUp; }));
-  CtiGetAnlTyp();  // its RTS finds the channel down
-  ASSERT_TRUE(Pump([&] { return Lost() >= 1; }));
+  ASSERT_TRUE(Pump([&] { return Lost() == 1; })) << "not reported at the disconnect";
+  EXPECT_FALSE(CtiCapiGetState().bChannelUp);
+  EXPECT_EQ(CtiCapiGetState().sender, CtiSendState::Idle);
+  CtiGetAnlTyp();  // its three tries find the channel down
+  plat::AdvanceTime(clock, 10000);
+  plat::SetClock(nullptr);
+  Pump([] { return false; }, 100);
+  EXPECT_EQ(Lost(), 1);
   EXPECT_EQ(CtiCapiHangUp(conn.ApplId, conn.Ncci, conn.Plci), 1);
+  Pump([] { return false; }, 100);
+  EXPECT_EQ(Lost(), 1);
   EXPECT_TRUE(NothingRuns());
   posted.clear();
   CtiResetSession();

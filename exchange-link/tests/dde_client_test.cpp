@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -388,4 +390,106 @@ TEST_F(DdeClientTest, TheStartedServerProgramTakesTheConversation) {
   setenv("PATH", oldPath.c_str(), 1);
   unsetenv("PELSO_PID");
   unsetenv("PELSO_SIM");
+}
+
+namespace {
+// Moves a fake clock on by 10 ms every real millisecond while it lives, so that the
+// conversation's 10 s waits pass on the program's clock in about a second.
+struct ClockMover {
+  explicit ClockMover(plat::FakeClock& c) : clock(c), thread([this] {
+    while (!stop) {
+      clock.AdvanceMs(10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }) {}
+  ~ClockMover() {
+    stop = true;
+    thread.join();
+  }
+  plat::FakeClock& clock;
+  std::atomic<bool> stop{false};
+  std::thread thread;
+};
+}  // namespace
+
+// A server that is there but answers nothing (a stopped process, or one that reads and stays
+// mute) ends the open after one time-out on the program's clock: no further attempts, no
+// server program started, no start-up pauses.
+TEST_F(DdeClientTest, StoppedServerEndsTheOpenAfterOneTimeOut) {
+  StartFace();
+  for (bool frozen : {true, false}) {
+    SCOPED_TRACE(frozen ? "frozen" : "mute");
+    sim::DdeFaults mute;
+    mute.stopped = true;
+    if (frozen) face.Freeze();
+    else face.SetFaults(mute);
+    plat::FakeClock clock(1000);
+    plat::SetClock(&clock);
+    int opened;
+    std::int64_t spent;
+    {
+      ClockMover mover(clock);
+      const std::int64_t start = clock.NowMs();
+      opened = CtiOpen(window, 0, 0);
+      spent = clock.NowMs() - start;
+    }
+    plat::SetClock(nullptr);
+    EXPECT_EQ(opened, 0);
+    EXPECT_GE(spent, 10000);
+    EXPECT_LT(spent, 15000);  // one wait, never a second one
+    EXPECT_TRUE(starter.started.empty());
+    EXPECT_EQ(sleeper.calls, 0);
+    EXPECT_FALSE(CtiDdeConnected());
+    face.Thaw();
+    face.SetFaults({});
+  }
+  // Back to answering, the next open works.
+  EXPECT_EQ(CtiOpen(window, 0, 0), 1);
+}
+
+// A server that stops mid-session holds the program for one poke's time-out; then the
+// conversation is given up: the next poke fails at once, and what the server sends once it
+// goes on (the late answer to the login) is never taken for an answer.
+TEST_F(DdeClientTest, StoppedServerMidSessionHoldsOnePokeAndItsLateAnswerIsNeverTaken) {
+  StartFace();
+  ASSERT_EQ(CtiOpen(window, 0, 0), 1);
+  ASSERT_EQ(CtiLogin(CTI_CLIENT_TYPE), 1);
+  ASSERT_TRUE(TurnUntil([&] { return !got.empty(); }));
+  got.clear();
+  const int pokes = face.Stats().pokes;
+
+  face.Freeze();
+  plat::FakeClock clock(1000);
+  plat::SetClock(&clock);
+  int sent;
+  std::int64_t spent;
+  {
+    ClockMover mover(clock);
+    const std::int64_t start = clock.NowMs();
+    sent = CtiLogin(CTI_CLIENT_TYPE);
+    spent = clock.NowMs() - start;
+  }
+  EXPECT_EQ(sent, 0);
+  EXPECT_GE(spent, 10000);
+  EXPECT_LT(spent, 15000);
+  EXPECT_FALSE(CtiDdeConnected());
+
+  // The clock stands still now: a second wait for the server would last 10 s in earnest.
+  const auto real = std::chrono::steady_clock::now();
+  EXPECT_EQ(CtiAnswerAnlItem20(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - real, std::chrono::seconds(1));
+  plat::SetClock(nullptr);
+
+  // The server goes on: it takes the login late and answers it.
+  face.Thaw();
+  ASSERT_TRUE(TurnUntil([&] { return face.Stats().pokes == pokes + 1 && !face.Connected(); }));
+  Settle();
+  EXPECT_TRUE(got.empty()) << "a late answer reached the window";
+
+  // The next job opens a new conversation.
+  CtiClose();
+  ASSERT_EQ(CtiOpen(window, 0, 0), 1);
+  ASSERT_EQ(CtiLogin(CTI_CLIENT_TYPE), 1);
+  ASSERT_TRUE(TurnUntil([&] { return !got.empty(); }));
+  EXPECT_EQ(got[0].buffer[CTI_OFS_TYPE], 0x18);
 }

@@ -58,21 +58,26 @@ class TransactionWait {
   std::int64_t clockStart_;
 };
 
-int ConnectSocket(const std::string& path) {
+// A non-blocking connect: a server whose backlog is full (one that has stopped accepting)
+// fails at once instead of holding the caller until it accepts again.
+int ConnectSocket(const std::string& path, DdeFailure& failure) {
+  failure = DdeFailure::NoServer;
   sockaddr_un addr{};
   if (path.size() >= sizeof addr.sun_path) return -1;
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   int r;
   do {
     r = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   } while (r < 0 && errno == EINTR);
   if (r != 0) {
+    if (errno == EAGAIN || errno == EINPROGRESS) failure = DdeFailure::NoAnswer;
     close(fd);
     return -1;
   }
+  failure = DdeFailure::None;
   return fd;
 }
 }  // namespace
@@ -107,11 +112,14 @@ void DdeClient::CloseSocket() {
 
 void DdeClient::Disconnect() { CloseSocket(); }
 
-bool DdeClient::Connect(const std::string& service, const std::string& topic, const DdeConvContext* ctx) {
+bool DdeClient::Connect(const std::string& service, const std::string& topic, const DdeConvContext* ctx,
+                        int timeoutMs) {
+  failure_ = DdeFailure::Refused;
   if (!initialized_ || inCallback_) return false;
   CloseSocket();
-  int fd = ConnectSocket(DdeSocketPath(service, topic));
-  if (fd < 0) return false;  // no server: nothing listens, or no socket at all
+  int fd = ConnectSocket(DdeSocketPath(service, topic), failure_);
+  if (fd < 0) return false;  // no server (nothing listens, no socket), or one that accepts nothing
+  failure_ = DdeFailure::Refused;
   if (!SamePeerUser(fd)) {
     close(fd);
     return false;
@@ -120,21 +128,37 @@ bool DdeClient::Connect(const std::string& service, const std::string& topic, co
   PutU16(hello, ctx ? ctx->codePage : 0);
   PutStr(hello, service);
   PutStr(hello, topic);
+  const TransactionWait wait(timeoutMs);
   if (!SendPacket(fd, hello)) {
+    failure_ = DdeFailure::NoAnswer;
     close(fd);
     return false;
   }
   // The server's first packet is its answer to the hello.
-  pollfd p{fd, POLLIN, 0};
-  int r;
-  do {
-    r = poll(&p, 1, DDE_CONNECT_TIMEOUT_MS);
-  } while (r < 0 && errno == EINTR);
   Bytes answer;
-  if (r <= 0 || RecvPacket(fd, answer) != 1 || answer.size() < 2 || answer[0] != kWelcome || answer[1] != 1) {
+  int got = 0;
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    int r;
+    do {
+      r = poll(&p, 1, wait.Slice());
+    } while (r < 0 && errno == EINTR);
+    if (r > 0) {
+      got = RecvPacket(fd, answer);
+      if (got != 0) break;
+    }
+    if (wait.Left() == 0) {
+      failure_ = DdeFailure::NoAnswer;
+      close(fd);
+      return false;
+    }
+  }
+  if (got != 1 || answer.size() < 2 || answer[0] != kWelcome || answer[1] != 1) {
+    if (got < 0) failure_ = DdeFailure::NoServer;  // the server went before it answered
     close(fd);
     return false;
   }
+  failure_ = DdeFailure::None;
   fd_ = fd;
   WatchFd(fd_, [this](int) { OnReadable(); });
   return true;
@@ -154,6 +178,7 @@ bool DdeClient::ReadPacket(Bytes& packet, int timeoutMs, bool& hungUp) {
 
 bool DdeClient::ClientTransaction(const void* data, std::size_t size, const std::string& item, unsigned format,
                                   unsigned type, int timeoutMs) {
+  failure_ = hungUp_ ? DdeFailure::Ended : DdeFailure::Refused;
   if (!initialized_ || inCallback_ || fd_ < 0 || hungUp_) return false;
   std::string formatName = ClipboardFormatName(format);
   if (formatName.empty() || item.size() > kMaxName) return false;
@@ -169,7 +194,11 @@ bool DdeClient::ClientTransaction(const void* data, std::size_t size, const std:
   }
   // The time-out counts from the send: taken before the server can see the transaction.
   const TransactionWait wait(timeoutMs);
-  if (!SendPacket(fd_, txn)) return false;
+  if (!SendPacket(fd_, txn)) {
+    // A peer that reads nothing any more (its socket's buffer is full) answers nothing either.
+    failure_ = DdeFailure::NoAnswer;
+    return false;
+  }
 
   bool acked = false;
   for (;;) {
@@ -177,8 +206,15 @@ bool DdeClient::ClientTransaction(const void* data, std::size_t size, const std:
     Bytes packet;
     bool hungUp = false;
     if (!ReadPacket(packet, slice, hungUp)) {
-      if (hungUp) hungUp_ = true;
-      if (hungUp || wait.Left() == 0) break;
+      if (hungUp) {
+        hungUp_ = true;
+        failure_ = DdeFailure::Ended;
+        break;
+      }
+      if (wait.Left() == 0) {
+        failure_ = DdeFailure::NoAnswer;
+        break;
+      }
       continue;
     }
     if (packet[0] == kAdvData) {
@@ -191,6 +227,7 @@ bool DdeClient::ClientTransaction(const void* data, std::size_t size, const std:
     std::uint32_t answerId = 0;
     if (rd.U8(kind) && kind == kTxnAnswer && rd.U32(answerId) && rd.U8(ok) && answerId == id) {
       acked = ok == 1;
+      failure_ = acked ? DdeFailure::None : DdeFailure::Refused;
       break;
     }
     // Anything else, such as the late answer to a transaction that timed out, is dropped.

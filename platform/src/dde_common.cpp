@@ -67,6 +67,10 @@ std::size_t DdeGetData(const DdeData* data, void* dst, std::size_t max) {
 }
 
 bool DdeServerHandler::OnConnect(int, const std::string&, const std::string&, unsigned) { return true; }
+DdeAnswer DdeServerHandler::OnHello(int conv, const std::string& service, const std::string& topic,
+                                    unsigned codePage) {
+  return OnConnect(conv, service, topic, codePage) ? DdeAnswer::Ack : DdeAnswer::Nack;
+}
 DdeAnswer DdeServerHandler::OnAdvStart(int, const std::string&, const std::string&) { return DdeAnswer::Ack; }
 DdeAnswer DdeServerHandler::OnPoke(int, const std::string&, const std::string&, const std::vector<std::uint8_t>&) {
   return DdeAnswer::Nack;

@@ -57,19 +57,38 @@ bool DdeServer::Listen(const std::string& service, const std::string& topic, std
     unlink(path.c_str());  // left behind by a server that died
   }
 
+  // The socket is made under a name of its own and appears at its path only once it listens,
+  // so a client that finds the path never meets a socket that still refuses.
+  std::string made = path + "." + std::to_string(getpid()) + ".new";
+  sockaddr_un madeAddr;
+  if (!MakeAddress(made, madeAddr)) {
+    made = path;
+    madeAddr = addr;
+  }
+  unlink(made.c_str());
   int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return Fail(error, std::string("socket: ") + std::strerror(errno));
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&madeAddr), sizeof madeAddr) != 0) {
     int e = errno;
     close(fd);
     return Fail(error, "cannot create " + path + ": " + std::strerror(e));
   }
-  chmod(path.c_str(), 0600);  // the conversation is the user's own
+  chmod(made.c_str(), 0600);  // the conversation is the user's own
   if (listen(fd, 16) != 0) {
     int e = errno;
     close(fd);
-    unlink(path.c_str());
+    unlink(made.c_str());
     return Fail(error, "cannot listen on " + path + ": " + std::strerror(e));
+  }
+  if (made != path) {
+    // A link, not a rename: a server that came up meanwhile keeps its socket.
+    const bool placed = link(made.c_str(), path.c_str()) == 0;
+    const int e = errno;
+    unlink(made.c_str());
+    if (!placed) {
+      close(fd);
+      return Fail(error, "cannot create " + path + ": " + std::strerror(e));
+    }
   }
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd_ < 0) {
@@ -82,6 +101,10 @@ bool DdeServer::Listen(const std::string& service, const std::string& topic, std
   service_ = service;
   topic_ = topic;
   stopping_ = false;
+  {
+    std::lock_guard lock(pauseM_);
+    paused_ = inPause_ = false;
+  }
   thread_ = std::thread([this] { Run(); });
   return true;
 }
@@ -134,8 +157,33 @@ std::vector<int> DdeServer::Conversations() {
   return ids;
 }
 
+void DdeServer::SetPaused(bool paused) {
+  std::unique_lock lock(pauseM_);
+  paused_ = paused;
+  if (wakeFd_ < 0 || !thread_.joinable()) return;
+  std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t r = write(wakeFd_, &one, sizeof one);
+  // Paused means nothing more is read from here on: wait until the serving thread is there.
+  if (paused) pauseCv_.wait(lock, [this] { return inPause_ || stopping_; });
+}
+
 void DdeServer::Run() {
   for (;;) {
+    bool paused;
+    {
+      std::lock_guard lock(pauseM_);
+      paused = paused_;
+      inPause_ = paused;
+    }
+    pauseCv_.notify_all();
+    if (paused) {
+      pollfd wake{wakeFd_, POLLIN, 0};
+      if (poll(&wake, 1, -1) < 0 && errno != EINTR) return;
+      std::uint64_t v;
+      [[maybe_unused]] ssize_t r = read(wakeFd_, &v, sizeof v);
+      if (stopping_) return;
+      continue;
+    }
     std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
     std::vector<int> ids;
     {
@@ -209,7 +257,11 @@ void DdeServer::Serve(int id, int fd) {
       std::string service, topic;
       bool ok = kind == kHello && rd.U16(codePage) && rd.Str(service) && rd.Str(topic) &&
                 strcasecmp(service.c_str(), service_.c_str()) == 0 && strcasecmp(topic.c_str(), topic_.c_str()) == 0;
-      if (ok) ok = handler_.OnConnect(id, service, topic, codePage);
+      if (ok) {
+        const DdeAnswer hello = handler_.OnHello(id, service, topic, codePage);
+        if (hello == DdeAnswer::None) continue;  // no welcome, and no refusal either
+        ok = hello == DdeAnswer::Ack;
+      }
       if (ok) {
         std::lock_guard lock(m_);
         for (Conv& c : convs_)

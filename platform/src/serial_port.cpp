@@ -88,8 +88,11 @@ class TermiosPort : public SerialPort {
     if (r < 0) return errno == EINTR ? SerialWait::Timeout : SerialWait::Error;
     if (r == 0) return SerialWait::Timeout;
     if (wakeFd >= 0 && (p[1].revents & POLLIN)) return SerialWait::Woken;
-    if (p[0].revents & POLLIN) return SerialWait::Input;
-    if (p[0].revents & (POLLHUP | POLLERR)) return SerialWait::Hangup;
+    // A hung-up terminal reads as readable for ever, with nothing to read: only bytes that
+    // are really there count as input then.
+    const bool hangup = (p[0].revents & (POLLHUP | POLLERR)) != 0;
+    if ((p[0].revents & POLLIN) && (!hangup || Available() > 0)) return SerialWait::Input;
+    if (hangup) return SerialWait::Hangup;
     return SerialWait::Error;
   }
 

@@ -15,7 +15,8 @@ constexpr int kHangupBackoffMs = 100;
 
 void SerialReader::FailNextEventForTest() { g_failNextEvent = true; }
 
-SerialReader::SerialReader(SerialPort& port, Sink sink) : port_(port), sink_(std::move(sink)) {}
+SerialReader::SerialReader(SerialPort& port, Sink sink, HangupSink hangup)
+    : port_(port), sink_(std::move(sink)), hangup_(std::move(hangup)) {}
 
 SerialReader::~SerialReader() { Stop(); }
 
@@ -66,8 +67,12 @@ void SerialReader::Run() {
         if (n <= 0) break;
         sink_(chunk, n);
       }
-    } else if (w == SerialWait::Hangup || w == SerialWait::Error) {
-      // Nobody on the other end (a pty without its master): wait instead of spinning.
+    } else if (w == SerialWait::Hangup) {
+      // Nobody on the other end any more (a pty without its master): the line is gone.
+      if (hangup_) hangup_();
+      break;
+    } else if (w == SerialWait::Error) {
+      // Wait instead of spinning.
       pollfd p{fd, POLLIN, 0};
       ::poll(&p, 1, kHangupBackoffMs);
     }

@@ -196,11 +196,13 @@ TEST_F(DdeTest, ConnectsOnlyWhereAServerAcceptsTheConversation) {
   EXPECT_EQ(DdeSocketPath("CtiServer", "Cti"), dir + "/CtiServer.Cti");
   ASSERT_TRUE(client.Initialize(Recorder(), APPCMD_CLIENTONLY));
   EXPECT_FALSE(client.Connect("CtiServer", "Cti", nullptr));  // nothing there
+  EXPECT_EQ(client.LastFailure(), DdeFailure::NoServer);
   EXPECT_FALSE(client.ClientTransaction(nullptr, 0, "CtiSend0", fmt, XTYP_ADVSTART, 100));
 
   ASSERT_TRUE(server.Listen("CtiServer", "Cti"));
   handler.Locked([&] { handler.acceptConversations = false; });
   EXPECT_FALSE(client.Connect("CtiServer", "Cti", nullptr));
+  EXPECT_EQ(client.LastFailure(), DdeFailure::Refused);
   EXPECT_TRUE(server.Conversations().empty());
 
   handler.Locked([&] { handler.acceptConversations = true; });
@@ -270,6 +272,26 @@ TEST_F(DdeTest, UnansweredTransactionWaitsOnTheProgramsClock) {
   EXPECT_EQ(clock.NowMs(), 10000);
   EXPECT_GE(took, std::chrono::milliseconds(200));  // not before the clock reached the time-out
   EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+// A server that has stopped accepts nothing; the system queues a few connections for it and
+// then refuses more. No attempt waits beyond its own time-out, however many there are.
+TEST_F(DdeTest, ConnectingToAStoppedServerNeverWaitsBeyondItsTimeOut) {
+  ASSERT_TRUE(server.Listen("CtiServer", "Cti"));
+  server.SetPaused(true);
+  ASSERT_TRUE(client.Initialize(Recorder(), APPCMD_CLIENTONLY));
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_FALSE(client.Connect("CtiServer", "Cti", nullptr, 20)) << i;
+    EXPECT_EQ(client.LastFailure(), DdeFailure::NoAnswer) << i;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_FALSE(client.Connected());
+
+  // Going on, it works through what queued up; then a new conversation comes up.
+  server.SetPaused(false);
+  EXPECT_TRUE(PumpUntil([&] { return client.Connect("CtiServer", "Cti", nullptr, 1000); }));
+  EXPECT_EQ(client.LastFailure(), DdeFailure::None);
 }
 
 TEST_F(DdeTest, AdviseDataReachesTheCallbackOnTheGuiThreadInOrder) {

@@ -164,16 +164,27 @@ TEST(SerialReader, HandsOverBurstsInOrderInChunksAndStopsWhenBlocked) {
   EXPECT_FALSE(reader.Running());
 }
 
-TEST(SerialReader, StopsAfterTheOtherEndHangsUp) {
+// The hang-up of the other end is told once, and the reader ends by itself instead of
+// polling a line that reads as readable for ever.
+TEST(SerialReader, TellsOnceWhenTheOtherEndHangsUpAndEnds) {
   auto pty = std::make_unique<Pty>();
   auto port = OpenTermiosPort(pty->slave, 9600, nullptr);
   ASSERT_NE(port, nullptr);
-  SerialReader reader(*port, [](const unsigned char*, int) {});
+  std::atomic<int> bytes{0}, hangups{0};
+  SerialReader reader(*port, [&](const unsigned char*, int n) { bytes += n; }, [&] { ++hangups; });
   ASSERT_TRUE(reader.Start());
+  const unsigned char some[3] = {1, 2, 3};
+  ASSERT_EQ(write(pty->master, some, 3), 3);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (bytes < 3 && std::chrono::steady_clock::now() < until) usleep(1000);
+  EXPECT_EQ(bytes, 3);
+  EXPECT_EQ(hangups, 0);
   pty.reset();
-  usleep(50000);
-  reader.Stop();
+  while (reader.Running() && std::chrono::steady_clock::now() < until) usleep(1000);
   EXPECT_FALSE(reader.Running());
+  usleep(50000);
+  EXPECT_EQ(hangups, 1);
+  reader.Stop();
 }
 
 TEST(SerialReader, FailedEventIsShownOnTheGuiThread) {

@@ -44,7 +44,11 @@ void CtiCapiStopThreads();
 // Sends the bytes as one B-channel block outside the link protocol (bit-reversed, closed by
 // 0xFF) while the B channel is up; 0 when it is down.
 int CtiCapiSendRaw(const unsigned char* bytes, int count);
-// One link control byte as a block [2][byte]; with the B channel down, reports the link lost.
+// One link control byte as a block [2][byte]; 0 with the B channel down. The link reports
+// that as a lost link, once: the exchange's disconnect of a connection that was up is reported
+// the moment it comes (CTI_WP_LINK_LOST, frames in transit dropped), and control bytes that
+// find the channel down later report nothing more until a new connection comes up. A hang-up
+// or close of our own reports nothing.
 int CtiCapiSendControlBlock(unsigned char byte);
 // Raw mode: blocks from the exchange reach the window unprocessed (a firmware download).
 void CtiCapiSetRawMode();

@@ -3,7 +3,11 @@
 // Open: up to 5 connection attempts; when none succeeds the server program "Pelso98.EXE" is
 // started once and 5 more attempts follow, each with a 2000 ms pause after it. Then advise
 // loops on "CtiSend0" to "CtiSend9" (up to 5 tries each); only the loop on "CtiSend9" decides
-// whether the open succeeded. Frames go out as pokes on "CtiSend0". Advise data reaches the
+// whether the open succeeded. A server that is there but does not answer (it has stopped)
+// ends the open at once: no more attempts, no server program; and all the open's waits on the
+// server together last at most one transaction's 10 s time-out. Frames go out as pokes on
+// "CtiSend0"; a poke the server leaves unanswered for 10 s ends the conversation silently
+// (the job's answer time-out reports it). Advise data reaches the
 // window as WM_CTI_FRAME with a 256-byte local-heap block; the end of the conversation by the
 // server reaches it as WM_CTI_FRAME with CTI_WP_SERVER_ENDED and no block. Everything runs on
 // the GUI thread.

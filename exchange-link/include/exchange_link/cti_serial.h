@@ -10,7 +10,14 @@
 #include "platform/messages.h"
 
 // Opens COMn at the speed of the baud index (0 2400, 1 4800, 2 9600) and starts the reader;
-// 1 on success, 0 when the port cannot be opened (or one is open already).
+// 1 on success, 0 when the port cannot be opened (or one is open already). A port whose other
+// end hung up is closed and opened anew.
+//
+// A hang-up of the other end (a pty whose master closed, a device gone) is a lost link at once:
+// CTI_WP_LINK_LOST is posted once (not when the keep-alive reported the loss already), the
+// link drops what it had to send and takes no more frames, and g_LinkUp is cleared on the GUI
+// thread, so that the next job opens the port anew. A peer that only stops (the pty stays
+// open) is found lost by the keep-alive, as before.
 int CtiSerialOpen(plat::HWND hwnd, unsigned short port, int baudIndex);
 void CtiSerialSetWindow(plat::HWND hwnd);
 // Ends the reader, resets the link, lowers DTR and closes the port; 0 when none was open.
@@ -43,6 +50,7 @@ struct CtiSerialLinkState {
   bool lossReported = false;
   int duplicates = 0;  // repeated frames acknowledged and not delivered
   int rejected = 0;    // frames answered with a rejection
+  bool lineGone = false;  // the other end hung up the open port
   bool timerRunning[6] = {};
 };
 CtiSerialLinkState CtiSerialLinkGetState();

@@ -24,7 +24,13 @@ struct BLink final : cti::PlatformLinkPort {
   BLink() : PlatformLinkPort(TimerExpired) { engine.SetLine(cti::LinkLine::BChannelDial); }
 
   void SendByte(unsigned char b) override {
-    if (!CtiCapiSendControlBlock(b)) engine.MarkLossReported();
+    if (!CtiCapiSendControlBlock(b)) ReportLoss();
+  }
+  // Under m: the channel is down; said once until a new connection comes up.
+  void ReportLoss() {
+    if (engine.LossReported()) return;
+    engine.MarkLossReported();
+    Notify(static_cast<int>(CTI_WP_LINK_LOST));
   }
   bool SendFrame(const unsigned char* bytes, int count) override {
     if (count + 1 > cti::capi::LINK_BLOCK_MAX) return false;  // refused at hand-over already
@@ -69,6 +75,22 @@ void LinkIdle() {
   l.engine.Reset();
 }
 
+void LinkConnected() {
+  BLink& l = Link();
+  std::lock_guard lock(l.m);
+  const LinkLine line = l.engine.Line();
+  l.engine.Open();
+  l.engine.SetLine(line);
+}
+
+void LinkLost() {
+  BLink& l = Link();
+  std::lock_guard lock(l.m);
+  // What was in transit cannot arrive: no retries, no keep-alive on a channel that is gone.
+  l.engine.Reset();
+  l.ReportLoss();
+}
+
 void LinkState(CtiCapiState& s) {
   BLink& l = Link();
   std::lock_guard lock(l.m);
@@ -94,7 +116,11 @@ int CtiCapiLinkSend(const unsigned char* frame, int) {
   return l.engine.HandOver(frame) ? 1 : 0;
 }
 
-void CtiCapiLinkSendControl(plat::HWND, unsigned char byte) { CtiCapiSendControlBlock(byte); }
+void CtiCapiLinkSendControl(plat::HWND, unsigned char byte) {
+  BLink& l = Link();
+  std::lock_guard lock(l.m);
+  if (!CtiCapiSendControlBlock(byte)) l.ReportLoss();
+}
 
 void CtiCapiLinkReceive(plat::HWND, const unsigned char* bytes, int count) {
   BLink& l = Link();

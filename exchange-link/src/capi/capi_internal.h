@@ -17,6 +17,10 @@ plat::HWND Window();
 void LinkOpen(bool listen);
 void LinkIdle();
 void LinkState(CtiCapiState& s);
+// A new connection is up: no loss is reported on it yet.
+void LinkConnected();
+// The exchange ended the connection: the link is lost now (reported once).
+void LinkLost();
 
 // One message from the driver through the receive thread's table; length: the bytes the
 // driver handed over (a DATA_B3_IND's data behind the message included).

@@ -46,6 +46,7 @@ struct Transport {
   std::atomic<int> waitErrors{0};
   std::atomic<CtiCapiFailure> failure{CtiCapiFailure::None};
   std::atomic<bool> dialling{false};
+  std::atomic<bool> endingOwn{false};  // our own hang-up or close runs: its disconnect is no loss
   std::atomic<CtiOwnNumberFn> ownNumber{nullptr};
 
   // The events; the process's own, so two programs never wake each other.
@@ -111,6 +112,7 @@ void DataIndication(const std::uint8_t* msg, const cap::Received& r, int msgLeng
   const std::uint8_t* data = msg + r.header.length;
   Transport& t = T();
   if (r.dataLength > 0 && !t.bUp && !t.assembler.BlockOpen()) {
+    cti::capi::LinkConnected();
     t.bUp = true;
     CtiCapiSendControlBlock(cap::NEW_CONNECTION_MARK);
     t.connEstablished.Set();
@@ -228,8 +230,11 @@ void Dispatch(const std::uint8_t* msg, int length) {
       if (r.id != 0) {
         Put(cap::DisconnectResp(appl, num, r.id));
         if (dial) t.disconnected.Set();
-        t.bUp = false;
+        const bool wasUp = t.bUp.exchange(false);
         t.assembler.Reset();  // a block cut off by the disconnect is not finished by the next call
+        // The exchange hung up a connection that carried the link: lost now, not when the
+        // link next tries to send.
+        if (wasUp && !t.endingOwn) cti::capi::LinkLost();
         // Cause "user busy" (Q.850 17) of the network, as CAPI reports it.
         FailDial(r.reason == 0x3491 ? CtiCapiFailure::Busy : CtiCapiFailure::Refused);
       }
@@ -524,9 +529,18 @@ void DrainSendQueue() {
 }
 }  // namespace
 
+namespace {
+// Marks our own ending of the connection for its span.
+struct EndingOwn {
+  EndingOwn() { T().endingOwn = true; }
+  ~EndingOwn() { T().endingOwn = false; }
+};
+}  // namespace
+
 int CtiCapiHangUp(unsigned applId, unsigned ncci, unsigned plci) {
   Transport& t = T();
   CtiConnRecord* c = Conn();
+  const EndingOwn own;
   CtiCapiLinkStopTimers(t.window.load());
   DrainSendQueue();
   std::lock_guard lock(t.ops);
@@ -553,6 +567,7 @@ int CtiCapiHangUp(unsigned applId, unsigned ncci, unsigned plci) {
 int CtiCapiClose() {
   Transport& t = T();
   CtiConnRecord* c = Conn();
+  const EndingOwn own;
   CtiCapiLinkStopTimers(t.window.load());
   std::lock_guard lock(t.ops);
   StopThreadsLocked();
@@ -591,10 +606,7 @@ int CtiCapiSendRaw(const unsigned char* bytes, int count) {
 }
 
 int CtiCapiSendControlBlock(unsigned char byte) {
-  if (!T().bUp) {
-    CtiPostFrame(T().window.load(), CTI_WP_LINK_LOST, nullptr);
-    return 0;
-  }
+  if (!T().bUp) return 0;  // the link reports the loss
   const std::uint8_t block[2] = {cap::CONTROL_BLOCK_LENGTH, byte};
   return SendBlock(cap::WireBlock(block, 2));
 }

@@ -51,40 +51,76 @@ unsigned CtiDdeCallback(unsigned type, unsigned, const std::string&, const plat:
   return 0;
 }
 
+namespace {
+// The time the open spends waiting on the server, on the program's clock: all its waits
+// together get one transaction's time-out, so a server that stopped holds the open no longer
+// than one request. The pauses for a server program being started are not waits on a server.
+class OpenBudget {
+ public:
+  int Left() const { return spent_ >= kTransactionTimeoutMs ? 0 : static_cast<int>(kTransactionTimeoutMs - spent_); }
+  template <class Wait>
+  bool Spend(Wait&& wait) {
+    const std::int64_t start = plat::GetClock().NowMs();
+    const bool ok = wait(Left());
+    spent_ += plat::GetClock().NowMs() - start;
+    return ok;
+  }
+
+ private:
+  std::int64_t spent_ = 0;
+};
+
+// A server that is there but does not answer: trying again only repeats the wait.
+bool Unanswered() {
+  const plat::DdeFailure f = g_DdeInst.LastFailure();
+  return f == plat::DdeFailure::NoAnswer || f == plat::DdeFailure::Ended;
+}
+}  // namespace
+
 int CtiDdeOpen() {
   if (!g_DdeInst.Initialize(CtiDdeCallback, plat::APPCMD_CLIENTONLY)) return 0;
   g_DdeContext = plat::DdeConvContext{};
   g_DdeContext.codePage = plat::CP_WINANSI;
   if (!g_DdeFormat) g_DdeFormat = plat::RegisterClipboardFormat(kFormatName);
 
+  OpenBudget budget;
+  auto connect = [&] {
+    return budget.Spend([](int ms) { return g_DdeInst.Connect(kService, kTopic, &g_DdeContext, ms); });
+  };
+  auto fail = [] {
+    g_DdeInst.Disconnect();
+    g_DdeInst.Uninitialize();
+    return 0;
+  };
   bool up = false;
-  for (int i = 0; i < kConnectTries && !up; ++i) up = g_DdeInst.Connect(kService, kTopic, &g_DdeContext);
+  for (int i = 0; i < kConnectTries && !up; ++i) {
+    up = connect();
+    if (!up && (Unanswered() || budget.Left() == 0)) return fail();
+  }
   if (!up) {
     plat::WinExec(kServerProgram, plat::SW_SHOWMINNOACTIVE);
     for (int i = 0; i < kConnectTries && !up; ++i) {
-      up = g_DdeInst.Connect(kService, kTopic, &g_DdeContext);
+      up = connect();
+      if (!up && (Unanswered() || budget.Left() == 0)) return fail();
       plat::Sleep(kStartPauseMs);
     }
   }
-  if (!up) {
-    g_DdeInst.Uninitialize();
-    return 0;
-  }
+  if (!up) return fail();
 
   bool lastGranted = false;
   for (int k = 0; k < kAdviseItems; ++k) {
     char item[24];
     std::snprintf(item, sizeof item, "CtiSend%d", k);
     bool granted = false;
-    for (int t = 0; t < kAdviseTries && !granted; ++t)
-      granted = g_DdeInst.ClientTransaction(nullptr, 0, item, g_DdeFormat, plat::XTYP_ADVSTART, kTransactionTimeoutMs);
+    for (int t = 0; t < kAdviseTries && !granted; ++t) {
+      granted = budget.Spend([&](int ms) {
+        return g_DdeInst.ClientTransaction(nullptr, 0, item, g_DdeFormat, plat::XTYP_ADVSTART, ms);
+      });
+      if (!granted && (Unanswered() || budget.Left() == 0)) return fail();
+    }
     if (k == kAdviseItems - 1) lastGranted = granted;
   }
-  if (!lastGranted) {
-    g_DdeInst.Disconnect();
-    g_DdeInst.Uninitialize();
-    return 0;
-  }
+  if (!lastGranted) return fail();
   return 1;
 }
 
@@ -98,10 +134,15 @@ int CtiDdeClose() {
 
 int CtiDdeSend(const unsigned char* frame, int count) {
   if (!frame || count < 0 || count >= CTI_FRAME_SIZE) return 0;
-  return g_DdeInst.ClientTransaction(frame, static_cast<std::size_t>(count) + 1, "CtiSend0", g_DdeFormat,
-                                     plat::XTYP_POKE, kTransactionTimeoutMs)
-             ? 1
-             : 0;
+  if (g_DdeInst.ClientTransaction(frame, static_cast<std::size_t>(count) + 1, "CtiSend0", g_DdeFormat,
+                                  plat::XTYP_POKE, kTransactionTimeoutMs))
+    return 1;
+  // A server that let a poke run out of time has stopped: the conversation is given up, so
+  // that no later poke waits for it again and nothing it sends late (the answer to this
+  // request, a login) is taken for an answer. The job's answer time-out says so; the next
+  // job opens a new conversation.
+  if (g_DdeInst.LastFailure() == plat::DdeFailure::NoAnswer) g_DdeInst.Disconnect();
+  return 0;
 }
 
 bool CtiDdeConnected() { return g_DdeInst.Connected(); }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "exchange_link/cti_conn.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_link_engine.h"
 #include "link/platform_port.h"
@@ -41,6 +42,10 @@ struct SerialLink final : cti::PlatformLinkPort {
 
   std::mutex openM;  // open and close, one at a time
   std::unique_ptr<plat::SerialReader> reader;
+
+  // The other end hung up the open port: nothing can reach the exchange on it any more.
+  // Guarded by m.
+  bool lineGone = false;
 
 
   std::shared_ptr<plat::SerialPort> Port() {
@@ -112,12 +117,71 @@ void TimerExpired(int id, std::uint64_t generation) {
   l.Run([&] { l.engine.OnTimer(id, generation); });
 }
 
+// The timer that marks the link down on the GUI thread, where the link flag lives.
+constexpr std::uintptr_t kLinkDownTimer = 100;
+
+// The reader's hang-up of the port it reads: the link is lost now, not after the retries. The
+// notice goes out once (none when the keep-alive had already reported the loss); the frames in
+// transit and the link's timers go, and what is handed over later is dropped. The port stays
+// open until it is closed or opened anew.
+void LineGone(const std::shared_ptr<plat::SerialPort>& gone) {
+  SerialLink& l = Link();
+  std::lock_guard lock(l.m);
+  if (l.Port() != gone || l.lineGone) return;
+  l.lineGone = true;
+  l.engine.Reset();
+  l.DropOutput();
+  // Armed before the notice goes out, so that whoever takes the notice finds the link
+  // marked down by the next turn of the loop.
+  std::weak_ptr<plat::SerialPort> port = gone;
+  plat::StartTimer({reinterpret_cast<std::uintptr_t>(&l), kLinkDownTimer}, 0, [port](std::uint64_t) {
+    SerialLink& link = Link();
+    bool down;
+    {
+      std::lock_guard lock(link.m);
+      down = link.lineGone && link.Port() == port.lock();
+    }
+    if (down) g_LinkUp = 0;  // the next job opens the port anew
+  });
+  if (!l.engine.LossReported()) {
+    l.engine.MarkLossReported();
+    l.Notify(static_cast<int>(CTI_WP_LINK_LOST));
+  }
+}
+
+// Closes the port: openM held.
+void ClosePort(SerialLink& l) {
+  // The reader ends first, so that nothing feeds the link once it is reset.
+  l.reader->Stop();
+  l.reader.reset();
+  std::shared_ptr<plat::SerialPort> port;
+  {
+    std::lock_guard lock(l.m);
+    l.engine.Reset();
+    l.DropOutput();
+    l.lineGone = false;
+    std::lock_guard plock(l.portM);
+    port = std::move(l.port);
+  }
+  port->SetDtr(false);
+  port->Purge();
+  // the port closes with the last reference
+}
+
 }  // namespace
 
 int CtiSerialOpen(plat::HWND hwnd, unsigned short portNumber, int baudIndex) {
   SerialLink& l = Link();
   std::lock_guard openLock(l.openM);
-  if (l.Port()) return 0;
+  if (l.Port()) {
+    bool gone;
+    {
+      std::lock_guard lock(l.m);
+      gone = l.lineGone;
+    }
+    if (!gone) return 0;
+    ClosePort(l);  // a port whose other end hung up is opened anew
+  }
   l.window = hwnd;
   std::shared_ptr<plat::SerialPort> port =
       plat::OpenSerialPort(plat::SerialDevicePath(portNumber), plat::SerialBaudRate(baudIndex));
@@ -126,6 +190,7 @@ int CtiSerialOpen(plat::HWND hwnd, unsigned short portNumber, int baudIndex) {
     std::lock_guard lock(l.m);
     l.engine.Open();
     l.DropOutput();
+    l.lineGone = false;
     std::lock_guard plock(l.portM);
     l.port = port;
   }
@@ -138,8 +203,12 @@ int CtiSerialOpen(plat::HWND hwnd, unsigned short portNumber, int baudIndex) {
     std::lock_guard plock(l.portM);
     l.port.reset();
   };
+  std::weak_ptr<plat::SerialPort> weak = port;
   l.reader = std::make_unique<plat::SerialReader>(
-      *port, [](const unsigned char* bytes, int count) { CtiSerialLinkReceive(0, bytes, count); });
+      *port, [](const unsigned char* bytes, int count) { CtiSerialLinkReceive(0, bytes, count); },
+      [weak] {
+        if (auto gone = weak.lock()) LineGone(gone);
+      });
   if (!l.reader->Start() || !port->SetDtr(true)) {
     undo();
     return 0;
@@ -153,20 +222,8 @@ int CtiSerialClose() {
   SerialLink& l = Link();
   std::lock_guard openLock(l.openM);
   if (!l.Port()) return 0;
-  // The reader ends first, so that nothing feeds the link once it is reset.
-  l.reader->Stop();
-  l.reader.reset();
-  std::shared_ptr<plat::SerialPort> port;
-  {
-    std::lock_guard lock(l.m);
-    l.engine.Reset();
-    l.DropOutput();
-    std::lock_guard plock(l.portM);
-    port = std::move(l.port);
-  }
-  port->SetDtr(false);
-  port->Purge();
-  return 1;  // the port closes with the last reference
+  ClosePort(l);
+  return 1;
 }
 
 int CtiSerialRead(unsigned char* buffer, int max) {
@@ -182,7 +239,7 @@ int CtiSerialWrite(const unsigned char* bytes, int count) {
 void CtiSerialLinkSend(const unsigned char* frame, int) {
   SerialLink& l = Link();
   l.Run([&] {
-    if (l.Port()) l.engine.HandOver(frame);
+    if (l.Port() && !l.lineGone) l.engine.HandOver(frame);
   });
 }
 
@@ -227,6 +284,7 @@ CtiSerialLinkState CtiSerialLinkGetState() {
   s.lossReported = l.engine.LossReported();
   s.duplicates = l.engine.Duplicates();
   s.rejected = l.engine.Rejected();
+  s.lineGone = l.lineGone;
   for (int id = 0; id < CTI_TIMER_COUNT; ++id) s.timerRunning[id] = l.engine.TimerRunning(id);
   return s;
 }

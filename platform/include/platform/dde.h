@@ -15,6 +15,7 @@
 // Both ends only talk to a peer of the same user.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,15 @@ inline constexpr int SecurityImpersonation = 2;
 
 // Waits of the connection hand-shake.
 inline constexpr int DDE_CONNECT_TIMEOUT_MS = 10000;
+
+// Why the latest Connect or ClientTransaction of a client failed.
+enum class DdeFailure {
+  None,
+  NoServer,  // nothing listens on the service and topic (a quick answer of the system)
+  Refused,   // the server said no, or the conversation is not up
+  NoAnswer,  // a server is there but did not answer in time, or takes no more packets
+  Ended,     // the server ended the conversation
+};
 
 // Registered data formats: the same name gives the same number (0xC000 and up) in a process.
 unsigned RegisterClipboardFormat(const std::string& name);
@@ -88,8 +98,11 @@ class DdeClient {
   bool Initialized() const { return initialized_; }
 
   // One connection attempt; false when no server offers the service and topic. A conversation
-  // of this instance that is still up is ended first.
-  bool Connect(const std::string& service, const std::string& topic, const DdeConvContext* ctx);
+  // of this instance that is still up is ended first. The server's welcome is waited for up to
+  // timeoutMs on the program's clock (never longer in real time); a server that takes no
+  // more connections fails at once, so the attempt never blocks beyond that.
+  bool Connect(const std::string& service, const std::string& topic, const DdeConvContext* ctx,
+               int timeoutMs = DDE_CONNECT_TIMEOUT_MS);
   bool Connected() const { return fd_ >= 0; }
   // Ends the conversation; the own callback is not called.
   void Disconnect();
@@ -100,6 +113,9 @@ class DdeClient {
   // and never lasts longer than timeoutMs of real time.
   bool ClientTransaction(const void* data, std::size_t size, const std::string& item, unsigned format,
                          unsigned type, int timeoutMs);
+
+  // Why the latest Connect or ClientTransaction failed (None after a success).
+  DdeFailure LastFailure() const { return failure_; }
 
   // Fault injection for tests: the next Initialize calls fail while set.
   static void SetInitializeFails(bool fails);
@@ -119,6 +135,7 @@ class DdeClient {
   bool hungUp_ = false;
   int fd_ = -1;
   std::uint32_t nextTxn_ = 1;
+  DdeFailure failure_ = DdeFailure::None;
   DdeCallback callback_;
   std::vector<std::vector<std::uint8_t>> pending_;
 };
@@ -133,6 +150,9 @@ class DdeServerHandler {
  public:
   virtual ~DdeServerHandler() = default;
   virtual bool OnConnect(int conv, const std::string& service, const std::string& topic, unsigned codePage);
+  // The answer to a client's hello: by default OnConnect's. None leaves the client waiting for
+  // its welcome (a server that has stopped).
+  virtual DdeAnswer OnHello(int conv, const std::string& service, const std::string& topic, unsigned codePage);
   virtual DdeAnswer OnAdvStart(int conv, const std::string& item, const std::string& format);
   virtual DdeAnswer OnPoke(int conv, const std::string& item, const std::string& format,
                            const std::vector<std::uint8_t>& data);
@@ -164,6 +184,9 @@ class DdeServer {
                   std::size_t size);
   // Any thread: ends the conversation (the handler's OnDisconnect follows).
   void Disconnect(int conv);
+  // Any thread: a paused server reads and accepts nothing, as a stopped process does (the
+  // system still queues new connections and packets for it); resumed, it catches up.
+  void SetPaused(bool paused);
   std::vector<int> Conversations();
 
  private:
@@ -183,6 +206,10 @@ class DdeServer {
   int listenFd_ = -1;
   int wakeFd_ = -1;
   std::atomic<bool> stopping_{false};
+  std::mutex pauseM_;
+  std::condition_variable pauseCv_;
+  bool paused_ = false;   // under pauseM_
+  bool inPause_ = false;  // under pauseM_: the serving thread reads nothing
   std::thread thread_;
   std::mutex m_;
   std::vector<Conv> convs_;

@@ -91,11 +91,14 @@ class FakeSerialPort : public SerialPort {
 };
 
 // The reader thread of a port: waits on poll with a wake-up descriptor of its own and hands
-// every byte read, in chunks of at most 80, to the sink. Stop() wakes it and joins it.
+// every byte read, in chunks of at most 80, to the sink. When the other end hangs up (a pty
+// whose master closed, a device that went away) it hands on what was still read, tells the
+// hang-up sink once and ends: nothing more can come on that line. Stop() wakes it and joins it.
 class SerialReader {
  public:
   using Sink = std::function<void(const unsigned char* bytes, int count)>;
-  SerialReader(SerialPort& port, Sink sink);
+  using HangupSink = std::function<void()>;
+  SerialReader(SerialPort& port, Sink sink, HangupSink hangup = {});
   ~SerialReader();  // stops
 
   bool Start();  // false when the thread cannot be started
@@ -112,6 +115,7 @@ class SerialReader {
 
   SerialPort& port_;
   Sink sink_;
+  HangupSink hangup_;
   std::thread thread_;
   std::atomic<bool> run_{false};
   std::atomic<bool> alive_{false};

@@ -40,9 +40,25 @@ bool DdeFace::OnConnect(int conv, const std::string&, const std::string&, unsign
   return true;
 }
 
+plat::DdeAnswer DdeFace::OnHello(int conv, const std::string& service, const std::string& topic,
+                                 unsigned codePage) {
+  {
+    std::lock_guard lock(m_);
+    if (faults_.stopped) {
+      ++stats_.unanswered;
+      return plat::DdeAnswer::None;
+    }
+  }
+  return OnConnect(conv, service, topic, codePage) ? plat::DdeAnswer::Ack : plat::DdeAnswer::Nack;
+}
+
 plat::DdeAnswer DdeFace::OnAdvStart(int conv, const std::string& item, const std::string& format) {
   std::lock_guard lock(m_);
   ++stats_.adviseStarts;
+  if (faults_.stopped) {
+    ++stats_.unanswered;
+    return plat::DdeAnswer::None;
+  }
   int k = DdeItemNumber(item);
   if (k < 0 || !IsFormat(format)) return plat::DdeAnswer::Nack;
   auto refuse = faults_.refuseAdvise.find(k);
@@ -63,7 +79,10 @@ plat::DdeAnswer DdeFace::OnPoke(int conv, const std::string& item, const std::st
   {
     std::lock_guard lock(m_);
     ++stats_.pokes;
-    if (faults_.stopped) return plat::DdeAnswer::None;
+    if (faults_.stopped) {
+      ++stats_.unanswered;
+      return plat::DdeAnswer::None;
+    }
     if (faults_.failPokes || DdeItemNumber(item) != 0 || !IsFormat(format)) return plat::DdeAnswer::Nack;
     early = faults_.answerBeforeAck;
   }
@@ -143,6 +162,9 @@ bool DdeFace::SendRaw(const std::vector<std::uint8_t>& bytes, int item) {
 void DdeFace::Disconnect() {
   for (int conv : server_.Conversations()) server_.Disconnect(conv);
 }
+
+void DdeFace::Freeze() { server_.SetPaused(true); }
+void DdeFace::Thaw() { server_.SetPaused(false); }
 
 bool DdeFace::Connected() { return !server_.Conversations().empty(); }
 

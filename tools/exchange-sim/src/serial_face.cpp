@@ -165,6 +165,13 @@ void SerialFace::Stop() {
   wake_ = -1;
 }
 
+void SerialFace::HangUp() {
+  Stop();
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+  master_ = slave_ = -1;
+}
+
 void SerialFace::Send(const Frame& frame) {
   {
     std::lock_guard lock(m_);

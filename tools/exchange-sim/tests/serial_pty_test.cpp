@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "exchange_link/cti_conn.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_serial.h"
 #include "exchange_link/cti_session.h"
@@ -327,4 +328,43 @@ TEST_F(SerialPtyTest, OverlongFramesAndUnknownControlBytesAreRefused) {
   Request(0x10, 2);
   ASSERT_TRUE(WaitUntil([&] { return Count(0x18, 2) == 1 && LinkQuiet(); }));
   EXPECT_EQ(posts.size(), 1u);
+}
+
+// The exchange goes away mid-job (killed: its end of the pty closes). The link is lost at
+// once, not after the sender's retries and the keep-alive, and said so once; what was in
+// transit goes, nothing handed over later goes out, the link is marked down, and the next
+// job's open starts afresh on the exchange's new line.
+TEST_F(SerialPtyTest, HangUpMidJobIsALostLinkAtOnceAndOnce) {
+  StartFace();
+  Login();
+  g_LinkUp = 1;
+  for (int i = 0; i < 5; ++i) Request(0x10, static_cast<unsigned char>(40 + i));
+  face->HangUp();
+  const std::int64_t at = clock.NowMs();
+  ASSERT_TRUE(WaitUntil([&] { return CountState(CTI_WP_LINK_LOST) == 1; }));
+  EXPECT_EQ(clock.NowMs(), at);  // no link timer had to run out
+  Pump();
+  EXPECT_EQ(g_LinkUp, 0);
+  auto s = CtiSerialLinkGetState();
+  EXPECT_TRUE(s.lineGone);
+  EXPECT_EQ(s.sender, CtiSendState::Idle);
+  EXPECT_EQ(s.waiting, 0);
+  for (bool running : s.timerRunning) EXPECT_FALSE(running);
+
+  Request(0x10, 50);  // dropped: no retries, no keep-alive, no second notice
+  plat::AdvanceTime(clock, 30000);
+  Pump();
+  EXPECT_EQ(CountState(CTI_WP_LINK_LOST), 1);
+  EXPECT_EQ(CountState(CTI_WP_LINK_BACK), 0);
+
+  face = std::make_unique<sim::SerialFace>(exchange);
+  std::string error;
+  ASSERT_TRUE(face->CreatePty(&error)) << error;
+  ASSERT_TRUE(face->Start(&error)) << error;
+  setenv("CTI_COM1", face->DevicePath().c_str(), 1);
+  ASSERT_EQ(CtiOpen(window, 1, 2), 1);
+  EXPECT_FALSE(CtiSerialLinkGetState().lineGone);
+  posts.clear();
+  Login();
+  EXPECT_EQ(CountState(CTI_WP_LINK_LOST), 0);
 }

@@ -23,8 +23,9 @@ struct DdeFaults {
   std::map<int, int> refuseAdvise;
   bool failPokes = false;        // pokes are refused; their frames are not looked at
   bool answerBeforeAck = false;  // answers go out before the poke's acknowledgement
-  // A server that has stopped (a stopped process): pokes are neither acknowledged nor looked
-  // at, so the client waits for each one until its time-out.
+  // A server that has stopped (a stopped process): it answers nothing, neither a new
+  // conversation's hello nor an advise start nor a poke, and looks at no poke's frame, so the
+  // client waits for each until its time-out.
   bool stopped = false;
 };
 
@@ -35,6 +36,7 @@ struct DdeFaceStats {
   int advisesSent = 0;      // advise data sent
   int adviseAcks = 0;       // advise data the client took (DDE_FACK)
   int disconnects = 0;      // conversations that ended
+  int unanswered = 0;       // hellos, advise starts and pokes left unanswered while stopped
 };
 
 class DdeFace : private plat::DdeServerHandler {
@@ -58,6 +60,10 @@ class DdeFace : private plat::DdeServerHandler {
   bool SendRaw(const std::vector<std::uint8_t>& bytes, int item = 0);
   // Ends every conversation.
   void Disconnect();
+  // The server process stopped and continued: while frozen nothing is read or answered (the
+  // system queues what comes); thawed, it takes and answers all of it, late.
+  void Freeze();
+  void Thaw();
 
   bool Connected();
   // Items whose advise loop is up in the newest conversation.
@@ -66,6 +72,7 @@ class DdeFace : private plat::DdeServerHandler {
 
  private:
   bool OnConnect(int conv, const std::string& service, const std::string& topic, unsigned codePage) override;
+  plat::DdeAnswer OnHello(int conv, const std::string& service, const std::string& topic, unsigned codePage) override;
   plat::DdeAnswer OnAdvStart(int conv, const std::string& item, const std::string& format) override;
   plat::DdeAnswer OnPoke(int conv, const std::string& item, const std::string& format,
                          const std::vector<std::uint8_t>& data) override;

@@ -83,6 +83,9 @@ class SerialFace {
 
   bool Start(std::string* error = nullptr);
   void Stop();
+  // The exchange goes away (killed, unplugged): the line work stops and the line is closed,
+  // so the program's end of a pty is hung up.
+  void HangUp();
 
   // A frame the exchange sends of its own accord (a poll, an event).
   void Send(const Frame& frame);
