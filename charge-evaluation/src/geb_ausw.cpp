@@ -148,8 +148,9 @@ int CGebAusw::Connect(CReadWindow* readWindow) {
     StartLinkTimer();
   }
   // Without a session the first request waits for the login answer, which starts it: sent at
-  // once it would go out with no link id and be sent again when the answer comes.
-  if (!DialOut() && !Listen() && SessionLinkId == 0) {
+  // once it would go out with no link id, and its answer would reach no read window. A call
+  // dialled again logs in as the first call did.
+  if (!Listen() && SessionLinkId == 0) {
     Login();
     return 0;
   }
