@@ -61,20 +61,37 @@ template <class Request>
 void CAnlReadDlg::Ask(const char* status, Request request) {
   if (status) ShowStatus(status);
   g_CtiUnit = g_ReadUnit;
+  Requested = true;
+  ArmAnswerTimer();
   request();
 }
 
 void CAnlReadDlg::StartRequests() { Ask(kReadType, [] { CtiGetAnlTyp(); }); }
 
-void CAnlReadDlg::Fail(const char* text) {
+void CAnlReadDlg::Stop() {
   Ended = true;
+  StopAnswerTimer();
   g_ReadUnit = 0;
   g_CtiUnit = 0;
+}
+
+void CAnlReadDlg::Fail(const char* text) {
+  Stop();
   ShowDone(text);
 }
 
+// The read ends with its one reason. Before its first request the main window has shown why
+// (no connection, no login); once it has asked, what it took so far stays and it says that
+// the data are incomplete.
 void CAnlReadDlg::Interrupt(int reasonMsg) {
-  if (!Ended && reasonMsg) Fail(MsgItem(reasonMsg));
+  if (Ended) return;
+  if (!Requested || !reasonMsg) {
+    Stop();
+    return;
+  }
+  if (reasonMsg == MSG_LINK_LOST) Fail(MsgItem(MSG_ANL_LINK_LOST));
+  else if (reasonMsg == MSG_LINK_TIMEOUT) Fail(MsgItem(MSG_ANL_NO_ANSWER));
+  else Fail(MsgItem(reasonMsg));
 }
 
 EVENT_TYPE CAnlReadDlg::Event(const UI_EVENT& event) {
@@ -88,9 +105,16 @@ EVENT_TYPE CAnlReadDlg::Event(const UI_EVENT& event) {
 }
 
 void CAnlReadDlg::ReceiveFrame(plat::WPARAM wParam, const unsigned char* buf) {
+  if (Ended) return;  // an answer after the end starts nothing again
   const unsigned char type = buf[CTI_OFS_TYPE], item = buf[CTI_OFS_ITEM];
   const int n = CtiFrameDataLen(wParam, buf);
   const unsigned char* d = buf + CTI_OFS_DATA;
+  // An answer the read looks at is its request's. The answer timer runs on until the next
+  // request restarts it or the read ends, so that an answer that moves nothing on (an index
+  // outside the table) still ends in the time-out.
+  const bool por = type == CTI_ANSWER_POR && (item == POR_MODE || item == POR_LAND || item == POR_ORT || item == POR_INT_RNR);
+  const bool geb = (type == CTI_ANSWER_GEB || type == CTI_ERROR_GEB) && (item == GEB_PTT_SATZ || item == GEB_TLN_INFO);
+  if (type == CTI_ANSWER_ANL || type == CTI_ERROR_ANL || type == CTI_ERROR_POR || por || geb) AnswerOwed = false;
   switch (type) {
     case CTI_ANSWER_ANL:
       if (item == ANL_TYP) OnAnlTyp(d, n);
@@ -269,9 +293,7 @@ void CAnlReadDlg::EndOfPass() {
     Ask(kReadB, [] { CtiGetAnlTyp(); });
     return;
   }
-  Ended = true;
-  g_ReadUnit = 0;
-  g_CtiUnit = 0;
+  Stop();
   if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, this));
 }
 

@@ -82,7 +82,10 @@ void DropLink() {
 }
 
 void StartReadOut(CReadWindow* readWindow) {
-  if (!readWindow || g_ReadMode <= READ_MODE_IDLE) return;
+  // A second login answer (a login of a job closed before its answer came, then the new
+  // job's own) must not start a second chain of requests.
+  if (!readWindow || g_ReadMode <= READ_MODE_IDLE || readWindow->RequestsStarted) return;
+  readWindow->RequestsStarted = true;
   readWindow->StartRequests();
 }
 
@@ -111,6 +114,9 @@ int CGebAusw::RefuseConnect(int msg) {
 }
 
 int CGebAusw::Connect(CReadWindow* readWindow) {
+  // A read that takes over from one still waiting for an answer (the system-data read is not
+  // refused while another runs) starts a session of its own: that answer is not its.
+  if (ReadWindow && ReadWindow != readWindow && ReadWindow->AnswerOwed && ReadWindow->Running()) LeaveSession();
   ReadWindow = readWindow;
   if (!g_LinkUp) {
     if (DialOut() || (Listen() && g_CtiConn && g_CtiConn->CapiAllowed)) {
@@ -144,8 +150,9 @@ int CGebAusw::Connect(CReadWindow* readWindow) {
     StartLinkTimer();
   }
   // Without a session the first request waits for the login answer, which starts it: sent at
-  // once it would go out with no link id and be sent again when the answer comes.
-  if (!DialOut() && !Listen() && SessionLinkId == 0) {
+  // once it would go out with no link id, and its answer would reach no read window. A call
+  // dialled again logs in as the first call did.
+  if (!Listen() && SessionLinkId == 0) {
     Login();
     return 0;
   }
@@ -161,15 +168,17 @@ void CGebAusw::EndReadOut(CReadWindow* readWindow) {
 }
 
 void CGebAusw::ShowReadStatus(int setAbortText, const char* text) {
-  if (!ReadWindow || g_ReadMode < READ_MODE_GEB || g_ReadMode > READ_MODE_ANR_DEL) return;
+  if (!ReadWindow || g_ReadMode < READ_MODE_GEB || g_ReadMode > READ_MODE_ANL || !ReadWindow->Running()) return;
   if (setAbortText) ReadWindow->ShowDone(text);
   else ReadWindow->ShowStatus(text);
 }
 
 void CGebAusw::InterruptRead(int reasonMsg) {
-  if (!ReadWindow || g_ReadMode < READ_MODE_GEB || g_ReadMode > READ_MODE_ANR_DEL || ReadWindow->Mode != g_ReadMode) return;
+  if (!ReadWindow || g_ReadMode < READ_MODE_GEB || g_ReadMode > READ_MODE_ANL || ReadWindow->Mode != g_ReadMode) return;
   ReadWindow->Interrupt(reasonMsg);
 }
+
+void CGebAusw::LeaveSession() { SessionLinkId = 0; }
 
 void CGebAusw::ServerEnded() {
   const bool running = ReadWindow && g_ReadMode > READ_MODE_IDLE && ReadWindow->Mode == g_ReadMode &&
@@ -179,7 +188,6 @@ void CGebAusw::ServerEnded() {
   if (running) {
     ShowReadStatus(1, MsgItem(MSG_LINK_LOST));
     InterruptRead(MSG_LINK_LOST);
-    if (g_ReadMode == READ_MODE_ANL) ReadWindow->Interrupt(MSG_LINK_LOST);
   }
   // No login can follow on this conversation: the next read opens a new one.
   if (LinkTimer) LinkTimer->Stop();
@@ -285,6 +293,8 @@ void CGebAusw::HandleReceived(plat::WPARAM wParam, const unsigned char* buf) {
       break;
     case CTI_DEL_ANSWER_ANL:
       if (item != ANL_LINK_ID) break;
+      // The answer to the logoff of a session already given up ends nothing.
+      if (SessionLinkId == 0 || linkId != SessionLinkId) return;
       ShowReadStatus(1, MsgItem(MSG_LINK_LOST));
       InterruptRead(MSG_LINK_LOST);
       g_ReadMode = READ_MODE_NONE;
@@ -298,6 +308,9 @@ void CGebAusw::HandleReceived(plat::WPARAM wParam, const unsigned char* buf) {
     default:
       break;
   }
+  // A job's answers are its own: a frame of an earlier session (an answer a closed job still
+  // had on its way) reaches no read window.
+  if (SessionLinkId == 0 || linkId != SessionLinkId) return;
   HandOn(wParam, buf);
 }
 

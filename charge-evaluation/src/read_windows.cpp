@@ -60,8 +60,14 @@ CReadWindow::CReadWindow(int mode, const char* name) : UIW_WINDOW("GEB_READ_DLG"
 CReadWindow::~CReadWindow() = default;
 
 void CReadWindow::ArmAnswerTimer() {
+  AnswerOwed = true;
   if (!AnswerTimer) AnswerTimer = std::make_unique<kit::Timer>(this, ANSWER_TIMEOUT_MS);
   AnswerTimer->Restart();
+}
+
+void CReadWindow::AnswerCame() {
+  AnswerOwed = false;
+  StopAnswerTimer();
 }
 
 void CReadWindow::StopAnswerTimer() {
@@ -102,6 +108,7 @@ EVENT_TYPE CReadWindow::Event(const UI_EVENT& event) {
     case kit::S_SUBTRACT:
       Closing();
       StopAnswerTimer();
+      if (g_MainWindow && g_MainWindow->ReadWindow == this && AnswerOwed) g_MainWindow->LeaveSession();
       if (g_MainWindow) g_MainWindow->EndReadOut(this);
       break;
     default:
@@ -125,7 +132,7 @@ bool RefuseFileWhileReading() {
 
 bool CStoreReadDlg::TakeAnswer(plat::WPARAM wParam, const unsigned char* buf, unsigned char item) {
   if (Stopped || !IsReadAnswer(buf, item)) return false;
-  StopAnswerTimer();
+  AnswerCame();
   if (buf[CTI_OFS_TYPE] == CTI_ERROR_OFF) {
     // The exchange could not send this block: what follows it was not read.
     EndIncomplete(FormatChecked(MsgItem(MSG_READ_ERROR_ANSWER), {FmtArg(ExchangeLetter(g_ReadUnit)), FmtArg(Count())}));
@@ -350,7 +357,7 @@ void CStoreDelDlg::ReceiveFrame(plat::WPARAM, const unsigned char* buf) {
   const std::uint8_t unit = buf[CTI_OFS_UNIT];
   const bool singleExchange = g_ReadUnit == 1 && unit == 0;  // B asked, answered as a single exchange
   if (unit != g_ReadUnit && !singleExchange) return;
-  StopAnswerTimer();
+  AnswerCame();
   if (type == CTI_DEL_ERROR_OFF) {
     Finished = true;
     if (g_ReadUnit == 1) ShowDone(MsgItem(MSG_DELETE_B_REFUSED));

@@ -8,6 +8,7 @@
 #include "charge_evaluation/anl_read.h"
 #include "charge_fixture.h"
 #include "exchange_link/cti_requests.h"
+#include "exchange_link/cti_transport.h"
 
 namespace chargetest {
 namespace {
@@ -197,6 +198,116 @@ TEST_F(AnlRead, AddTlnAndPortKinds) {
   EXPECT_EQ(w->PortKinds[2], 2);
   EXPECT_EQ(w->PortKinds[0], 0xFF);
 }
+
+// The read ends early with its one reason, shown with the close button: no connection, a
+// stopped CTI server (at the login or in the middle of the read; killed too), no answer, a
+// lost link, the server's end. After the end nothing else is shown, however long it stays.
+enum class Stop { NoPort, StoppedAtLogin, KilledAtLogin, StoppedMidRead, NoAnswer, LinkLost, ServerEnded };
+struct EndCase {
+  const char* name;
+  Stop stop;
+  int msg;         // the text shown
+  int clockMs;     // when it shows, on the program's clock after the command (-1: not looked at)
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+struct AnlEnd : AnlRead, ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(AnlEnd, EndsWithItsOneReason) {
+  const EndCase& c = GetParam();
+  TypeFour();
+  if (c.stop == Stop::NoPort) {
+    setenv("CTI_COM1", (dir + "/no-such-port").c_str(), 1);
+    g_CtiMode = CTI_MODE_SERIAL;
+    g_ComPort = 1;
+  } else {
+    StartDde();
+  }
+  const bool atLogin = c.stop == Stop::StoppedAtLogin || c.stop == Stop::KilledAtLogin;
+  const bool stopped = atLogin || c.stop == Stop::StoppedMidRead;
+  if (c.stop == Stop::NoAnswer || c.stop == Stop::LinkLost || c.stop == Stop::ServerEnded) {
+    // The read waits for the country code when it ends.
+    sim::Faults f;
+    f.dropItems.insert({0x20, POR_LAND});
+    exchange.SetFaults(f);
+  }
+  // The request it ends at: the login, or the country code's.
+  std::atomic<int> pokesBefore{-1};
+  bool asked = false;
+  CtiSetSendTap([&](const unsigned char* f, int) {
+    const bool login = f[CTI_OFS_TYPE] == 0x10 && f[CTI_OFS_ITEM] == ANL_LINK_ID;
+    const bool land = f[CTI_OFS_TYPE] == 0x20 && f[CTI_OFS_ITEM] == POR_LAND;
+    if (asked || !(atLogin ? login : land)) return;
+    asked = true;
+    if (!stopped) return;
+    sim::DdeFaults faults;
+    faults.stopped = true;
+    dde->SetFaults(faults);
+    pokesBefore = dde->Stats().pokes;
+  });
+  // While the program waits in a poke the stopped server never acknowledges, the clock moves
+  // on from here: 5 s, then the rest of the poke's 10 s; or the server is killed.
+  std::thread mover;
+  if (stopped)
+    mover = std::thread([&] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (std::chrono::steady_clock::now() < until && (pokesBefore < 0 || dde->Stats().pokes <= pokesBefore))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (c.stop == Stop::KilledAtLogin) {
+        dde->Disconnect();
+        return;
+      }
+      clock.AdvanceMs(ANSWER_TIMEOUT_MS);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      clock.AdvanceMs(10000 - ANSWER_TIMEOUT_MS);
+    });
+  const std::int64_t start = clock.NowMs();
+  RunMenuCommand(406);
+  if (!stopped && c.stop != Stop::NoPort) {
+    ASSERT_TRUE(Pump([&] { return asked; }));
+    Settle(50);
+    if (c.stop == Stop::NoAnswer) {
+      clock.AdvanceMs(ANSWER_TIMEOUT_MS - 1);
+      Settle(50);
+      EXPECT_EQ(Status(), "lese Landeskennziffer");
+      clock.AdvanceMs(1);
+    } else if (c.stop == Stop::LinkLost) {
+      g_MainWindow->HandleFrame(CTI_WP_LINK_LOST, 0);
+    } else {
+      dde->Disconnect();
+    }
+  }
+  std::int64_t shownAt = -1;
+  const bool ended = Pump([&] {
+    CReadWindow* r = ReadWindowOpen();
+    if (shownAt < 0 && r && std::string(r->AbortButton->Text()) == MsgItem(MSG_DONE_BUTTON)) shownAt = clock.NowMs();
+    return shownAt >= 0;
+  });
+  if (mover.joinable()) mover.join();
+  ASSERT_TRUE(ended) << Status();
+  EXPECT_EQ(Status(), MsgItem(c.msg));
+  if (c.clockMs >= 0) {
+    EXPECT_EQ(shownAt - start, c.clockMs);
+  }
+  EXPECT_LE(shownAt - start, 15000);
+  // One reason: no answer timer or link timer adds a second one later.
+  clock.AdvanceMs(2 * ANSWER_TIMEOUT_MS);
+  Settle(100);
+  EXPECT_EQ(Status(), MsgItem(c.msg));
+  EXPECT_EQ(g_CtiUnit.load(), 0);
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
+}
+
+const EndCase kEnds[] = {
+    {"NoPort", Stop::NoPort, MSG_CANNOT_CONNECT, 0},
+    {"StoppedAtLogin", Stop::StoppedAtLogin, MSG_LINK_TIMEOUT, 10000},
+    {"KilledAtLogin", Stop::KilledAtLogin, MSG_LINK_LOST, 0},
+    {"StoppedMidRead", Stop::StoppedMidRead, MSG_ANL_NO_ANSWER, 10000},
+    {"NoAnswer", Stop::NoAnswer, MSG_ANL_NO_ANSWER, ANSWER_TIMEOUT_MS},
+    {"LinkLost", Stop::LinkLost, MSG_ANL_LINK_LOST, 0},
+    {"ServerEnded", Stop::ServerEnded, MSG_ANL_LINK_LOST, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Reasons, AnlEnd, ::testing::ValuesIn(kEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace chargetest

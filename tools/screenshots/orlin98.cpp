@@ -2,15 +2,17 @@
 // with its menu "Anlage" open, then the read window "GEB_READ_DLG" of a call-list read (against
 // the CTI server of CTI_DDE_DIR, which holds no calls) with its result line, then a charge read
 // with its progress line and, after the link is reported lost while it waits for its answer,
-// the long line that says so.
+// the long line that says so, then the same window of a system-data read that cannot connect.
 //   orlin98_screenshots OUT_PREFIX
-// writes OUT_PREFIX-main.png, OUT_PREFIX-read.png, OUT_PREFIX-read-progress.png and
-// OUT_PREFIX-read-lost.png. Run it under QT_QPA_PLATFORM=offscreen in a scratch folder (see
+// writes OUT_PREFIX-main.png, OUT_PREFIX-read.png, OUT_PREFIX-read-progress.png,
+// OUT_PREFIX-read-lost.png and OUT_PREFIX-read-system-data.png. Run it under QT_QPA_PLATFORM=offscreen in a scratch folder (see
 // tools/screenshots/make-screenshots).
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <stdlib.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -19,6 +21,8 @@
 #include "charge_evaluation/orlin_app.h"
 #include "charge_evaluation/read_windows.h"
 #include "common/language_tables.h"
+#include "common/settings.h"
+#include "exchange_link/cti_conn.h"
 #include "charge_evaluation/off_requests.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_transport.h"
@@ -49,6 +53,19 @@ class ShotDisplay : public kit::qt::QtDisplay {
         }
         step_ = READ;
         RunMenuCommand(106);
+        return;
+      }
+      if (step_ == SYSTEM_DATA_START && front == g_MainWindow) {
+        // The link given up and the port pointed at nothing: the system-data read cannot
+        // connect, and says so.
+        CtiClose();
+        g_LinkUp = 0;
+        g_MainWindow->SessionLinkId = 0;
+        g_CtiMode = CTI_MODE_SERIAL;
+        g_ComPort = 1;
+        setenv("CTI_COM1", "/nonexistent/tty", 1);
+        step_ = SYSTEM_DATA;
+        RunMenuCommand(406);
         return;
       }
       auto* read = dynamic_cast<CReadWindow*>(front);
@@ -82,8 +99,15 @@ class ShotDisplay : public kit::qt::QtDisplay {
         if (std::string(read->StatusText->Text()).find(" 0 ") == std::string::npos) ok = false;
         if (!TextFits(WidgetOf(read))) ok = false;
         Save(shots::Compose({WidgetOf(g_MainWindow), WidgetOf(read)}), "read-lost");
-        step_ = DONE;
+        step_ = SYSTEM_DATA_START;
         CtiSetSendTap(nullptr);
+        kit::App()->events().Put(kit::UIEvent(kit::S_CLOSE, read));
+        return;
+      }
+      if (step_ == SYSTEM_DATA && done) {
+        if (!TextFits(WidgetOf(read))) ok = false;
+        Save(shots::Compose({WidgetOf(g_MainWindow), WidgetOf(read)}), "read-system-data");
+        step_ = DONE;
         kit::App()->events().Put(kit::UIEvent(kit::S_CLOSE, read));
         kit::App()->events().Put(kit::UIEvent(kit::S_CLOSE, g_MainWindow));
         return;
@@ -109,7 +133,7 @@ class ShotDisplay : public kit::qt::QtDisplay {
     if (!shots::SavePng(pm, prefix_ + "-" + what + ".png")) ok = false;
   }
 
-  enum Step { MAIN, READ, CHARGES, PROGRESS, LOST, DONE };
+  enum Step { MAIN, READ, CHARGES, PROGRESS, LOST, SYSTEM_DATA_START, SYSTEM_DATA, DONE };
   std::string prefix_;
   Step step_ = MAIN;
 };

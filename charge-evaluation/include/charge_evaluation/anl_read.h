@@ -15,7 +15,8 @@ class CAnlReadDlg : public CReadWindow {
   EVENT_TYPE Event(const UI_EVENT& event) override;
   void ReceiveFrame(plat::WPARAM wParam, const unsigned char* buf) override;
   void StartRequests() override;
-  // The link is gone: the read ends with the reason, the next login addressed to exchange A.
+  // The link is gone or a request went unanswered (its 5000 ms answer timer): the read ends
+  // with the reason, the next login addressed to exchange A.
   void Interrupt(int reasonMsg) override;
   bool Running() const override { return !Ended; }
 
@@ -39,6 +40,7 @@ class CAnlReadDlg : public CReadWindow {
  private:
   template <class Request>
   void Ask(const char* status, Request request);
+  void Stop();  // the read is over: no timer runs, the unit byte is exchange A's again
   void Fail(const char* text);
   bool TooShort(int n, int need);
   void OnAnlTyp(const unsigned char* d, int n);
@@ -56,6 +58,7 @@ class CAnlReadDlg : public CReadWindow {
 
   std::uint8_t AskedPort = 0;
   std::uint8_t AskedIndex = 0;
+  bool Requested = false;  // a request has gone out
   bool Ended = false;
 };
 

@@ -27,22 +27,27 @@ class CGebAusw : public UIW_WINDOW {
   int RefuseConnect(int msg);  // shows why, ends the read's link state; returns 0
   // The read window is closing: ends its read (only the current one's).
   void EndReadOut(CReadWindow* readWindow);
-  // Shows text in the running read window (modes 2 to 5), with MSG 17 on its abort button
-  // when setAbortText.
+  // Shows text in the read window while its work runs (modes 2 to 6), with MSG 17 on its
+  // abort button when setAbortText; a window whose work is over keeps its result.
   void ShowReadStatus(int setAbortText, const char* text);
-  // The running read or delete (modes 2 to 5) ends where it stands, for the reason reasonMsg
+  // The running read or delete (modes 2 to 6) ends where it stands, for the reason reasonMsg
   // (MSG_LINK_LOST, MSG_LINK_TIMEOUT).
   void InterruptRead(int reasonMsg);
   // A request of the read window went unanswered: the link is given up as after the link
   // time-out, so that the next read logs in again.
   void AnswerTimedOut();
+  // A job ended while the exchange still owes it an answer: its session is given up. The next
+  // job logs in afresh, and the late answer, which carries the old session's link id, reaches
+  // no read window.
+  void LeaveSession();
 
   // The CTI server ended the conversation: a running read or delete ends as on a lost link
   // and says so; otherwise the program ends when that loses nothing, and says that the server
   // ended and stays when records, the phone book, projects or an editing window would go.
   void ServerEnded();
 
-  // One WM_CTI_FRAME (frees the buffer); exposed for tests and the fuzz target.
+  // One WM_CTI_FRAME (frees the buffer); exposed for tests and the fuzz target. Only frames
+  // of the current session reach the read window.
   void HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam);
 
   CReadWindow* ReadWindow = nullptr;
@@ -61,7 +66,8 @@ class CGebAusw : public UIW_WINDOW {
 
 extern CGebAusw* g_MainWindow;
 
-// Sends the first request of the current read mode; nothing for null or modes 0 and 1.
+// Sends the first request of the current read mode, once per read window; nothing for null
+// or modes 0 and 1.
 void StartReadOut(CReadWindow* readWindow);
 // In ISDN dial-out mode: hangs up a registered CAPI application; read mode 0.
 void HangUpCapiLink();

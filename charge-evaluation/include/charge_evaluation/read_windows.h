@@ -46,15 +46,20 @@ class CReadWindow : public UIW_WINDOW {
   UIW_STRING* StatusText = nullptr;
   UIW_BUTTON* AbortButton = nullptr;
   int Started = 0;
+  bool RequestsStarted = false;  // the first request has gone out (it goes out once)
   const int Mode;  // the read mode the window runs in
   std::unique_ptr<kit::Timer> AnswerTimer;  // runs while a request waits for its answer
+  // A request went out and its answer has not come. When the window closes so, the answer
+  // may still be on its way: the session is given up, so that it reaches no later job.
+  bool AnswerOwed = false;
 
  protected:
   // Loads "GEB_READ_DLG", sets the mode and g_ReadUnit := 0, names the window (null keeps
   // the stored name), finds its two children, centres and adds itself.
   CReadWindow(int mode, const char* name);
-  void ArmAnswerTimer();
+  void ArmAnswerTimer();  // a request goes out: its answer is owed
   void StopAnswerTimer();
+  void AnswerCame();      // the answer to the request in flight arrived
 };
 
 // A read of one store (charges or call list) of both exchanges, block by block.
@@ -185,3 +190,5 @@ inline constexpr int MSG_DELETE_UNREAD_GEB = 947;  // the exchange may hold unre
 inline constexpr int MSG_DELETE_UNREAD_ANR = 948;
 inline constexpr int MSG_OPEN_WHILE_READING = 949; // no data file is opened during a read
 inline constexpr int MSG_READ_STOPPED = 953;       // %d records read: the window was closed
+inline constexpr int MSG_ANL_NO_ANSWER = 911;      // the system data read incomplete: no answer
+inline constexpr int MSG_ANL_LINK_LOST = 912;      // the system data read incomplete: link lost

@@ -63,7 +63,12 @@ std::vector<Frame> Exchange::Receive(const Frame& request) {
   if (trace_.size() > kTraceWindow) trace_.pop_front();
   ++received_;
   if (faults_.silent) return {};
-  return Answer(request);
+  std::vector<Frame> answers = Answer(request);
+  if (faults_.holdAnswers) {
+    held_.insert(held_.end(), answers.begin(), answers.end());
+    return {};
+  }
+  return answers;
 }
 
 std::vector<Frame> Exchange::Answer(const Frame& req) {
@@ -353,6 +358,12 @@ Faults Exchange::GetFaults() {
 void Exchange::SetFaults(const Faults& f) {
   std::lock_guard lock(m_);
   faults_ = f;
+}
+std::vector<Frame> Exchange::TakeHeld() {
+  std::lock_guard lock(m_);
+  std::vector<Frame> held;
+  held.swap(held_);
+  return held;
 }
 
 void Exchange::Store(const Key& key, const std::vector<std::uint8_t>& data) {

@@ -65,6 +65,19 @@ TEST(Exchange, FaultsAndStore) {
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(Frame(answers[0].begin() + 9, answers[0].end()), (Frame{3, 1, 2, 3}));
 
+  // Held answers come out late, in the order of their requests, and only once.
+  f = {};
+  f.holdAnswers = true;
+  ex.SetFaults(f);
+  EXPECT_TRUE(ex.Receive(MakeFrame(5, 0, 0, 0x10, 5, {})).empty());
+  EXPECT_TRUE(ex.Receive(MakeFrame(6, 0, 0, 0x10, 2, {})).empty());
+  ex.SetFaults({});
+  const std::vector<Frame> held = ex.TakeHeld();
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[0][8], 5);
+  EXPECT_EQ(held[1][8], 2);
+  EXPECT_TRUE(ex.TakeHeld().empty());
+
   std::string path = plat::MakeScratchDir("sim-state") + "/state.txt";
   ASSERT_TRUE(ex.SaveState(path));
   sim::Exchange other;

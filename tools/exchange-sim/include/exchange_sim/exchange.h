@@ -51,6 +51,9 @@ struct Faults {
   bool refuseLogin = false;            // answers the login with 0x1C, link id 0
   bool wrongEcho = false;              // login answer echoes the wrong byte
   bool logoffWithLinkIdZero = false;   // logoff answer carries link id 0 instead of the old one
+  // Answers are kept back, in order, until TakeHeld: a test sends them late through its face
+  // (an answer still on its way when the program has moved on).
+  bool holdAnswers = false;
   std::set<std::pair<std::uint8_t, std::uint8_t>> errorItems;  // (request type, item) -> error answer
   std::set<std::pair<std::uint8_t, std::uint8_t>> dropItems;   // (request type, item) -> no answer
   // Single requests that get an error answer (a SET among them stores nothing): picked by
@@ -112,6 +115,8 @@ class Exchange {
   void ClearTrace();
   Faults GetFaults();
   void SetFaults(const Faults& f);
+  // The answers kept back under holdAnswers, oldest first; none are kept after this.
+  std::vector<Frame> TakeHeld();
 
   // The item store: SET stores, GET answers what was stored or the factory default.
   // Keys are (unit, class, item, key bytes of the request).
@@ -191,6 +196,7 @@ class Exchange {
   std::uint16_t nextLinkId_ = 0x0102;
   int pollAnswers_ = 0;
   std::deque<Frame> trace_;
+  std::vector<Frame> held_;
   std::uint64_t received_ = 0;
   std::map<Key, std::vector<std::uint8_t>> items_;
   int models_[2] = {742, 0};
