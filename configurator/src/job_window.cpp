@@ -15,6 +15,7 @@
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
 #include "configurator/maintenance_jobs.h"
+#include "exchange_link/cti_capi.h"
 #include "exchange_link/cti_requests.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
@@ -420,7 +421,12 @@ EVENT_TYPE CJobWindow::Event(const UI_EVENT& event) {
       break;
     case kit::E_TIMER:
       if (WaitTimer && event.source == WaitTimer.get()) EndJob(this, JobEnd::WaitOver);
-      else if (AnswerTimer && event.source == AnswerTimer.get()) EndJob(this, JobEnd::AnswerTimeOut);
+      else if (AnswerTimer && event.source == AnswerTimer.get()) {
+        // The B channel known to be down is why no answer came: a lost link, not a silence.
+        const bool channelGone = CtiModeIsCapi(g_CtiMode.load()) && g_LinkUp == 1 && !CtiCapiGetState().bChannelUp;
+        if (channelGone && g_MainWindow && g_MainWindow->JobWindow == this) g_MainWindow->LinkLost(JobEnd::LinkLost);
+        else EndJob(this, JobEnd::AnswerTimeOut);
+      }
       break;
     case kit::S_SUBTRACT:
       if (event.target == this || event.target == nullptr) EndJob(this, JobEnd::UserClose);

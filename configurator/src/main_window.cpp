@@ -144,15 +144,22 @@ void CHauptmenue::JobEnded() {
   JobWindow = nullptr;
   jobWaits_ = false;
   // What the closed job still has coming is bounded from now on, whether or not a job follows.
-  if (AnswersOwed > 0 && SettleTimer && !SettleTimer->Running()) SettleTimer->Restart();
+  ArmSettleTimer();
+}
+
+void CHauptmenue::ArmSettleTimer() {
+  if (AnswersOwed <= 0) return;
+  if (!SettleTimer) SettleTimer = std::make_unique<kit::Timer>(this, SETTLE_TIMEOUT_MS);
+  if (!SettleTimer->Running()) SettleTimer->Restart();
 }
 
 void CHauptmenue::CountSent(std::uint32_t framesSentBefore) {
   const auto sent = static_cast<int>(CtiFramesSent() - framesSentBefore);
   if (sent <= 0) return;
   AnswersOwed += sent;
-  if (!SettleTimer) SettleTimer = std::make_unique<kit::Timer>(this, SETTLE_TIMEOUT_MS);
-  SettleTimer->Restart();
+  // While a job runs its own answer timer guards what it asked; the settle timer runs only
+  // for what an ended job left (restarted by each answer).
+  if (SettleTimer && SettleTimer->Running()) SettleTimer->Restart();
 }
 
 void CHauptmenue::ForgetOwedAnswers() {
@@ -177,7 +184,8 @@ void CHauptmenue::StartJobWhenSettled() {
 
 void CHauptmenue::SettleTimedOut() {
   if (SettleTimer) SettleTimer->Stop();
-  if (AnswersOwed <= 0) return;
+  // A job that speaks has its own answer timer for what it waits for.
+  if (AnswersOwed <= 0 || (JobWindow && !jobWaits_)) return;
   AnswersOwed = 0;
   // An answer never came: something of the ended job may still be on its way. Serial and
   // DDE start afresh (a new conversation, a new login); an ISDN call is the job's own.
@@ -225,8 +233,7 @@ int CHauptmenue::Connect(CJobWindow* job) {
   // The link still owes answers to a job that ended: the new one speaks after them.
   if (g_LinkUp && AnswersOwed > 0 && job) {
     jobWaits_ = true;
-    if (!SettleTimer) SettleTimer = std::make_unique<kit::Timer>(this, SETTLE_TIMEOUT_MS);
-    if (!SettleTimer->Running()) SettleTimer->Restart();
+    ArmSettleTimer();
     return 0;
   }
   if (!g_LinkUp) {
@@ -363,6 +370,8 @@ void CHauptmenue::LinkLost(JobEnd how) {
   if (g_FwzSessionActive == 1) {
     g_FwzSessionActive = 0;
     UpdateTitle();
+    // The window of the session's start shows the session itself: it says it is gone.
+    if (JobWindow && !jobTold) ShowJobStatus(JobWindow, MsgItem(48));
     // A job's window already says why; otherwise this is the one word of the session's end.
     if (!jobTold) ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(148), MsgItem(149));
   }

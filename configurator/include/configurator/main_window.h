@@ -47,6 +47,9 @@ class CHauptmenue : public UIW_WINDOW {
   // the server ended and stays when the configuration, the phone book or an editing window
   // holds edits.
   void ServerEnded();
+  // The link is gone (a lost link, the server's end): the running job ends with that as its
+  // one reason, the link is marked down and the next job connects anew.
+  void LinkLost(JobEnd how);
 
   // Exposed for tests: the frame handling of one WM_CTI_FRAME (frees the buffer).
   void HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam);
@@ -65,10 +68,10 @@ class CHauptmenue : public UIW_WINDOW {
   bool OnRemoteMaintenanceCode(const Received& f);
   void PassToJob(plat::WPARAM wParam, unsigned char* buf);
   void StartLinkTimer(bool withTimeout);
-  void LinkLost(JobEnd how);
   void AnswerCame();
   void StartJobWhenSettled();
   void SettleTimedOut();
+  void ArmSettleTimer();
   bool jobWaits_ = false;  // JobWindow's first request waits for AnswersOwed
   plat::HWND Handle();
 };
