@@ -264,7 +264,7 @@ void StopTimers(CJobWindow* job) {
   if (job->WaitTimer) job->WaitTimer->Stop();
 }
 
-// No answer in time: the Part's drop of the link (serial and DDE closed, in dial-out the link
+// No answer in time: the link is dropped (serial and DDE closed, in dial-out the link
 // flag cleared, in the listen modes kept).
 void DropLinkForNoAnswer() {
   const unsigned char mode = g_CtiMode.load();
