@@ -15,6 +15,7 @@
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
 #include "configurator/maintenance_jobs.h"
+#include "exchange_link/cti_capi.h"
 #include "exchange_link/cti_requests.h"
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
@@ -124,13 +125,60 @@ void SetJobStatusText(CJobWindow* job, const char* text) {
 }
 
 void SetCloseText(CJobWindow* job, const char* text) {
-  if (job && job->CloseButton) job->CloseButton->SetText(text);
+  if (!job || !text) return;
+  if (std::strcmp(text, MsgItem(52)) == 0) {
+    if (job->Run() == JOB_RUN_FINISHED) job->SetRun(JOB_RUN_RUNNING);
+    return;
+  }
+  if (job->Finished()) {
+    // Over already: only the finished job's own wording may change ("OK" after MSG 30).
+    if (job->Run() == JOB_RUN_FINISHED) job->SetRun(JOB_RUN_FINISHED, text);
+    return;
+  }
+  StopAnswerTimer(job);
+  job->SetRun(JOB_RUN_FINISHED, text);
 }
 
 void StopAnswerTimer(CJobWindow* job) {
   if (!job || !job->TimerArmed) return;
   if (job->AnswerTimer) job->AnswerTimer->Stop();
   job->TimerArmed = 0;
+}
+
+const char* JobRunStateName(JobRunState state) {
+  switch (state) {
+    case JOB_RUN_STARTING: return "STARTING";
+    case JOB_RUN_RUNNING: return "RUNNING";
+    case JOB_RUN_FINISHED: return "FINISHED";
+    case JOB_RUN_FINAL_WAIT: return "FINAL_WAIT";
+    case JOB_RUN_NO_ANSWER: return "NO_ANSWER";
+    case JOB_RUN_LINK_LOST: return "LINK_LOST";
+    case JOB_RUN_CLOSED: return "CLOSED";
+  }
+  return "?";
+}
+
+const char* JobEndName(JobEnd how) {
+  switch (how) {
+    case JobEnd::LastAnswer: return "last answer";
+    case JobEnd::AnswerTimeOut: return "answer time-out";
+    case JobEnd::WaitOver: return "wait over";
+    case JobEnd::LinkLost: return "lost link";
+    case JobEnd::ServerEnded: return "server end";
+    case JobEnd::UserClose: return "close";
+  }
+  return "?";
+}
+
+void CJobWindow::SetRun(JobRunState next, const char* closeText) {
+  if (next != run_) {
+    RunTrace += std::string(JobRunStateName(run_)) + " -> " + JobRunStateName(next) + "\n";
+    run_ = next;
+  }
+  if (!CloseButton) return;
+  const bool running = run_ == JOB_RUN_STARTING || run_ == JOB_RUN_RUNNING;
+  const char* text = running ? MsgItem(52) : closeText ? closeText : MsgItem(30);
+  if (!CloseButton->Text() || std::strcmp(CloseButton->Text(), text) != 0) CloseButton->SetText(text);
 }
 
 void ArmAnswerTimer(CJobWindow* job) {
@@ -141,9 +189,13 @@ void ArmAnswerTimer(CJobWindow* job) {
 }
 
 void StartJob(CJobWindow* job, const unsigned char*) {
-  if (!job) return;
+  if (!job || job->Finished()) return;
   int sent = 0;
+  const std::uint32_t before = CtiFramesSent();
   if (!job->Done) sent = SendFirstRequest(job);
+  if (g_MainWindow) g_MainWindow->CountSent(before);
+  if (job->Finished()) return;  // the start itself ended it (a file that cannot be opened)
+  if (CtiFramesSent() != before || sent) job->SetRun(JOB_RUN_RUNNING);
   if (!sent || !TimedMode(g_JobState)) return;
   ArmAnswerTimer(job);
 }
@@ -153,21 +205,109 @@ void RunJobHandler(CJobWindow* job, plat::WPARAM wParam, const unsigned char* bu
   StopAnswerTimer(job);
   JobHandler h = GetJobHandler(g_JobState);
   if (!h) return;
+  if (buf && wParam != CTI_WP_RAW_BLOCK && buf[CTI_OFS_TYPE] == CTI_ANSWER_ANL && buf[CTI_OFS_ITEM] == ANL_KFG_DATA_START)
+    job->DataPhase = 1;
   // The link gives up a frame after three failed tries without a word, and an answer can be
   // lost on the way: every request a step of a timed job sends is guarded like the first, or
   // the job would wait for ever. The untimed jobs (erasing, flash switching, waiting for the
   // remote call) may be busy for longer than the answer time.
   const std::uint32_t before = CtiFramesSent();
   h(job, wParam, buf);
-  // A job that is waiting out its wait timer (the exchange restarts) needs no answer.
-  const bool waiting = job->WaitTimer && job->WaitTimer->Running();
-  if (!job->Done && TimedMode(g_JobState) && CtiFramesSent() != before && !waiting) ArmAnswerTimer(job);
+  if (g_MainWindow) g_MainWindow->CountSent(before);
+  // A job that is over (also one waiting out the exchange's restart) needs no answer: what
+  // its last requests bring is settled before the next job speaks.
+  if (!job->Done && !job->Finished() && TimedMode(g_JobState) && CtiFramesSent() != before) ArmAnswerTimer(job);
 }
 
 void StartWaitTimer(CJobWindow* job) {
   if (!job) return;
+  StopAnswerTimer(job);
+  job->Done = 1;
+  job->SetRun(JOB_RUN_FINAL_WAIT);
   if (!job->WaitTimer) job->WaitTimer = std::make_unique<kit::Timer>(job, 10000ul);
   job->WaitTimer->Restart();
+}
+
+namespace {
+
+bool WriteJob(int mode) { return mode == JOB_KFG_WRITE || mode == JOB_ORG_RNR_FA_WRITE; }
+
+void StopTimers(CJobWindow* job) {
+  StopAnswerTimer(job);
+  if (job->WaitTimer) job->WaitTimer->Stop();
+}
+
+// No answer in time: the link is dropped (serial and DDE closed, in dial-out the link
+// flag cleared, in the listen modes kept).
+void DropLinkForNoAnswer() {
+  const unsigned char mode = g_CtiMode.load();
+  if (g_LinkUp != 1) return;
+  g_JobState = JOB_NONE;
+  if (mode != CTI_MODE_CAPI_WAIT && mode != CTI_MODE_CAPI_WAIT_2K) g_LinkUp = 0;
+  if (mode != CTI_MODE_CAPI_WAIT && mode != CTI_MODE_CAPI_DIAL && mode != CTI_MODE_CAPI_WAIT_2K) {
+    CtiClose();
+    if (g_MainWindow) g_MainWindow->ForgetOwedAnswers();
+  }
+}
+
+}  // namespace
+
+void CJobWindow::ShowCutShortNote() {
+  if (!WriteJob(mode_) || !DataPhase) return;
+  ShowMessage(0, MSG_KIND_ERROR, "%s", MsgItem(mode_ == JOB_KFG_WRITE ? MSG_KFG_WRITE_CUT_SHORT : MSG_KWZ_WRITE_CUT_SHORT));
+}
+
+void EndJob(CJobWindow* job, JobEnd how, int msg) {
+  if (!job || job->run_ == JOB_RUN_CLOSED) return;
+  switch (how) {
+    case JobEnd::LastAnswer:
+      // A job ended by a fault keeps that one reason.
+      if (job->run_ == JOB_RUN_NO_ANSWER || job->run_ == JOB_RUN_LINK_LOST) return;
+      if (!job->Finished()) {
+        StopAnswerTimer(job);
+        job->SetRun(JOB_RUN_FINISHED);
+      }
+      job->Done = 1;
+      if (msg != -1) ShowJobStatus(job, MsgItem(msg));
+      return;
+    case JobEnd::AnswerTimeOut:
+      StopAnswerTimer(job);
+      if (job->Finished()) return;
+      if (job->WaitTimer) job->WaitTimer->Stop();
+      job->Done = 1;
+      job->SetRun(JOB_RUN_NO_ANSWER);
+      DropLinkForNoAnswer();
+      ShowJobStatus(job, MsgItem(43));
+      job->ShowCutShortNote();
+      return;
+    case JobEnd::WaitOver:
+      StopTimers(job);
+      if (job->mode_ == JOB_KFG_WRITE)
+        ShowMessageText(0, KfgWriteRefusedCount() ? MSG_KIND_ERROR : MSG_KIND_INFO, KfgWriteFinalText());
+      else
+        ShowMessage(0, MSG_KIND_INFO, "%s\n%s\n%s\n%s", MsgItem(57), MsgItem(58), MsgItem(59), MsgItem(60));
+      job->SetRun(JOB_RUN_FINISHED);
+      job->SessionOpen = 0;
+      Put(kit::S_CLOSE, job);
+      return;
+    case JobEnd::LinkLost:
+    case JobEnd::ServerEnded:
+      // The link is the main window's (CHauptmenue::LinkLost); here the job's side. A job
+      // waiting out the exchange's restart has its result: nothing more can come, so the
+      // wait ends now with its box.
+      if (job->run_ == JOB_RUN_FINAL_WAIT) return EndJob(job, JobEnd::WaitOver);
+      StopTimers(job);
+      if (job->Finished()) return;
+      job->Done = 1;
+      job->SessionOpen = 0;  // nothing can end a session on a link that is gone
+      job->SetRun(JOB_RUN_LINK_LOST);
+      ShowJobStatus(job, MsgItem(48));
+      job->ShowCutShortNote();
+      return;
+    case JobEnd::UserClose:
+      job->OnClose();
+      return;
+  }
 }
 
 CJobWindow::CJobWindow(UIW_WINDOW* owner, int mode) : UIW_WINDOW(0, 0, 80, 5), OwnerWindow(owner), mode_(mode) {
@@ -228,13 +368,6 @@ CJobWindow::~CJobWindow() {
   if (!closed_ && g_MainWindow && g_MainWindow->JobWindow == this) g_MainWindow->JobWindow = nullptr;
 }
 
-bool CJobWindow::Finished() const {
-  if (!CloseButton) return false;
-  const char* t = CloseButton->Text();
-  if (!t) return false;
-  return std::strcmp(t, "OK") == 0 || std::strcmp(t, MsgItem(30)) == 0;
-}
-
 EVENT_TYPE CJobWindow::Event(const UI_EVENT& event) {
   EVENT_TYPE r = UIW_WINDOW::Event(event);
   if (event.type != kit::E_LOGICAL) return r;
@@ -260,30 +393,16 @@ EVENT_TYPE CJobWindow::Event(const UI_EVENT& event) {
       }
       break;
     case kit::E_TIMER:
-      if (WaitTimer && event.source == WaitTimer.get()) {
-        WaitTimer->Stop();
-        if (mode_ == JOB_KFG_WRITE)
-          ShowMessageText(0, KfgWriteRefusedCount() ? MSG_KIND_ERROR : MSG_KIND_INFO, KfgWriteFinalText());
-        else
-          ShowMessage(0, MSG_KIND_INFO, "%s\n%s\n%s\n%s", MsgItem(57), MsgItem(58), MsgItem(59), MsgItem(60));
-        SetCloseText(this, MsgItem(30));
-        Put(kit::S_CLOSE, this);
-        SessionOpen = 0;
-      } else if (AnswerTimer && event.source == AnswerTimer.get()) {
-        AnswerTimer->Stop();
-        TimerArmed = 0;
-        unsigned char mode = g_CtiMode.load();
-        if (g_LinkUp == 1) {
-          g_JobState = JOB_NONE;
-          if (mode != CTI_MODE_CAPI_WAIT && mode != CTI_MODE_CAPI_WAIT_2K) g_LinkUp = 0;
-          if (mode != CTI_MODE_CAPI_WAIT && mode != CTI_MODE_CAPI_DIAL && mode != CTI_MODE_CAPI_WAIT_2K) CtiClose();
-        }
-        SetCloseText(this, MsgItem(30));
-        ShowJobStatus(this, MsgItem(43));
+      if (WaitTimer && event.source == WaitTimer.get()) EndJob(this, JobEnd::WaitOver);
+      else if (AnswerTimer && event.source == AnswerTimer.get()) {
+        // The B channel known to be down is why no answer came: a lost link, not a silence.
+        const bool channelGone = CtiModeIsCapi(g_CtiMode.load()) && g_LinkUp == 1 && !CtiCapiGetState().bChannelUp;
+        if (channelGone && g_MainWindow && g_MainWindow->JobWindow == this) g_MainWindow->LinkLost(JobEnd::LinkLost);
+        else EndJob(this, JobEnd::AnswerTimeOut);
       }
       break;
     case kit::S_SUBTRACT:
-      if (event.target == this || event.target == nullptr) OnClose();
+      if (event.target == this || event.target == nullptr) EndJob(this, JobEnd::UserClose);
       break;
     default:
       break;
@@ -291,10 +410,14 @@ EVENT_TYPE CJobWindow::Event(const UI_EVENT& event) {
   return r;
 }
 
+// The close of the window, the last of a job's ends (reached through EndJob only).
 void CJobWindow::OnClose() {
   if (closed_) return;
   closed_ = true;
   const unsigned char ctiMode = g_CtiMode.load();
+  // Whether the job had ended before its window closed: a close while it runs breaks it off.
+  const bool finished = Finished();
+  if (!finished) ShowCutShortNote();
 
   if (ctiMode == CTI_MODE_CAPI_DIAL && g_CtiConn && g_CtiConn->ApplId != 0) {
     if (g_JobState >= JOB_LD_WRITE_RAW && g_JobState <= 25) {
@@ -312,6 +435,7 @@ void CJobWindow::OnClose() {
   TimerArmed = 0;
   if (WaitTimer) WaitTimer->Stop();
   WaitTimer.reset();
+  SetRun(JOB_RUN_CLOSED);
 
   const std::uint16_t remembered = g_JobState;
   g_JobState = JOB_IDLE;
@@ -345,15 +469,16 @@ void CJobWindow::OnClose() {
       ShowMessage(0, MSG_KIND_INFO, "%s\n%s", ErrItem(26), ErrItem(27));
       ReplaceRecordByDefault();
     }
-    if (Finished() && ctiMode != CTI_MODE_CAPI_WAIT && ctiMode != CTI_MODE_CAPI_DIAL &&
+    if (finished && ctiMode != CTI_MODE_CAPI_WAIT && ctiMode != CTI_MODE_CAPI_DIAL &&
         ctiMode != CTI_MODE_CAPI_WAIT_2K) {
       g_LinkUp = 0;
       CtiClose();
+      if (g_MainWindow) g_MainWindow->ForgetOwedAnswers();
     }
     return;
   }
 
-  if (!Finished()) {
+  if (!finished) {
     if (remembered == JOB_FWZ_START) {
       g_HangUpPending = 1;
       HangUpIfPending();
@@ -369,5 +494,6 @@ void CJobWindow::OnClose() {
              ctiMode != CTI_MODE_CAPI_WAIT_2K) {
     g_LinkUp = 0;
     CtiClose();
+    if (g_MainWindow) g_MainWindow->ForgetOwedAnswers();
   }
 }

@@ -57,9 +57,11 @@ void HangUpPendingCall(bool callMode) {
   if (g_CtiConn && g_CtiConn->ApplId != 0) ShellCapiHangUp();
   g_JobState = JOB_NONE;
   g_HangUpPending = 0;
+  if (g_MainWindow) g_MainWindow->ForgetOwedAnswers();  // the call and its answers are gone
 }
 
-// The link is given up: an ISDN call is released at once, another line is closed.
+// The link is given up: an ISDN call is released at once, another line is closed. Nothing
+// asked on it can be answered any more.
 void DropLink() {
   if (IsdnMode(Mode())) {
     g_HangUpPending = 1;
@@ -67,7 +69,20 @@ void DropLink() {
   } else {
     CtiClose();
   }
+  if (g_MainWindow) g_MainWindow->ForgetOwedAnswers();
 }
+
+// Sends a request of this window's own (a session's end, a logoff) and counts its answer as
+// owed; a job's requests are counted where the job sends them.
+template <class F>
+void SendOwn(F send) {
+  const std::uint32_t before = CtiFramesSent();
+  send();
+  if (g_MainWindow) g_MainWindow->CountSent(before);
+}
+
+// How long the exchange may take for each answer it owes.
+constexpr unsigned long SETTLE_TIMEOUT_MS = 5000;
 
 // The end of the download mode: blocks are framed again.
 void LeaveRawMode() {
@@ -97,11 +112,7 @@ void HangUpIfPending() { HangUpPendingCall(IsdnMode(Mode())); }
 void HangUpDialOutIfPending() { HangUpPendingCall(Mode() == CTI_MODE_CAPI_DIAL); }
 
 void FinishJob(CJobWindow* job, int msg) {
-  if (job) {
-    if (msg != -1) ShowJobStatus(job, MsgItem(msg));
-    SetCloseText(job, MsgItem(30));
-    job->Done = 1;
-  }
+  EndJob(job, JobEnd::LastAnswer, msg);
   ReleaseDialOutAfterFrame();
 }
 
@@ -132,6 +143,63 @@ int CHauptmenue::RemoveMenuItem(int menu, int value) {
 void CHauptmenue::JobEnded() {
   g_JobState = JOB_IDLE;
   JobWindow = nullptr;
+  jobWaits_ = false;
+  // What the closed job still has coming is bounded from now on, whether or not a job follows.
+  ArmSettleTimer();
+}
+
+void CHauptmenue::ArmSettleTimer() {
+  if (AnswersOwed <= 0) return;
+  if (!SettleTimer) SettleTimer = std::make_unique<kit::Timer>(this, SETTLE_TIMEOUT_MS);
+  if (!SettleTimer->Running()) SettleTimer->Restart();
+}
+
+void CHauptmenue::CountSent(std::uint32_t framesSentBefore) {
+  const auto sent = static_cast<int>(CtiFramesSent() - framesSentBefore);
+  if (sent <= 0) return;
+  AnswersOwed += sent;
+  // While a job runs its own answer timer guards what it asked; the settle timer runs only
+  // for what an ended job left (restarted by each answer).
+  if (SettleTimer && SettleTimer->Running()) SettleTimer->Restart();
+}
+
+void CHauptmenue::ForgetOwedAnswers() {
+  AnswersOwed = 0;
+  if (SettleTimer) SettleTimer->Stop();
+}
+
+void CHauptmenue::AnswerCame() {
+  if (AnswersOwed <= 0) return;
+  if (--AnswersOwed == 0) {
+    if (SettleTimer) SettleTimer->Stop();
+  } else if (SettleTimer) {
+    SettleTimer->Restart();
+  }
+}
+
+void CHauptmenue::StartJobWhenSettled() {
+  if (!jobWaits_ || AnswersOwed > 0) return;
+  jobWaits_ = false;
+  if (JobWindow && !JobWindow->Finished()) StartJob(JobWindow, nullptr);
+}
+
+void CHauptmenue::SettleTimedOut() {
+  if (SettleTimer) SettleTimer->Stop();
+  // A job that speaks has its own answer timer for what it waits for.
+  if (AnswersOwed <= 0 || (JobWindow && !jobWaits_)) return;
+  AnswersOwed = 0;
+  // An answer never came: something of the ended job may still be on its way. Serial and
+  // DDE start afresh (a new conversation, a new login); an ISDN call is the job's own.
+  if (!IsdnMode(Mode()) && g_LinkUp == 1) {
+    g_LinkUp = 0;
+    g_CtiLinkId = 0;
+    CtiClose();
+    if (g_JobState == JOB_IDLE) g_JobState = JOB_NONE;
+  }
+  if (!jobWaits_) return;
+  jobWaits_ = false;
+  CJobWindow* job = JobWindow;
+  if (job && !job->Finished() && Connect(job)) StartJob(job, nullptr);
 }
 
 void CHauptmenue::UpdateTitle() {
@@ -163,6 +231,12 @@ void CHauptmenue::StartLinkTimer(bool withTimeout) {
 int CHauptmenue::Connect(CJobWindow* job) {
   JobWindow = job;
   unsigned char mode = Mode();
+  // The link still owes answers to a job that ended: the new one speaks after them.
+  if (g_LinkUp && AnswersOwed > 0 && job) {
+    jobWaits_ = true;
+    ArmSettleTimer();
+    return 0;
+  }
   if (!g_LinkUp) {
     if (ListenMode(mode)) {
       if (!g_CtiConn || !g_CtiConn->CapiAllowed) return 0;
@@ -223,21 +297,24 @@ EVENT_TYPE CHauptmenue::Event(const UI_EVENT& event) {
     case kit::E_TIMER:
       if (LinkTimer && event.source == LinkTimer.get()) {
         LinkTimer->Stop();
-        FinishJob(JobWindow, 43);
         if (g_LinkUp == 1) {
           g_JobState = JOB_NONE;
           g_LinkUp = 0;
           DropLink();
         }
+        EndJob(JobWindow, JobEnd::AnswerTimeOut);  // the login answer did not come
+        ReleaseDialOutAfterFrame();
+      } else if (SettleTimer && event.source == SettleTimer.get()) {
+        SettleTimedOut();
       }
       break;
     case EVT_KFG_SESSION_CANCEL:
       g_CancelMasterSessionNext = g_CtiUnit == 1;
-      CtiSetAnlItem18();
+      SendOwn(CtiSetAnlItem18);
       break;
     case EVT_KFG_SESSION_END:
       g_EndMasterSessionNext = g_CtiUnit == 1;
-      CtiGetAnlKfgEnde();
+      SendOwn(CtiGetAnlKfgEnde);
       break;
     case kit::L_HELP:
       HandleHelpEvent(event, StringId(), HELP_CONTEXT_MAIN_WINDOW);
@@ -252,7 +329,7 @@ void CHauptmenue::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
   auto* buf = reinterpret_cast<unsigned char*>(lParam);
   if (!buf) {
     if (wParam == CTI_WP_LINK_LOST) {
-      LinkLost(true);
+      LinkLost(JobEnd::LinkLost);
     } else if (wParam == CTI_WP_SERVER_ENDED) {
       ServerEnded();
     } else if (wParam == CTI_WP_LINK_BACK) {
@@ -267,46 +344,61 @@ void CHauptmenue::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
     }
     return;
   }
+  // Every answer but the login's settles one request; the exchange's own requests (polls,
+  // events) and raw blocks settle none.
+  const bool answer = wParam != CTI_WP_RAW_BLOCK && (buf[CTI_OFS_TYPE] & CTI_ANSWER) &&
+                      !(buf[CTI_OFS_TYPE] == CTI_ANSWER_ANL && buf[CTI_OFS_ITEM] == ANL_LINK_ID);
+  if (answer) AnswerCame();
   HandleReceived(wParam, buf);
   HangUpIfPending();
   CtiFreeFrame(wParam, lParam);
+  StartJobWhenSettled();
 }
 
-void CHauptmenue::LinkLost(bool tellJob) {
-  if (JobWindow && tellJob) {
-    SetCloseText(JobWindow, MsgItem(30));
-    ShowJobStatus(JobWindow, MsgItem(48));
-  }
+void CHauptmenue::LinkLost(JobEnd how) {
+  // No answer and no login can come on this link: nothing waits for one any more, and a
+  // running job ends now with the lost link as its one reason.
+  if (LinkTimer) LinkTimer->Stop();
+  const bool jobTold = JobWindow && !JobWindow->Finished();
+  EndJob(JobWindow, how);
+  jobWaits_ = false;
   DropLink();
   g_JobState = JOB_NONE;
   g_CtiLinkId = 0;
+  // The next job connects anew. An ISDN line keeps its flag: its next job calls or listens
+  // again on the registration it holds.
+  if (!IsdnMode(Mode())) g_LinkUp = 0;
   if (g_FwzSessionActive == 1) {
     g_FwzSessionActive = 0;
     UpdateTitle();
-    ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(148), MsgItem(149));
+    // The window of the session's start shows the session itself: it says it is gone.
+    if (JobWindow && !jobTold) ShowJobStatus(JobWindow, MsgItem(48));
+    // A job's window already says why; otherwise this is the one word of the session's end.
+    if (!jobTold) ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(148), MsgItem(149));
   }
 }
 
 namespace {
-// Edits that exist only in memory: in the configuration, the phone book, or an editing window.
-bool EditsInMemory() {
+// Work that would be lost if the program ended: edits in the configuration, the phone book
+// or an editing window, and every window open besides the main window (an error log read
+// from the exchange exists nowhere else; a job window runs until it is closed).
+bool WorkOnScreen(const kit::Window* main) {
   if (g_DialogOpen > 0) return true;
   if (g_TelbBook && g_TelbBook->Loaded && g_TelbBook->Modified) return true;
-  return KfgChangedSinceNoted();
+  if (KfgChangedSinceNoted()) return true;
+  if (!kit::App()) return false;
+  for (kit::Object* w : kit::App()->windows().Children())
+    if (w != main && dynamic_cast<kit::Window*>(w)) return true;
+  return false;
 }
 }  // namespace
 
 void CHauptmenue::ServerEnded() {
-  const bool running = JobWindow && !JobWindow->Done && !JobWindow->Finished();
-  // No answer and no login can come on this conversation: nothing waits for one any more,
-  // and the job ends now, with the lost link as its one reason.
-  if (LinkTimer) LinkTimer->Stop();
-  if (running) StopAnswerTimer(JobWindow);
-  LinkLost(running);
-  if (running) JobWindow->Done = 1;
+  const bool running = JobWindow && !JobWindow->Finished();
+  LinkLost(JobEnd::ServerEnded);
   g_LinkUp = 0;  // the next job opens a new conversation
-  if (running) return;
-  if (EditsInMemory()) {
+  if (running) return;  // the job window says why it ended
+  if (WorkOnScreen(this)) {
     ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_SERVER_ENDED));
     return;
   }
@@ -329,7 +421,7 @@ void CHauptmenue::HandleReceived(plat::WPARAM wParam, unsigned char* buf) {
   // A raw block without a frame's head is the download job's alone. A frame the exchange sends
   // in download mode is handled as any frame: its answers and its end of download mode too.
   if (wParam == CTI_WP_RAW_BLOCK && !(buf[CTI_OFS_SYNC1] == 0xAA && buf[CTI_OFS_SYNC2] == 0xE0)) {
-    RunJobHandler(JobWindow, wParam, buf);
+    PassToJob(wParam, buf);
     return;
   }
   const unsigned char type = buf[CTI_OFS_TYPE];
@@ -366,6 +458,8 @@ void CHauptmenue::HandleReceived(plat::WPARAM wParam, unsigned char* buf) {
 }
 
 void CHauptmenue::PassToJob(plat::WPARAM wParam, unsigned char* buf) {
+  // A job waiting for its first request takes nothing: what comes belongs to the one before.
+  if (jobWaits_) return;
   RunJobHandler(JobWindow, wParam, buf);
 }
 
@@ -387,20 +481,20 @@ bool CHauptmenue::OnAnlAnswer(const Received& f) {
       ShowJobStatus(JobWindow, MsgItem(44));
       CtiSetLinkId(f.LinkId, f.Buf[CTI_OFS_DATA]);
       CtiSetWindow(Handle(), g_CtiLinkId.load());
-      if (ListenMode(f.Mode)) CtiGetAnlItem1D();
+      if (ListenMode(f.Mode)) SendOwn(CtiGetAnlItem1D);
       StartJob(JobWindow, f.Buf);
       return false;
     case ANL_KFG_ENDE:
-      if (g_EndMasterSessionNext && f.Unit == 1 && !JobWindow) {
+      if (g_EndMasterSessionNext && f.Unit == 1 && (!JobWindow || jobWaits_)) {
         g_EndMasterSessionNext = false;
         g_CtiUnit = 0;
-        CtiGetAnlKfgEnde();
+        SendOwn(CtiGetAnlKfgEnde);
         return false;
       }
       if (f.Mode == CTI_MODE_CAPI_DIAL && f.Unit == 0) g_HangUpPending = 1;
       return true;
     case ANL_ITEM_18:
-      if (!g_FwzSessionActive) CtiGetAnlKfgEnde();
+      if (!g_FwzSessionActive) SendOwn(CtiGetAnlKfgEnde);
       return false;
     case ANL_ITEM_1D:
       return OnRemoteMaintenanceCode(f);
@@ -431,7 +525,7 @@ bool CHauptmenue::OnRemoteMaintenanceCode(const Received& f) {
     g_FwzSessionActive = 1;
     UpdateTitle();
     g_JobState = JOB_IDLE;
-    CtiGetAnlKfgEnde();
+    SendOwn(CtiGetAnlKfgEnde);
   } else {
     StartJob(JobWindow, f.Buf);
   }
@@ -441,13 +535,13 @@ bool CHauptmenue::OnRemoteMaintenanceCode(const Received& f) {
 bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
   switch (f.Item) {
     case ANL_ITEM_18:
-      if (g_CancelMasterSessionNext && f.Unit == 1 && !JobWindow) {
+      if (g_CancelMasterSessionNext && f.Unit == 1 && (!JobWindow || jobWaits_)) {
         g_CancelMasterSessionNext = false;
         g_CtiUnit = 0;
-        CtiSetAnlItem18();
+        SendOwn(CtiSetAnlItem18);
         return false;
       }
-      CtiGetAnlKfgEnde();
+      SendOwn(CtiGetAnlKfgEnde);
       return false;
     case ANL_ITEM_1E:
       if (ListenMode(f.Mode)) {
@@ -515,12 +609,12 @@ bool CHauptmenue::OnAnlDelAnswer(const Received& f) {
 bool CHauptmenue::OnAnlError(const Received& f) {
   switch (f.Item) {
     case ANL_KFG_START:
-      CtiLogoff();
+      SendOwn(CtiLogoff);
       g_CtiLinkId = 0;
       ShowJobStatus(JobWindow, MsgItem(46));
       return false;
     case ANL_KFG_DATA_START:
-      CtiLogoff();
+      SendOwn(CtiLogoff);
       g_CtiLinkId = 0;
       ShowJobStatus(JobWindow, MsgItem(47));
       return false;

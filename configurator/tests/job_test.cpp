@@ -130,6 +130,12 @@ TEST_F(JobTest, EveryRequestOfAJobIsGuardedLikeTheFirst) {
   TimesOutAfterFiveSeconds("next step asked", [this] { return LoggedIn() && Received(0x10, 26) == 1; },
                            [] { EXPECT_EQ(answers, 1); });
   display.Then("an answer that sends nothing", [this] {
+    // The timed-out job takes nothing more: the same window, running again, for the rest.
+    unsigned char late[CTI_FRAME_SIZE] = {9, 0xAA, 0xE0, 1, 0, 0, 0, 0x18, 26, 0};
+    RunJobHandler(job, 11, late);
+    EXPECT_EQ(answers, 1);
+    job->Done = 0;
+    job->SetRun(JOB_RUN_RUNNING);
     job->TimerArmed = 0;
     g_JobState = JOB_ANL_VERSION;
     unsigned char frame[CTI_FRAME_SIZE] = {9, 0xAA, 0xE0, 1, 0, 0, 0, 0x18, 26, 0};

@@ -9,8 +9,10 @@
 
 #include "common/telb_book.h"
 #include "config_model/kfg_file.h"
+#include "configurator/error_log.h"
 #include "configurator/main_menu.h"
-#include "read_out_fixture.h"
+#include "prepared_config.h"
+#include "write_back_fixture.h"
 
 namespace shelltest {
 namespace {
@@ -138,6 +140,15 @@ const IdleCase kIdleCases[] = {
      },
      true},
     {"EditingWindowOpen", [](const std::string&) { g_DialogOpen = 1; }, false},
+    // The rows read from the exchange's error log are gone from the exchange: the window that
+    // shows them keeps the program.
+    {"ErrorLogWindowOpen",
+     [](const std::string&) {
+       auto* log = new CFehlerProtoDlg();
+       log->AddRow("1\t2\t3\t4");
+       kit::App()->windows().Add(log);
+     },
+     false},
     {"PhoneBookChanged",
      [](const std::string&) {
        g_TelbBook->Loaded = 1;
@@ -147,6 +158,37 @@ const IdleCase kIdleCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(, ServerEndWithoutJob, ::testing::ValuesIn(kIdleCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The server ends while a write-back waits out the exchange taking the configuration: the
+// write-back's final box still comes, with what the exchange refused, and the program stays.
+TEST_F(WriteBackTest, ServerEndInTheFinalWaitKeepsTheFinalBox) {
+  app->windows().exitQuery = ConfirmCloseBox;
+  ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 0));
+  StartDde();
+  LoadPrepared();
+  display.Then("record", [this] {
+    delete g_KfgRecord;
+    g_KfgRecord = ReferenceRecord(StatePath());
+    KfgNoteUnchanged();  // as after the read-out it came from
+  });
+  OpenWriteBack("write-back");
+  AddLong("written", [this] { return job && job->Run() == JOB_RUN_FINAL_WAIT; }, [this] {
+    boxes_ = display.messageBoxes.shown.size();
+    dde->Disconnect();
+  });
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this] {
+    std::vector<std::string> shown;
+    for (std::size_t i = boxes_; i < display.messageBoxes.shown.size(); ++i)
+      shown.push_back(display.messageBoxes.shown[i].text);
+    EXPECT_EQ(shown, (std::vector<std::string>{KfgWriteFinalText(), MsgItem(MSG_SERVER_ENDED)}));
+    EXPECT_EQ(g_LinkUp, 0);
+  });
+  Idle(display);
+  bool stayed = false;
+  display.Then("still running", [&] { stayed = true; });
+  app->Loop();
+  EXPECT_TRUE(stayed);
+}
 
 }  // namespace
 }  // namespace shelltest

@@ -14,6 +14,36 @@
 
 class CJobWindow;
 
+// A write-back or speed-dial write cut short after its data phase began: what the exchange
+// may hold now, and that the write is to be repeated.
+inline constexpr int MSG_KFG_WRITE_CUT_SHORT = 720;
+inline constexpr int MSG_KWZ_WRITE_CUT_SHORT = 721;
+
+// How far a job got. Only CJobWindow::SetRun changes it; the close button's text follows it
+// (MSG 52 while the job runs, MSG 30 or "OK" once it is over).
+enum JobRunState {
+  JOB_RUN_STARTING,    // open, its first request not sent yet (connecting, logging in)
+  JOB_RUN_RUNNING,     // requests out, answers guarded by the answer timer
+  JOB_RUN_FINISHED,    // the job says it is over
+  JOB_RUN_FINAL_WAIT,  // over, waiting out the exchange taking its data (the wait timer)
+  JOB_RUN_NO_ANSWER,   // ended: an answer did not come in time
+  JOB_RUN_LINK_LOST,   // ended: the link or the CTI server went away
+  JOB_RUN_CLOSED,      // the window was closed
+};
+const char* JobRunStateName(JobRunState state);
+
+// Every way a job ends. Each goes through EndJob, which stops both timers, sets the job and
+// link state, shows the one reason and closes or keeps the session.
+enum class JobEnd {
+  LastAnswer,     // the job's handler is through (FinishJob)
+  AnswerTimeOut,  // the answer timer ran out
+  WaitOver,       // the wait timer ran out: the final box, the window closes
+  LinkLost,       // the transport reported the peer gone
+  ServerEnded,    // the CTI server ended the conversation
+  UserClose,      // the window is being closed
+};
+const char* JobEndName(JobEnd how);
+
 // The handler of a job mode: gets every frame of the job that the main window passes on.
 // wParam and buf are those of the WM_CTI_FRAME (CtiFrameDataLen bounds the data).
 using JobHandler = void (*)(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
@@ -37,7 +67,13 @@ class CJobWindow : public UIW_WINDOW {
   void Init();
 
   int Mode() const { return mode_; }
-  bool Finished() const;  // the close button tells the job ended ("OK" or MSG 30)
+  JobRunState Run() const { return run_; }
+  // The job is over, however it ended (the button shows MSG 30 or "OK").
+  bool Finished() const { return run_ != JOB_RUN_STARTING && run_ != JOB_RUN_RUNNING; }
+  // The one transition point. closeText, when given, is the finished button's text ("OK").
+  void SetRun(JobRunState next, const char* closeText = nullptr);
+  // "OLD -> NEW" lines, one per change, for tests and traces.
+  std::string RunTrace;
 
   UIW_STATUS_BAR* StatusBar = nullptr;
   UIW_STRING* StatusLine = nullptr;
@@ -64,16 +100,25 @@ class CJobWindow : public UIW_WINDOW {
   int Done = 0;
   int SessionOpen = 0;
   int TimerArmed = 0;
+  // A write job got its data phase's start: the exchange may hold part of what it sends.
+  int DataPhase = 0;
 
  private:
   void Build();
   void OnClose();
+  friend void EndJob(CJobWindow* job, JobEnd how, int msg);
+  void ShowCutShortNote();
   int mode_;
+  JobRunState run_ = JOB_RUN_STARTING;
   bool currentSeen_ = false;
   bool closed_ = false;
 };
 
 void StartJob(CJobWindow* job, const unsigned char* frame);
+// The one end of a job: every path goes through it once; a job that is over already is not
+// ended again (a lost link after the last answer only marks the link down). msg, unless -1,
+// is the status text of a finished job.
+void EndJob(CJobWindow* job, JobEnd how, int msg = -1);
 // Hands an answer of the running job to the handler of its mode; whatever the handler sends
 // re-arms the 5000 ms answer timer, so a request or answer lost on the line ends the job
 // with a message instead of leaving it waiting.
@@ -84,6 +129,8 @@ void StopAnswerTimer(CJobWindow* job);
 // still due although its last frame sent nothing (a block in flight behind it).
 void ArmAnswerTimer(CJobWindow* job);
 void SetJobStatusText(CJobWindow* job, const char* text);
+// The handlers' word on the job: MSG 30 or "OK" says it is over (EndJob), MSG 52 that the
+// window runs a job again (the flash switch).
 void SetCloseText(CJobWindow* job, const char* text);
 
 template <class... A>

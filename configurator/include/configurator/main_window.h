@@ -2,11 +2,13 @@
 // link loss and return, login, polls, session and hand-over frames itself and passes every
 // other frame to the running job. It also sets the link up for a starting job.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "kit/kit.h"
 
 class CJobWindow;
+enum class JobEnd;
 
 class CHauptmenue : public UIW_WINDOW {
  public:
@@ -29,6 +31,15 @@ class CHauptmenue : public UIW_WINDOW {
 
   CJobWindow* JobWindow = nullptr;
   std::unique_ptr<kit::Timer> LinkTimer;
+
+  // Answers the exchange still owes for the requests sent so far (by jobs, and by this window
+  // ending a job's session). The link answers in order, so once they are in, nothing of an
+  // ended job can reach the next: a new job's first request waits for them, 5000 ms per
+  // answer at most, after which the link is given up and the job connects anew.
+  int AnswersOwed = 0;
+  void CountSent(std::uint32_t framesSentBefore);  // what went out since CtiFramesSent() was that
+  void ForgetOwedAnswers();
+  std::unique_ptr<kit::Timer> SettleTimer;
   plat::HWND WindowHandle = 0;
 
   // The CTI server ended the conversation: a running job ends at once as on a lost link and
@@ -36,6 +47,9 @@ class CHauptmenue : public UIW_WINDOW {
   // the server ended and stays when the configuration, the phone book or an editing window
   // holds edits.
   void ServerEnded();
+  // The link is gone (a lost link, the server's end): the running job ends with that as its
+  // one reason, the link is marked down and the next job connects anew.
+  void LinkLost(JobEnd how);
 
   // Exposed for tests: the frame handling of one WM_CTI_FRAME (frees the buffer).
   void HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam);
@@ -54,7 +68,11 @@ class CHauptmenue : public UIW_WINDOW {
   bool OnRemoteMaintenanceCode(const Received& f);
   void PassToJob(plat::WPARAM wParam, unsigned char* buf);
   void StartLinkTimer(bool withTimeout);
-  void LinkLost(bool tellJob);
+  void AnswerCame();
+  void StartJobWhenSettled();
+  void SettleTimedOut();
+  void ArmSettleTimer();
+  bool jobWaits_ = false;  // JobWindow's first request waits for AnswersOwed
   plat::HWND Handle();
 };
 
@@ -65,8 +83,8 @@ extern kit::WindowManager* g_AppWindowManager;
 // ISDN release helpers.
 void HangUpIfPending();         // modes 2, 4, 8
 void HangUpDialOutIfPending();  // mode 4 only
-// Ends a job: status MSG msg (unless -1), close text MSG 30, done; in mode 4 the call is to be
-// released.
+// A job's last answer: EndJob with status MSG msg (unless -1), close text MSG 30, done; in
+// mode 4 the call is to be released.
 void FinishJob(CJobWindow* job, int msg);
 
 // Hand-over to the earlier program (remote maintenance): shows its dialog when no window
