@@ -3,12 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "charge_evaluation/anl_read.h"
 #include "charge_fixture.h"
 #include "exchange_link/cti_requests.h"
 #include "exchange_link/cti_transport.h"
+#include "exchange_link_testing/clock_mover.h"
 
 namespace chargetest {
 namespace {
@@ -322,13 +324,7 @@ TEST_F(AnlRead, StoppedServerEndsTheFirstReadWithinOneTimeOutAndSaysWhy) {
   TypeFour();
   StartDde();
   dde->Freeze();
-  std::atomic<bool> stop{false};
-  std::thread mover([&] {
-    while (!stop) {
-      clock.AdvanceMs(10);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
+  auto mover = std::make_unique<linktest::ClockMover>(clock);
   const std::int64_t start = clock.NowMs();
   RunMenuCommand(406);
   std::int64_t endedAt = -1;
@@ -336,8 +332,7 @@ TEST_F(AnlRead, StoppedServerEndsTheFirstReadWithinOneTimeOutAndSaysWhy) {
     if (endedAt < 0 && !Status().empty()) endedAt = clock.NowMs();
     return endedAt >= 0;
   });
-  stop = true;
-  mover.join();
+  mover.reset();
   dde->Thaw();
   ASSERT_TRUE(ended) << "the read window never said why";
   EXPECT_LE(endedAt - start, 15000);

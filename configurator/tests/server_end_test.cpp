@@ -11,6 +11,7 @@
 #include "config_model/kfg_file.h"
 #include "configurator/error_log.h"
 #include "configurator/main_menu.h"
+#include "exchange_link_testing/clock_mover.h"
 #include "prepared_config.h"
 #include "write_back_fixture.h"
 
@@ -53,23 +54,7 @@ TEST_F(ReadOutTest, ServerKilledMidReadOutEndsTheJobWithTheLostLinkOnly) {
   EXPECT_TRUE(stayed);
 }
 
-// Moves the program's clock on by 10 ms every real millisecond while it lives: the waits on a
-// stopped server pass on the program's clock, which the test measures them by.
-struct ClockMover {
-  explicit ClockMover(plat::FakeClock& c) : clock(c), thread([this] {
-    while (!stop) {
-      clock.AdvanceMs(10);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }) {}
-  ~ClockMover() {
-    stop = true;
-    thread.join();
-  }
-  plat::FakeClock& clock;
-  std::atomic<bool> stop{false};
-  std::thread thread;
-};
+using linktest::ClockMover;
 
 // The server has stopped (it reads and answers nothing) when a read-out starts: the program
 // waits on it no longer than one request's time-out on its clock, then the job says that the

@@ -18,6 +18,7 @@
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
 #include "exchange_link_testing/bytes.h"
+#include "exchange_link_testing/clock_mover.h"
 #include "exchange_link_testing/posted_frames.h"
 #include "exchange_sim/dde_face.h"
 #include "exchange_sim/exchange.h"
@@ -392,25 +393,7 @@ TEST_F(DdeClientTest, TheStartedServerProgramTakesTheConversation) {
   unsetenv("PELSO_SIM");
 }
 
-namespace {
-// Moves a fake clock on by 10 ms every real millisecond while it lives, so that the
-// conversation's 10 s waits pass on the program's clock in about a second.
-struct ClockMover {
-  explicit ClockMover(plat::FakeClock& c) : clock(c), thread([this] {
-    while (!stop) {
-      clock.AdvanceMs(10);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }) {}
-  ~ClockMover() {
-    stop = true;
-    thread.join();
-  }
-  plat::FakeClock& clock;
-  std::atomic<bool> stop{false};
-  std::thread thread;
-};
-}  // namespace
+using linktest::ClockMover;
 
 // A server that is there but answers nothing (a stopped process, or one that reads and stays
 // mute) ends the open after one time-out on the program's clock: no further attempts, no
