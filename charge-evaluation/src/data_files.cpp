@@ -7,10 +7,12 @@
 #include <limits>
 #include <string_view>
 
+#include "charge_evaluation/read_windows.h"
 #include "charge_evaluation/time_keys.h"
 #include "common/language_tables.h"
 #include "common/message.h"
 #include "common/settings.h"
+#include "kit/encoding.h"
 #include "kit/kit.h"
 #include "platform/files.h"
 
@@ -269,6 +271,8 @@ void TakeLoadedData(CLoadedData& data, std::uint16_t* kind) {
     SetRange(g_GebDateRange, g_GebImage.Records[0], g_GebImage.Records[n - 1], true);
     g_GebPresent = 1;
     g_GebUnsaved = 0;
+    // An open list shows the file's records, not the ones they replaced.
+    if (g_RefreshGebList) g_RefreshGebList();
     ShowLoadNotice(data, n, GEB_IMAGE_RECORDS);
   } else if (data.Anr) {
     g_AnrImage = *data.Anr;
@@ -277,6 +281,7 @@ void TakeLoadedData(CLoadedData& data, std::uint16_t* kind) {
     SetRange(g_AnrDateRange, g_AnrImage.Entries[0], g_AnrImage.Entries[n - 1], false);
     g_AnrPresent = 1;
     g_AnrUnsaved = 0;
+    if (g_RefreshAnrList) g_RefreshAnrList();
     ShowLoadNotice(data, n, ANR_IMAGE_ENTRIES);
   } else {
     return;
@@ -401,7 +406,7 @@ bool HasDot(const std::string& path) { return plat::BaseName(path).find('.') != 
 // failed write keeps the old one.
 bool MayOverwrite(const std::string& path) {
   if (!plat::FileExists(path) || plat::IsDirectory(path)) return true;
-  return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, MsgItem(22), plat::BaseName(path)) == MSG_ANSWER_YES;
+  return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, MsgItem(22), kit::FileNameText(plat::BaseName(path))) == MSG_ANSWER_YES;
 }
 
 bool SaveFile(const std::string& path, const std::string& bytes) {
@@ -409,7 +414,7 @@ bool SaveFile(const std::string& path, const std::string& bytes) {
   if (plat::AtomicSave(path, bytes, &error)) return true;
   // Not created (or no folder to put it in), else a step of the writing failed.
   const bool created = error.rfind("cannot create", 0) != 0 && error.rfind("cannot open the folder", 0) != 0;
-  ShowMessage(0, MSG_KIND_ERROR, MsgItem(created ? MSG_WRITE_FAILED : MSG_CANNOT_CREATE), path);
+  ShowMessage(0, MSG_KIND_ERROR, MsgItem(created ? MSG_WRITE_FAILED : MSG_CANNOT_CREATE), kit::FileNameText(path));
   return false;
 }
 
@@ -481,7 +486,7 @@ bool ChooseDataFile(bool save, std::uint16_t kind, std::string& path) {
       if (kit::Window* active = wm->Active()) r.owner = active->NativeHandle();
   if (!app->display().FileDialogs().Choose(r, path) || path.empty()) return false;
   if (path.size() >= sizeof g_GebFile) {
-    ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PATH_TOO_LONG), path);
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PATH_TOO_LONG), kit::FileNameText(path));
     return false;
   }
   return true;
@@ -492,7 +497,7 @@ bool ChooseDataFile(bool save, std::uint16_t kind, std::string& path) {
 bool ReadDataFile(const std::string& path, std::uint16_t kind, std::string& bytes) {
   if (!plat::ReadWholeFile(path, bytes, DataFileSizeLimit(kind))) {
     if (errno == EFBIG) ShowMessage(0, MSG_KIND_ERROR, "%s", MsgItem(MSG_UNKNOWN_FORMAT));
-    else ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_CANNOT_OPEN), path);
+    else ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_CANNOT_OPEN), kit::FileNameText(path));
     return false;
   }
   if (bytes.empty()) {
@@ -560,7 +565,7 @@ int SaveDataFileAs(std::uint16_t kind) {
   if (!ChooseDataFile(true, kind, path)) return 0;
   if (!HasDot(path)) path += kind == FILE_KIND_ANR ? ".ANR" : ".GDS";
   if (path.size() >= sizeof g_GebFile) {
-    ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PATH_TOO_LONG), path);
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PATH_TOO_LONG), kit::FileNameText(path));
     return 0;
   }
   if (IsCallListName(path)) {

@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "common/telb_book.h"
 #include "common/text_utils.h"
+#include "kit/encoding.h"
 #include "platform/files.h"
 
 CProjectDlg* g_ProjectDlg = nullptr;
@@ -45,7 +46,7 @@ int ChooseProjectFile(bool save) {
   std::string chosen;
   const bool picked = app->display().FileDialogs().Choose(r, chosen) && !chosen.empty();
   if (picked && chosen.size() >= sizeof g_PrjFile)  // no cancel: the file cannot be used
-    ShowMessage(0, MSG_KIND_ERROR, MsgItem(save ? MSG_PRJ_CANNOT_CREATE : MSG_PRJ_CANNOT_OPEN), chosen.c_str());
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(save ? MSG_PRJ_CANNOT_CREATE : MSG_PRJ_CANNOT_OPEN), kit::FileNameText(chosen));
   if (!picked || chosen.size() >= sizeof g_PrjFile) {
     g_PrjFile[0] = '\0';
     return 0;
@@ -122,7 +123,7 @@ CProjectDlg::~CProjectDlg() {
       // A file left behind would come back at the next start: the emptied table and its
       // flag stay so the next closing offers again.
       if (g_PrjFile[0] && plat::FileExists(g_PrjFile) && std::remove(g_PrjFile) != 0) {
-        ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_CANNOT_CREATE), g_PrjFile);
+        ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_CANNOT_CREATE), kit::FileNameText(g_PrjFile));
       } else {
         g_PrjFile[0] = '\0';
         ClearProjects();

@@ -10,6 +10,7 @@
 #include "common/message.h"
 #include "common/settings.h"
 #include "common/text_utils.h"
+#include "kit/encoding.h"
 #include "platform/files.h"
 
 CPrjTable g_PrjTable;
@@ -119,13 +120,13 @@ int ReadProjectFile(kit::Object*) {
   if (plat::ReadTextFile(g_PrjFile, text, PRJ_FILE_MAX)) {
     r = ParseProjectText(text, g_PrjTable);
   } else if (errno != EFBIG) {
-    ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_CANNOT_OPEN), g_PrjFile);
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_CANNOT_OPEN), kit::FileNameText(g_PrjFile));
     g_PrjFile[0] = '\0';
     return 0;
   }
   if (!r.HeadOk) {
     // Empty or foreign: that one message says it all.
-    ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_NOT_A_FILE), g_PrjFile);
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_NOT_A_FILE), kit::FileNameText(g_PrjFile));
     g_PrjFile[0] = '\0';
     return 1;
   }
@@ -149,7 +150,7 @@ int WriteProjectFile(kit::Object*) {
   std::string error;
   if (!plat::AtomicSave(g_PrjFile, FormatProjectFile(g_PrjTable), &error)) {
     std::fprintf(stderr, "project file %s: %s\n", g_PrjFile, error.c_str());
-    ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_CANNOT_CREATE), g_PrjFile);
+    ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_CANNOT_CREATE), kit::FileNameText(g_PrjFile));
     return 0;
   }
   return 1;

@@ -10,11 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "charge_evaluation/data_files.h"
+#include "charge_evaluation/projects.h"
 #include "charge_evaluation/time_keys.h"
 #include "charge_fixture.h"
 #include "common/format.h"
@@ -562,6 +564,55 @@ TEST_F(DataFileTest, OpenCommand) {
   EXPECT_EQ(Boxes(), std::vector<std::string>{anr});
   EXPECT_EQ(g_AnrUnsaved, 0);
   EXPECT_EQ(g_GebUnsaved, 1);  // the charges were not touched
+}
+
+// A file name from the file system is UTF-8; in a message it stands as the CP1252 letters
+// that every program text is shown in, while the file itself is still found by its bytes.
+TEST_F(DataFileTest, Utf8FileNamesShowAsTheirLetters) {
+  const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e";    // as the file system holds it
+  const std::string shown = "Gr\xFC\xDF" "e";            // as the message shows it
+  const std::string saved = Put(utf8 + ".GDS", AsString(Hex(kF1)));
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::string box;
+  } const cases[] = {
+      {"a file that is not there",
+       [&] {
+         std::uint16_t kind = FILE_KIND_GEB;
+         display.fileDialogs.QueuePath(dir + "/" + utf8 + "-fehlt.GDS");
+         EXPECT_EQ(OpenDataFile(&kind), 0);
+       },
+       FormatChecked(MsgItem(MSG_CANNOT_OPEN), {FmtArg(dir + "/" + shown + "-fehlt.GDS")})},
+      {"the question before a file is replaced",
+       [&] {
+         LoadOk(kF1);
+         g_GebUnsaved = 1;
+         display.fileDialogs.QueuePath(saved);
+         display.messageBoxes.QueueAnswer(kit::Answer::NO);
+         EXPECT_EQ(SaveDataFileAs(FILE_KIND_GEB), 0);
+         EXPECT_EQ(ReadFile(saved), AsString(Hex(kF1)));
+       },
+       FormatChecked(MsgItem(22), {FmtArg(shown + ".GDS")})},
+      {"a project file that cannot be read",
+       [&] {
+         std::snprintf(g_PrjFile, sizeof g_PrjFile, "%s", (dir + "/" + utf8 + ".PRJ").c_str());
+         ReadProjectFile();
+       },
+       FormatChecked(MsgItem(MSG_PRJ_CANNOT_OPEN), {FmtArg(dir + "/" + shown + ".PRJ")})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    display.messageBoxes.shown.clear();
+    c.act();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{c.box});
+  }
+  // The name that opens the file is kept as it came.
+  g_GebUnsaved = 0;
+  std::uint16_t kind = FILE_KIND_GEB;
+  display.fileDialogs.QueuePath(saved);
+  ASSERT_EQ(OpenDataFile(&kind), 1);
+  EXPECT_EQ(std::string(g_GebFile), saved);
 }
 
 }  // namespace

@@ -452,4 +452,40 @@ TEST_F(CallListTest, ARefreshShowsTheCallsHeldAndPrintsWithoutAWindowInFourLines
   EXPECT_EQ(PrintAnrListHeader(nullptr, 0), 6);
 }
 
+// A data file opened from the menu replaces the records in memory: both open lists show the
+// file's records and statistics, not the ones they held before.
+TEST_F(CallListTest, OpenListsShowADataFileOpened) {
+  const int gebHeld = g_GebImage.Header.Count;
+  const int anrHeld = g_AnrImage.Header.Count;
+  g_GebImage.Header.Count = 2;
+  display.fileDialogs.QueuePath(dir + "/zwei.GDS");
+  ASSERT_EQ(SaveDataFileAs(FILE_KIND_GEB), 1);
+  g_GebImage.Header.Count = static_cast<std::uint16_t>(gebHeld);
+  g_AnrImage.Header.Count = 1;
+  display.fileDialogs.QueuePath(dir + "/eins.ANR");
+  ASSERT_EQ(SaveDataFileAs(FILE_KIND_ANR), 1);
+  g_AnrImage.Header.Count = static_cast<std::uint16_t>(anrHeld);
+
+  ASSERT_NE(OpenGebList(), nullptr);
+  RunMenuCommand(202);
+  user.RunUntilIdle();
+  ASSERT_NE(g_AnrListWindow, nullptr);
+  ASSERT_EQ(g_GebTable->RowCount(), gebHeld);
+  ASSERT_EQ(Table()->RowCount(), anrHeld);
+
+  display.fileDialogs.QueuePath(dir + "/zwei.GDS");
+  RunMenuCommand(101);
+  user.RunUntilIdle();
+  EXPECT_EQ(g_GebTable->RowCount(), 2);
+  EXPECT_EQ(Text("STAT_GEB_1"), "Geb\xFChren: 2");
+  EXPECT_EQ(Table()->RowCount(), anrHeld);  // the call list was not touched
+  display.fileDialogs.QueuePath(dir + "/eins.ANR");
+  RunMenuCommand(101);
+  user.RunUntilIdle();
+  EXPECT_EQ(Table()->RowCount(), 1);
+  EXPECT_EQ(Text("STAT_ANR_1", "ANR_LISTE_DLG"), "Anrufe: 1");
+  EXPECT_EQ(Text("STAT_ANR_2", "ANR_LISTE_DLG"), "1.4.99 - 1.4.99");
+  EXPECT_TRUE(Boxes().empty());
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "configurator/job_window.h"
 #include "configurator/maintenance_jobs.h"
 #include "configurator/wave_moh.h"
+#include "kit/encoding.h"
 #include "maintenance_frame.h"
 #include "platform/files.h"
 
@@ -33,7 +34,7 @@ int OpenJobTempFile(CJobWindow* job) {
       std::remove(temp.c_str());
     }
     SetCloseText(job, MsgItem(30));
-    ShowJobStatus(job, MsgItem(79), g_PathBuffer);
+    ShowJobStatus(job, MsgItem(79), kit::FileNameText(g_PathBuffer));
     return 0;
   }
   job->FileHandle = f;
@@ -59,7 +60,8 @@ void DiscardJobTempFile(CJobWindow* job) {
 
 namespace {
 
-std::string Named(int msg, const char* path) { return FormatChecked(MsgItem(msg), {FmtArg(path)}); }
+// The refusal or question that names the file, the name as text (the path itself opens it).
+std::string Named(int msg, const char* path) { return FormatChecked(MsgItem(msg), {FmtArg(kit::FileNameText(path))}); }
 
 // Why the opener refused the file, with the errno it set.
 std::string OpenProblem(const char* path, int err, int tooLarge) {
@@ -120,7 +122,7 @@ ChosenFile CheckMohFile(const char* path) {
   // Music that ends before its header says, within what the exchange holds: the rest of the
   // exchange's music would be zero bytes. Whether that is wanted only the user knows.
   if (w.DataLength < w.DeclaredLength && w.DataLength < MOH_SAMPLES)
-    c.Question = FormatChecked(MsgItem(MSG_MOH_CUT_DATA), {FmtArg(path), FmtArg(w.DataLength), FmtArg(w.DeclaredLength)});
+    c.Question = FormatChecked(MsgItem(MSG_MOH_CUT_DATA), {FmtArg(kit::FileNameText(path)), FmtArg(w.DataLength), FmtArg(w.DeclaredLength)});
   return c;
 }
 

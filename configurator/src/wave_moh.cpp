@@ -7,6 +7,7 @@
 #include "common/language_tables.h"
 #include "common/message.h"
 #include "configurator/job_window.h"
+#include "kit/encoding.h"
 #include "platform/files.h"
 
 const unsigned char g_MohWaveHeader[MOH_HEADER_SIZE] = {
@@ -90,7 +91,7 @@ WaveHeader ReadWaveHeader(std::FILE* f, WaveFormat& w) {
 }
 
 std::string MohFileProblem(std::FILE* f, const std::string& name, WaveFormat& w) {
-  const auto named = [&name](int msg) { return FormatChecked(MsgItem(msg), {FmtArg(name)}); };
+  const auto named = [&name](int msg) { return FormatChecked(MsgItem(msg), {FmtArg(kit::FileNameText(name))}); };
   if (!f) return named(104);
   switch (ReadWaveHeader(f, w)) {
     case WaveHeader::NotWave: return named(MSG_MOH_NOT_WAVE);
@@ -173,7 +174,7 @@ int ConvertWavToMoh(const char* path) {
   // RIFF file can be.
   std::FILE* f = plat::OpenInputStream(path, WAV_FILE_MAX_SIZE);
   if (!f) {
-    Error(FormatChecked("Datei existiert nicht >%s<", {FmtArg(path)}));
+    Error(FormatChecked("Datei existiert nicht >%s<", {FmtArg(kit::FileNameText(path))}));
     return 0;
   }
   WaveFormat w;
@@ -195,7 +196,7 @@ int ConvertWavToMoh(const char* path) {
   const std::string out = MohPathOf(path);
   if (out.empty()) {
     std::fclose(f);
-    Error(FormatChecked(MsgItem(718), {FmtArg(path)}));
+    Error(FormatChecked(MsgItem(718), {FmtArg(kit::FileNameText(path))}));
     return 0;
   }
   std::vector<unsigned char> samples = Resample(f, w);
@@ -205,7 +206,7 @@ int ConvertWavToMoh(const char* path) {
   bytes[21] = static_cast<char>(w.FormatTag >> 8);
   bytes.append(reinterpret_cast<const char*>(samples.data()), samples.size());
   if (!plat::AtomicSave(out, bytes, nullptr)) {
-    Error(FormatChecked("Kann Datei nicht \xF6" "ffnen >%s<\n", {FmtArg(out)}));
+    Error(FormatChecked("Kann Datei nicht \xF6" "ffnen >%s<\n", {FmtArg(kit::FileNameText(out))}));
     return 0;
   }
   return 1;

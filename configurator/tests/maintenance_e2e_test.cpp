@@ -324,6 +324,35 @@ TEST_F(MaintenanceTest, FirmwareFileSizesThatCannotBeAnImage) {
   }
 }
 
+// A file name from the file system is UTF-8; the refusal that names it shows its CP1252
+// letters, as every program text is shown, and the file is still found by its bytes.
+TEST_F(MaintenanceTest, RefusalsNameAUtf8FileInItsLetters) {
+  const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e";
+  const std::string shown = "Gr\xFC\xDF" "e";
+  WriteFile(utf8 + ".Ld", std::string(128, 'H'));
+  WriteFile(utf8 + ".moh", "RIFF\x10\0\0\0WAVX");
+  struct Row {
+    const char* what;
+    std::function<void()> act;
+    std::string box;
+  } const rows[] = {
+      {"a firmware file that is no image", [&] { EXPECT_EQ(ChooseFileToSend(CheckLdFile(Path(utf8 + ".Ld").c_str())), nullptr); },
+       FormatChecked(MsgItem(MSG_LD_NO_IMAGE), {FmtArg(Path(shown + ".Ld"))})},
+      {"a file that is not there", [&] { EXPECT_EQ(ChooseFileToSend(CheckLdFile(Path(utf8 + "2.Ld").c_str())), nullptr); },
+       FormatChecked(MsgItem(MSG_FILE_MISSING), {FmtArg(Path(shown + "2.Ld"))})},
+      {"music on hold that is no WAVE file", [&] { EXPECT_EQ(ChooseFileToSend(CheckMohFile(Path(utf8 + ".moh").c_str())), nullptr); },
+       "Die Datei " + Path(shown + ".moh") + " ist keine WAVE-Datei."},
+      {"a WAVE file to convert that is not there", [&] { EXPECT_EQ(ConvertWavToMoh(Path(utf8 + ".wav").c_str()), 0); },
+       "Datei existiert nicht >" + Path(shown + ".wav") + "<"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    display.messageBoxes.shown.clear();
+    r.act();
+    EXPECT_EQ(Shown(), std::vector<std::string>{r.box});
+  }
+}
+
 TEST_F(MaintenanceTest, ACancelledFileDialogStartsNoJob) {
   std::strcpy(g_PathBuffer, "/tmp/last.cfg");
   for (int value : {10181, 10182, 10183, 10184, 10185}) {
