@@ -11,6 +11,7 @@
 #include "config_model/kfg_file.h"
 #include "configurator/error_log.h"
 #include "configurator/main_menu.h"
+#include "exchange_link/cti_dde.h"
 #include "prepared_config.h"
 #include "write_back_fixture.h"
 
@@ -96,6 +97,40 @@ TEST_F(ReadOutTest, ServerStoppedAtJobStartEndsTheJobWithinOneTimeOut) {
   ASSERT_GE(endedAt, 0);
   EXPECT_LE(endedAt - startedAt, 15000);
   EXPECT_EQ(g_LinkUp, 0);
+}
+
+// The server stops while no job runs and the program answers the exchange's poll: the poke
+// waits out its time-out and the conversation is given up, the link still counted as up. Once
+// the server works again, the next read-out opens a new conversation and completes; it never
+// sends into the one that is gone and waits for an answer that cannot come.
+TEST_F(ReadOutTest, ConversationGivenUpWithoutJobIsOpenedAnewByTheNextJob) {
+  StartDde();
+  std::unique_ptr<ClockMover> mover;
+  int conversations = 0;
+  display.Then("connect", [this] { g_MainWindow->Connect(nullptr); });
+  display.Add("logged in", [] { return g_CtiLinkId.load() != 0; }, [&] {
+    sim::DdeFaults stopped;
+    stopped.stopped = true;
+    dde->SetFaults(stopped);
+    mover = std::make_unique<ClockMover>(clock);
+    EXPECT_TRUE(dde->SendFrame(exchange.MakePoll()));
+  });
+  display.Add("given up", [] { return !CtiDdeConnected(); }, [&] {
+    mover.reset();
+    EXPECT_GE(dde->Stats().unanswered, 1);
+    dde->SetFaults({});
+    conversations = dde->Stats().conversations;
+  });
+  Idle(display);
+  OpenReadOut();
+  AddLong("read-out complete", [] { return g_KfgReadComplete == 1; }, [&] {
+    EXPECT_EQ(Status(), MsgItem(36));
+    EXPECT_EQ(dde->Stats().conversations, conversations + 1);
+  }, 20);
+  CloseJob();
+  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [] {});
+  app->Loop();
+  mover.reset();
 }
 
 // No job, the link up (as a finished write-back leaves it): whether the program ends with the
