@@ -9,6 +9,7 @@
 #include "common/telb_book.h"
 #include "exchange_link/cti_capi.h"
 #include "exchange_link/cti_conn.h"
+#include "exchange_link/cti_dde.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_requests.h"
 #include "exchange_link/cti_session.h"
@@ -118,6 +119,15 @@ int CGebAusw::Connect(CReadWindow* readWindow) {
   // refused while another runs) starts a session of its own: that answer is not its.
   if (ReadWindow && ReadWindow != readWindow && ReadWindow->AnswerOwed && ReadWindow->Running()) LeaveSession();
   ReadWindow = readWindow;
+  // A conversation the DDE client gave up between reads (a poke the server left unanswered,
+  // e.g. the answer to a poll) still counts as up: what is sent into it goes nowhere. It is
+  // closed, and the read opens a new one and logs in anew.
+  if (g_LinkUp && CtiModeIsDde(Mode()) && !CtiDdeConnected()) {
+    if (LinkTimer) LinkTimer->Stop();
+    CtiClose();
+    g_LinkUp = 0;
+    SessionLinkId = 0;
+  }
   if (!g_LinkUp) {
     if (DialOut() || (Listen() && g_CtiConn && g_CtiConn->CapiAllowed)) {
       if (!ShellCapiLoad(CAPI_BLOCK_SIZE)) return RefuseConnect(MSG_CANNOT_CONNECT);

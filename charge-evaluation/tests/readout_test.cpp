@@ -1,12 +1,17 @@
 // The reads of the stored charges and call lists and the deletes, against the simulated
 // exchange behind the CTI server socket: request sequences, record forms, faults.
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "charge_evaluation/off_requests.h"
 #include "charge_evaluation/time_keys.h"
 #include "charge_fixture.h"
 #include "common/format.h"
 #include "common/object_lookup.h"
+#include "exchange_link/cti_dde.h"
+#include "exchange_link_testing/clock_mover.h"
 
 namespace chargetest {
 namespace {
@@ -279,6 +284,35 @@ TEST_F(ChargeTest, DeleteTakesOnlyItsOwnAnswer) {
   unsigned char stray[CTI_FRAME_SIZE] = {11, 0xAA, 0xE0, 1, 0, 0, 0, CTI_ANSWER_OFF, OFF_ANRUFLISTE, 2, 0, 0};
   del->ReceiveFrame(13, stray);
   EXPECT_EQ(g_ReadUnit, 0);
+}
+
+using linktest::ClockMover;
+
+// Between two reads the server stops and the program answers the exchange's poll: the poke
+// waits out its time-out and the conversation is given up, the link still counted as up. Once
+// the server works again, the next read opens a new conversation and completes; it never sends
+// into the one that is gone and waits for an answer that cannot come.
+TEST_F(ChargeTest, ConversationGivenUpBetweenReadsIsOpenedAnewByTheNextRead) {
+  for (int i = 0; i < 3; ++i) exchange.AddCharge(0, Charge(i));
+  for (int i = 0; i < 4; ++i) exchange.AddCall(0, Call(i));
+  StartDde();
+  ASSERT_TRUE(RunRead(104)) << Status();
+  ASSERT_EQ(g_GebImage.Header.Count, 3);
+  sim::DdeFaults stopped;
+  stopped.stopped = true;
+  dde->SetFaults(stopped);
+  {
+    ClockMover mover(clock);
+    ASSERT_TRUE(dde->SendFrame(exchange.MakePoll()));
+    ASSERT_TRUE(Pump([] { return !CtiDdeConnected(); }));
+  }
+  EXPECT_GE(dde->Stats().unanswered, 1);
+  dde->SetFaults({});
+  const int conversations = dde->Stats().conversations;
+  ASSERT_TRUE(RunRead(106)) << Status();
+  EXPECT_EQ(g_AnrPresent, 1) << Status();
+  EXPECT_EQ(g_AnrImage.Header.Count, 4);
+  EXPECT_EQ(dde->Stats().conversations, conversations + 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "configurator/job_window.h"
 #include "configurator/main_menu.h"
 #include "exchange_link/cti_capi.h"
+#include "exchange_link/cti_dde.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_requests.h"
 #include "exchange_link/cti_session.h"
@@ -231,6 +232,15 @@ void CHauptmenue::StartLinkTimer(bool withTimeout) {
 int CHauptmenue::Connect(CJobWindow* job) {
   JobWindow = job;
   unsigned char mode = Mode();
+  // A conversation the DDE client gave up while no job ran (a poke the server left
+  // unanswered) still counts as up: what is sent into it goes nowhere, and nothing owed on
+  // it can come. It is closed, and the job opens a new one.
+  if (g_LinkUp && CtiModeIsDde(mode) && !CtiDdeConnected()) {
+    CtiClose();
+    g_LinkUp = 0;
+    g_CtiLinkId = 0;
+    ForgetOwedAnswers();
+  }
   // The link still owes answers to a job that ended: the new one speaks after them.
   if (g_LinkUp && AnswersOwed > 0 && job) {
     jobWaits_ = true;

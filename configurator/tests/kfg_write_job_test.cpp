@@ -123,8 +123,15 @@ TEST_F(WriteJobTest, RefusedSetsAreNamedInTheFinalBox) {
 // The link lost on the way: MSG 48, no job; a new job then runs to its end.
 TEST_F(WriteJobTest, LinkLostMidWayEndsTheJobAndANewOneRuns) {
   Prepare(0);
+  // The exchange keeps the country code's answer back, so the link is lost while the job
+  // waits in the middle of its data phase, however fast the line is.
+  const KfgWriteElemEntry land = g_KfgWriteElems[W_POR_LAND];
+  const std::uint8_t type = land.Type & ~CTI_ANSWER;
+  sim::Faults f;
+  f.dropItems.insert({type, land.Item});
+  exchange.SetFaults(f);
   OpenWrite();
-  AddLong("half way", [this] { return exchange.ReceivedCount() > 300; }, [this] {
+  AddLong("half way", [this, type, land] { return Received(type, land.Item) > 0; }, [this] {
     g_MainWindow->HandleFrame(CTI_WP_LINK_LOST, 0);
     EXPECT_EQ(Status(), MsgItem(48));
     EXPECT_EQ(CloseText(), MsgItem(30));
@@ -133,6 +140,7 @@ TEST_F(WriteJobTest, LinkLostMidWayEndsTheJobAndANewOneRuns) {
   CloseJob();
   display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this] {
     EXPECT_LT(g_JobState, JOB_ANL_ITEM0C);  // the menu takes commands again
+    exchange.SetFaults(sim::Faults{});
     exchange.ClearTrace();
   });
   OpenWrite();

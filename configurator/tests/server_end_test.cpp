@@ -11,6 +11,8 @@
 #include "config_model/kfg_file.h"
 #include "configurator/error_log.h"
 #include "configurator/main_menu.h"
+#include "configurator/kfg_write.h"
+#include "exchange_link/cti_dde.h"
 #include "exchange_link_testing/clock_mover.h"
 #include "prepared_config.h"
 #include "write_back_fixture.h"
@@ -29,8 +31,15 @@ void Idle(ScriptDisplay& display) {
 TEST_F(ReadOutTest, ServerKilledMidReadOutEndsTheJobWithTheLostLinkOnly) {
   app->windows().exitQuery = ConfirmCloseBox;
   StartDde();
+  // The read-out waits for the country code's answer, which the exchange keeps back, when the
+  // server goes: a read-out over the CTI server is too quick to be caught half way otherwise.
+  const KfgWriteElemEntry land = g_KfgWriteElems[W_POR_LAND];
+  const std::uint8_t type = land.Type & 0xF0;
+  sim::Faults f;
+  f.dropItems.insert({type, land.Item});
+  exchange.SetFaults(f);
   OpenReadOut();
-  AddLong("half way", [this] { return exchange.ReceivedCount() > 20; }, [this] { dde->Stop(); });
+  AddLong("half way", [this, type, land] { return Received(type, land.Item) > 0; }, [this] { dde->Stop(); });
   AddLong("job ended", [this] { return job && job->Done == 1; }, [this] {
     EXPECT_EQ(Status(), MsgItem(48));
     EXPECT_EQ(CloseText(), MsgItem(30));
@@ -81,6 +90,40 @@ TEST_F(ReadOutTest, ServerStoppedAtJobStartEndsTheJobWithinOneTimeOut) {
   ASSERT_GE(endedAt, 0);
   EXPECT_LE(endedAt - startedAt, 15000);
   EXPECT_EQ(g_LinkUp, 0);
+}
+
+// The server stops while no job runs and the program answers the exchange's poll: the poke
+// waits out its time-out and the conversation is given up, the link still counted as up. Once
+// the server works again, the next read-out opens a new conversation and completes; it never
+// sends into the one that is gone and waits for an answer that cannot come.
+TEST_F(ReadOutTest, ConversationGivenUpWithoutJobIsOpenedAnewByTheNextJob) {
+  StartDde();
+  std::unique_ptr<ClockMover> mover;
+  int conversations = 0;
+  display.Then("connect", [this] { g_MainWindow->Connect(nullptr); });
+  display.Add("logged in", [] { return g_CtiLinkId.load() != 0; }, [&] {
+    sim::DdeFaults stopped;
+    stopped.stopped = true;
+    dde->SetFaults(stopped);
+    mover = std::make_unique<ClockMover>(clock);
+    EXPECT_TRUE(dde->SendFrame(exchange.MakePoll()));
+  });
+  display.Add("given up", [] { return !CtiDdeConnected(); }, [&] {
+    mover.reset();
+    EXPECT_GE(dde->Stats().unanswered, 1);
+    dde->SetFaults({});
+    conversations = dde->Stats().conversations;
+  });
+  Idle(display);
+  OpenReadOut();
+  AddLong("read-out complete", [] { return g_KfgReadComplete == 1; }, [&] {
+    EXPECT_EQ(Status(), MsgItem(36));
+    EXPECT_EQ(dde->Stats().conversations, conversations + 1);
+  }, 20);
+  CloseJob();
+  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [] {});
+  app->Loop();
+  mover.reset();
 }
 
 // No job, the link up (as a finished write-back leaves it): whether the program ends with the
