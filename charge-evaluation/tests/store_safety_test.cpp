@@ -495,6 +495,22 @@ TEST_F(StoreSafety, TroubleInTheDeleteSaysWhatIsDeleted) {
 // cancelled and Cancel call the action off with the records kept, "no" goes on without them.
 enum class Action { LIST_CLOSE, READ, DELETE, EXIT };
 enum class Answer { SAVE, SAVE_CANCELLED, DISCARD, CANCEL };
+// Queues one answer to an offer: the question's, and the save dialog's where Yes opens it.
+template <class Display>
+void QueueOfferAnswer(Display& display, Answer answer, const std::string& file) {
+  switch (answer) {
+    case Answer::SAVE:
+      display.messageBoxes.QueueAnswer(kit::Answer::YES);
+      display.fileDialogs.QueuePath(file);
+      break;
+    case Answer::SAVE_CANCELLED:
+      display.messageBoxes.QueueAnswer(kit::Answer::YES);
+      display.fileDialogs.QueueCancel();
+      break;
+    case Answer::DISCARD: display.messageBoxes.QueueAnswer(kit::Answer::NO); break;
+    case Answer::CANCEL: display.messageBoxes.QueueAnswer(kit::Answer::CANCEL); break;
+  }
+}
 struct OfferRow {
   const char* name;
   Store store;
@@ -546,18 +562,7 @@ TEST_P(UnsavedOffer, AsksNamingTheRecordsThenSavesOrCallsOff) {
   ASSERT_EQ(*s.unsaved, 1);
   display.messageBoxes.shown.clear();
   const std::string file = dir + "/offer" + s.ext;
-  switch (r.answer) {
-    case Answer::SAVE:
-      display.messageBoxes.QueueAnswer(kit::Answer::YES);
-      display.fileDialogs.QueuePath(file);
-      break;
-    case Answer::SAVE_CANCELLED:
-      display.messageBoxes.QueueAnswer(kit::Answer::YES);
-      display.fileDialogs.QueueCancel();
-      break;
-    case Answer::DISCARD: display.messageBoxes.QueueAnswer(kit::Answer::NO); break;
-    case Answer::CANCEL: display.messageBoxes.QueueAnswer(kit::Answer::CANCEL); break;
-  }
+  QueueOfferAnswer(display, r.answer, file);
   // A delete that goes on then asks its own question.
   if (r.action == Action::DELETE && (r.answer == Answer::SAVE || r.answer == Answer::DISCARD))
     display.messageBoxes.QueueAnswer(kit::Answer::YES);
@@ -629,18 +634,7 @@ TEST_P(QuitDuringRead, AsksBeforeStoppingTheRead) {
   ReadUntilRequests(s, 2);
   ASSERT_EQ(s.count(), s.block);
   const std::string file = dir + "/atexit" + s.ext;
-  switch (r.answer) {
-    case Answer::SAVE:
-      display.messageBoxes.QueueAnswer(kit::Answer::YES);
-      display.fileDialogs.QueuePath(file);
-      break;
-    case Answer::SAVE_CANCELLED:
-      display.messageBoxes.QueueAnswer(kit::Answer::YES);
-      display.fileDialogs.QueueCancel();
-      break;
-    case Answer::DISCARD: display.messageBoxes.QueueAnswer(kit::Answer::NO); break;
-    case Answer::CANCEL: display.messageBoxes.QueueAnswer(kit::Answer::CANCEL); break;
-  }
+  QueueOfferAnswer(display, r.answer, file);
   app->windows().exitQuery = MayEndProgram;
   const bool ends = app->windows().Close(g_MainWindow) == kit::L_EXIT;
 
