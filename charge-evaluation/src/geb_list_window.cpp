@@ -78,6 +78,16 @@ void ShowRows() {
   g_GebTable->Redisplay();
 }
 
+// The totals of the rows as they show now: the units are summed over the shown rows with the
+// factor the rows divide by at this moment.
+CGebTotals ShownTotals() {
+  return {g_GebTotal, GebUnitsTotal(g_GebImage.Records, g_GebImage.Header.Count, g_GebIndex, g_PttFaktor)};
+}
+
+void ShowGebTotal(UIW_WINDOW* list) {
+  listwin::SetTextOf(list, "STAT_GEB_3", GebTotalText(ShownTotals(), g_GebShowAmounts != 0).c_str());
+}
+
 void SortByHead(int head) {
   const int code = SortCodeOf(head);
   if (code < 0) return;
@@ -168,7 +178,7 @@ void ShowGebStatistics(UIW_WINDOW* list) {
   if (!list) return;
   listwin::SetTextOf(list, "STAT_GEB_1", CountText(MSG_GEB_COUNT, g_GebVisibleCount).c_str());
   listwin::SetTextOf(list, "STAT_GEB_2", RangeText(MSG_RANGE, g_GebFilter.Range).c_str());
-  listwin::SetTextOf(list, "STAT_GEB_3", GebTotalText(g_GebTotal, g_GebShowAmounts != 0, g_PttFaktor).c_str());
+  ShowGebTotal(list);
   listwin::SetTextOf(list, "GEB_BUT_EINH_BETR", MsgItem(g_GebShowAmounts ? MSG_BUTTON_AMOUNTS : MSG_BUTTON_UNITS));
   if (auto* w = dynamic_cast<CGebListeDlg*>(list); w && w->AmountHeader) w->AmountHeader->SetText(MsgItem(AmountHeadMsg()));
   listwin::SetTextOf(list, "GEB_BUT_TEL_EIN", MsgItem(g_GebShowNames ? MSG_BUTTON_NAMES : MSG_BUTTON_NUMBERS));
@@ -223,6 +233,7 @@ EVENT_TYPE CbGebListeDlg(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TYPE c
       g_GebShowAmounts = !g_GebShowAmounts;
       if (list->AmountHeader) list->AmountHeader->SetText(MsgItem(AmountHeadMsg()));
       object->SetText(MsgItem(g_GebShowAmounts ? MSG_BUTTON_AMOUNTS : MSG_BUTTON_UNITS));
+      ShowGebTotal(list);  // the total speaks of what the column now shows
       ShowRows();
       break;
     case GEB_BUTTON_PORT_PRJ:
@@ -239,7 +250,7 @@ EVENT_TYPE CbGebListeDlg(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TYPE c
 }
 
 int PrintGebListHeader(kit::PrintJob* job, int h) {
-  if (job) listwin::PrintHead(job, GebPrintHead(TextOptions(), g_GebTotal, g_GebVisibleCount, h));
+  if (job) listwin::PrintHead(job, GebPrintHead(TextOptions(), ShownTotals(), g_GebVisibleCount, h));
   return GEB_PRINT_HEAD_LINES;
 }
 

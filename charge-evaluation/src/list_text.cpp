@@ -161,7 +161,7 @@ std::string AnrPrintLine(const CAnrEntry& e, bool showNames, const TelbBook* boo
   return line;
 }
 
-std::vector<CPrintText> GebPrintHead(const CGebTextOptions& o, std::int64_t total, int count, int h) {
+std::vector<CPrintText> GebPrintHead(const CGebTextOptions& o, const CGebTotals& totals, int count, int h) {
   const CGebFilter none;
   const CGebFilter& f = o.Filter ? *o.Filter : none;
   const CDateRange& d = f.Range;
@@ -171,12 +171,11 @@ std::vector<CPrintText> GebPrintHead(const CGebTextOptions& o, std::int64_t tota
   else
     lines.push_back({4, h, Msg(MSG_GEB_PRINT_TLN, {GebTlnText(" %2X", " NN", f.SelTln), d.FromDay, d.FromMonth,
                                                    d.FromYear, d.ToDay, d.ToMonth, d.ToYear})});
-  const long long t = total;
-  const SignedAmount a = SplitAmount(total);
+  const SignedAmount a = SplitAmount(totals.Amount);
   if (o.Amounts)
     lines.push_back({4, 2 * h, Msg(MSG_GEB_PRINT_TOTAL, {a.Sign, a.Units, a.Thousandths, count})});
   else
-    lines.push_back({4, 2 * h, Msg(MSG_GEB_PRINT_TOTAL_UNITS, {t / EffectivePtt(o.Ptt), count})});
+    lines.push_back({4, 2 * h, Msg(MSG_GEB_PRINT_TOTAL_UNITS, {static_cast<long long>(totals.Units), count})});
   lines.push_back({0, 3 * h, " "});
   const std::string heads = Msg(MSG_GEB_PRINT_HEADS, {MsgItem(o.Amounts ? MSG_HEAD_AMOUNT : MSG_HEAD_UNITS)});
   lines.push_back({4, 4 * h, heads});
@@ -208,9 +207,8 @@ std::string RangeText(int msg, const CDateRange& d) {
   return Msg(msg, {d.FromDay, d.FromMonth, d.FromYear, d.ToDay, d.ToMonth, d.ToYear});
 }
 
-std::string GebTotalText(std::int64_t total, bool amounts, std::uint16_t ptt) {
-  const long long t = total;
-  const SignedAmount a = SplitAmount(total);
+std::string GebTotalText(const CGebTotals& totals, bool amounts) {
+  const SignedAmount a = SplitAmount(totals.Amount);
   if (amounts) return Msg(MSG_GEB_TOTAL, {a.Sign, a.Units, a.Thousandths});
-  return Msg(MSG_GEB_TOTAL_UNITS, {t / EffectivePtt(ptt)});
+  return Msg(MSG_GEB_TOTAL_UNITS, {static_cast<long long>(totals.Units)});
 }

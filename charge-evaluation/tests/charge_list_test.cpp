@@ -71,12 +71,12 @@ struct FilterCase {
 const FilterCase kFilterCases[] = {
     {"E1 just opened", [](CGebFilter&) {}, false, 121, {0, 1, 2, 3, 4, 5},
      {"  1,210", "  2,420", "  0,100", "  1,300", "  0,605", "  0,050"}, {"  10", "  20", " > 0", "  10", "   5", " > 0"},
-     5685, "Summe: 46 Einheiten"},
+     5685, "Summe: 45 Einheiten"},
     {"range ignored until the filter dialog opened", [](CGebFilter& f) { f.Range = Range(6, 0, 0, 6, 0, 0); }, false, 121,
-     {0, 1, 2, 3, 4, 5}, {}, {}, 5685, "Summe: 46 Einheiten"},
+     {0, 1, 2, 3, 4, 5}, {}, {}, 5685, "Summe: 45 Einheiten"},
     {"E2 extension 21 re-priced", [](CGebFilter& f) { f.SelTln = 0x21; }, false, 121, {0, 1}, {"  1,000", "  2,000"},
-     {"  10", "  20"}, 3000, "Summe: 24 Einheiten"},
-    {"E3 factor 0", [](CGebFilter& f) { f.SelTln = 0x23; }, false, 121, {3}, {"  0,000"}, {"  10"}, 0, "Summe: 0 Einheiten"},
+     {"  10", "  20"}, 3000, "Summe: 30 Einheiten"},
+    {"E3 factor 0", [](CGebFilter& f) { f.SelTln = 0x23; }, false, 121, {3}, {"  0,000"}, {"  10"}, 0, "Summe: 10 Einheiten"},
     {"E4 not in the table", [](CGebFilter& f) { f.SelTln = 0x24; }, false, 121, {4}, {"  0,605"}, {"   5"}, 605,
      "Summe: 5 Einheiten"},
     {"E5 re-priced to 0", [](CGebFilter& f) { f.SelTln = 0x22; }, false, 121, {2}, {"  0,000"}, {"   0"}, 0,
@@ -84,17 +84,17 @@ const FilterCase kFilterCases[] = {
     {"E6 group 1", [](CGebFilter& f) { f.SelGroup = 1; }, false, 121, {0, 1, 3}, {"  1,210", "  2,420", "  1,300"},
      {"  10", "  20", "  10"}, 4930, "Summe: 40 Einheiten"},
     {"E7 from time on the from day, to time 00:00", [](CGebFilter& f) { f.Range = Range(5, 8, 0, 7, 0, 0); }, true, 121,
-     {1, 2, 3, 4}, {}, {}, 4425, "Summe: 36 Einheiten"},
+     {1, 2, 3, 4}, {}, {}, 4425, "Summe: 35 Einheiten"},
     {"E8 to time 12:00", [](CGebFilter& f) { f.Range = Range(5, 8, 0, 7, 12, 0); }, true, 121, {1, 2, 3}, {}, {}, 3820,
-     "Summe: 31 Einheiten"},
+     "Summe: 30 Einheiten"},
     {"from time does not hide the next day", [](CGebFilter& f) { f.Range = Range(5, 12, 0, 8, 0, 0); }, true, 121,
-     {2, 3, 4, 5}, {}, {}, 2055, "Summe: 16 Einheiten"},
+     {2, 3, 4, 5}, {}, {}, 2055, "Summe: 15 Einheiten"},
     {"E9 minimum 1,250", [](CGebFilter& f) { f.MinAmount = 1250; }, false, 121, {1, 3}, {}, {}, 3720, "Summe: 30 Einheiten"},
     {"E10 port 2 MSN 10", [](CGebFilter& f) { f.SelPort = 1, f.SelMsn = 10; }, false, 121, {2}, {}, {" > 0"}, 100,
      "Summe: 0 Einheiten"},
     {"E11 project 7", [](CGebFilter& f) { f.SelProject = 7; }, false, 121, {1, 2}, {}, {}, 2520, "Summe: 20 Einheiten"},
     {"E12 PTT factor 0 divides as 121", [](CGebFilter& f) { f.SelTln = 0x21; }, false, 0, {0, 1}, {"  1,000", "  2,000"},
-     {"  10", "  20"}, 3000, "Summe: 24 Einheiten"},
+     {"  10", "  20"}, 3000, "Summe: 30 Einheiten"},
     {"E13 extension 22 in group 1", [](CGebFilter& f) { f.SelTln = 0x22, f.SelGroup = 1; }, false, 121, {}, {}, {}, 0,
      "Summe: 0 Einheiten"},
 };
@@ -114,7 +114,7 @@ TEST_P(FilterExamples, RowsAmountsUnitsAndTotals) {
   FilterGebRecords(recs.data(), n, f, c.applied, groups.data(), c.ptt, result);
   EXPECT_EQ(result.Index, c.rows);
   EXPECT_EQ(result.Total, c.total);
-  EXPECT_EQ(GebTotalText(result.Total, false, c.ptt), c.unitsTotal);
+  EXPECT_EQ(GebTotalText({result.Total, GebUnitsTotal(recs.data(), n, result.Index, c.ptt)}, false), c.unitsTotal);
   CGebTextOptions amounts;
   amounts.Filter = &f;
   amounts.Ptt = c.ptt;
@@ -187,12 +187,12 @@ TEST_F(MsgTableFixture, TotalsBeyond32Bits) {
   CGebListResult result;
   FilterGebRecords(recs.data(), 2000, f, false, groups.data(), 121, result);
   EXPECT_EQ(result.Total, 2000LL * 65535 * 65535);
-  EXPECT_EQ(GebTotalText(result.Total, true, 121), "Summe: 8589672450,000");
+  EXPECT_EQ(GebTotalText({result.Total, 0}, true), "Summe: 8589672450,000");
   CGebTextOptions o;
   o.Filter = &f;
   EXPECT_EQ(GebRowTexts(recs[0], o).Betrag, "4294836,225");
   // Below 2^32 the texts are those of a 32-bit total.
-  EXPECT_EQ(GebTotalText(4294967295LL, true, 121), "Summe: 4294967,295");
+  EXPECT_EQ(GebTotalText({4294967295LL, 0}, true), "Summe: 4294967,295");
 }
 
 // In each language an amount shows one separator: the row, the print line, both totals and the
@@ -214,9 +214,9 @@ TEST(AmountSeparator, OneSeparatorPerLanguage) {
     const CGebRecord r = Geb(0x24, 73084, 5, 0, 0, 0, 0, NONE, 0);
     EXPECT_EQ(GebRowTexts(r, o).Betrag, " " + amount);
     EXPECT_NE(GebPrintLine(r, o).find("|  " + amount + " "), std::string::npos) << GebPrintLine(r, o);
-    const std::string total = GebTotalText(73084, true, 121);
+    const std::string total = GebTotalText({73084, 0}, true);
     EXPECT_EQ(total.substr(total.size() - amount.size()), amount) << total;
-    const std::vector<CPrintText> head = GebPrintHead(o, 73084, 1, 10);
+    const std::vector<CPrintText> head = GebPrintHead(o, {73084, 0}, 1, 10);
     EXPECT_NE(head[1].Text.find(" " + amount + " "), std::string::npos) << head[1].Text;
     EXPECT_EQ(ThousandthsText(1250), std::string("1") + l.sep + "250");
     delete g_MsgTable;
@@ -243,8 +243,8 @@ TEST_F(MsgTableFixture, NegativeAmountsKeepTheirSign) {
     EXPECT_EQ(line.substr(line.size() - std::strlen(c.text) - 4), std::string(" | ") + c.text + " ");
     std::string units = c.text;
     units.erase(0, units.find_first_not_of(' '));
-    EXPECT_EQ(GebTotalText(c.amount, true, 121), "Summe: " + units);
-    EXPECT_EQ(GebPrintHead(o, c.amount, 1, 10)[1].Text, "Summe: " + units + " aus 1 Geb\xFChren");
+    EXPECT_EQ(GebTotalText({c.amount, 0}, true), "Summe: " + units);
+    EXPECT_EQ(GebPrintHead(o, {c.amount, 0}, 1, 10)[1].Text, "Summe: " + units + " aus 1 Geb\xFChren");
   }
 }
 

@@ -4,6 +4,7 @@
 // printer, a refresh after a new read, and the call list.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -246,7 +247,7 @@ TEST_F(ListWindowTest, PrintsHeadAndLinesWithTheWindowDisabled) {
   lines = Printed(1);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "Geb\xFChren von Ab Tln 21 vom 5.3.98 bis 8.3.98");
-  EXPECT_EQ(lines[1], "Summe: 24 Einheiten aus 2 Geb\xFChren");
+  EXPECT_EQ(lines[1], "Summe: 30 Einheiten aus 2 Geb\xFChren");
   EXPECT_EQ(lines[3].substr(lines[3].size() - 9), "Einheiten");
   EXPECT_EQ(lines[7], "    Ab Tln 21 | 05.03.98  8:00 |  0.02:05 |                  0301234 |  20");
   // A cancelled print dialog prints nothing.
@@ -254,6 +255,100 @@ TEST_F(ListWindowTest, PrintsHeadAndLinesWithTheWindowDisabled) {
   ASSERT_TRUE(user.Press(ButtonOf(list, GEB_BUTTON_PRINT)));
   EXPECT_EQ(display.printer.documents.size(), 2u);
 }
+
+// The totals in units and in amounts are the sums of what the rows show, on the screen and on
+// paper, whether the amounts are whole multiples of the PTT factor or not and whether one
+// extension's amounts are re-priced. The rows of the seven charges say 21, 38, 29, 2, 21, 8
+// and 1 units; the first four are extension 22's (factor 0,150). An eighth charge below one
+// unit shows " > 0" (or 0) and adds nothing to the units.
+struct TotalCase {
+  const char* name;
+  bool wholeUnits;  // every amount a whole multiple of 121
+  int tlnItem;      // filter choice of the extension box, -1: no filter
+  long long units;  // what the rows add up to
+};
+void PrintTo(const TotalCase& c, std::ostream* os) { *os << c.name; }
+const TotalCase kTotalCases[] = {
+    {"unfiltered_with_remainders", false, -1, 120},
+    {"unfiltered_whole_units", true, -1, 120},
+    {"extension_22_repriced_with_remainders", false, 1, 90},
+    {"extension_22_repriced_whole_units", true, 1, 90},
+};
+
+struct ListTotals : ListWindowTest, ::testing::WithParamInterface<TotalCase> {
+  // A row's units as shown: a number, or " > 0" for less than one.
+  static long long ShownUnits(const std::string& text) {
+    if (text == " > 0") return 0;
+    size_t used = 0;
+    const long long v = std::stoll(text, &used);
+    EXPECT_EQ(text.find_first_not_of(' ', used), std::string::npos) << "not a number of units: '" << text << "'";
+    return v;
+  }
+  // A row's amount as shown, "%3d,%03d", in thousandths.
+  static long long ShownAmount(const std::string& text) {
+    long long units = 0, thousandths = 0;
+    EXPECT_EQ(std::sscanf(text.c_str(), "%lld,%lld", &units, &thousandths), 2) << text;
+    return units * 1000 + thousandths;
+  }
+  static std::string AmountTotal(long long t) {
+    char s[64];
+    std::snprintf(s, sizeof s, "Summe: %lld,%03lld", t / 1000, t % 1000);
+    return s;
+  }
+};
+
+TEST_P(ListTotals, TotalsAreTheSumsOfTheShownRows) {
+  const TotalCase& c = GetParam();
+  ClearImages();
+  const int units[] = {21, 38, 29, 2, 21, 8, 1, 0};
+  const int rest[] = {100, 50, 60, 100, 0, 20, 30, 60};
+  const int tlns[] = {0x22, 0x22, 0x22, 0x22, 0x21, 0x24, 0x00, 0x24};
+  for (int i = 0; i < 8; ++i)
+    AppendGebRecord(Geb(tlns[i], units[i] * 121 + (c.wholeUnits ? 0 : rest[i]), 5 + i % 3, 9, i, 0, 1, NONE, 60));
+  g_GebPresent = 1;
+  g_GebDateRange = CDateRange{98, 3, 5, 0, 0, 98, 3, 8, 0, 0};
+  kit::Window* list = OpenGebList();
+  ASSERT_NE(list, nullptr);
+  if (c.tlnItem >= 0) {
+    ASSERT_NO_FATAL_FAILURE(Filter(list, c.tlnItem));
+    ASSERT_EQ(g_GebFilter.SelTln, 0x22);
+  }
+  const int rows = g_GebTable->RowCount();
+
+  // Screen: amounts, then units at once on the button, then amounts again.
+  long long amounts = 0;
+  for (const std::string& a : Column(g_GebTable, 5)) amounts += ShownAmount(a);
+  EXPECT_EQ(Text("STAT_GEB_3"), AmountTotal(amounts));
+  ASSERT_TRUE(user.Press(ButtonOf(list, GEB_BUTTON_UNITS)));
+  long long sum = 0;
+  for (const std::string& u : Column(g_GebTable, 5)) sum += ShownUnits(u);
+  EXPECT_EQ(sum, c.units);
+  EXPECT_EQ(Text("STAT_GEB_3"), "Summe: " + std::to_string(sum) + " Einheiten");
+
+  // Paper, in units: the head's total is the sum of the printed lines' units.
+  ASSERT_TRUE(user.Press(ButtonOf(list, GEB_BUTTON_PRINT)));
+  std::vector<std::string> lines = Printed(0);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(GEB_PRINT_HEAD_LINES + rows));
+  long long printed = 0;
+  for (size_t k = GEB_PRINT_HEAD_LINES; k < lines.size(); ++k)
+    printed += ShownUnits(lines[k].substr(lines[k].rfind('|') + 1));
+  EXPECT_EQ(printed, c.units);
+  EXPECT_EQ(lines[1], "Summe: " + std::to_string(printed) + " Einheiten aus " + std::to_string(rows) + " Geb\xFChren");
+
+  ASSERT_TRUE(user.Press(ButtonOf(list, GEB_BUTTON_UNITS)));
+  EXPECT_EQ(Text("STAT_GEB_3"), AmountTotal(amounts));
+  ASSERT_TRUE(user.Press(ButtonOf(list, GEB_BUTTON_PRINT)));
+  lines = Printed(1);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(GEB_PRINT_HEAD_LINES + rows));
+  long long printedAmounts = 0;
+  for (size_t k = GEB_PRINT_HEAD_LINES; k < lines.size(); ++k)
+    printedAmounts += ShownAmount(lines[k].substr(lines[k].rfind('|') + 1));
+  EXPECT_EQ(printedAmounts, amounts);
+  EXPECT_EQ(lines[1], AmountTotal(amounts) + " aus " + std::to_string(rows) + " Geb\xFChren");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListTotals, ::testing::ValuesIn(kTotalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The print job sees the list window disabled.
 struct DisabledCheck : kit::RecordingPrinter {
@@ -312,7 +407,7 @@ TEST_F(ListWindowTest, ANewReadShowsTheRecordsHeld) {
   EXPECT_EQ(Top("GEB_LISTE_DLG"), list);
   EXPECT_EQ(g_GebTable->RowCount(), 2);
   EXPECT_EQ(Text("STAT_GEB_1"), "Geb\xFChren: 2");
-  EXPECT_EQ(Text("STAT_GEB_3"), GebTotalText(g_GebTotal, true, g_PttFaktor));
+  EXPECT_EQ(Text("STAT_GEB_3"), GebTotalText({g_GebTotal, 0}, true));
   EXPECT_EQ(g_GebFilter.Tlns.size(), 1u);
   EXPECT_EQ(g_GebFilterApplied, 0);
   char line[PRINT_LINE_SIZE];

@@ -1,14 +1,17 @@
 // The charge program's list windows on the Qt display (offscreen): the charge list of 2000
 // records fills only the rows its view shows, also after scrolling; the charge list printed
-// to a PDF file through the Qt printer reads back with pdftotext; and pictures of the charge
-// list, its filter dialog and the call list.
+// to a PDF file through the Qt printer reads back with pdftotext, its total in units the sum of
+// its lines; and pictures of the charge list (in amounts and in units), its filter dialog and
+// the call list.
 //   orlin98_lists [--shots DIR]   (gtest options too); with --shots the pictures are written
-//   to DIR as geb_list.png, filter.png and anr_list.png.
+//   to DIR as geb_list.png, geb_list_units.png (the same list in charge units), filter.png and
+//   anr_list.png.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QTableView>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +51,7 @@ CGebRecord Geb(int i) {
   CGebRecord r;
   const int exts[] = {0x21, 0x22, 0x23, 0x24};
   r.Tln = static_cast<std::uint8_t>(exts[i % 4]);
-  r.Amount = 121 * (1 + i % 17);
+  r.Amount = 121 * (1 + i % 17) + 40 * (i % 4);  // some not whole units
   r.Duration = 30 + 7 * (i % 50);
   r.Project = static_cast<std::uint16_t>(i % 3 == 0 ? GEB_NO_PROJECT : 7);
   r.Year = 98, r.Month = 3, r.Day = static_cast<std::uint8_t>(1 + i % 28);
@@ -126,6 +129,17 @@ struct ListsOnQt : ::testing::Test {
     EXPECT_GT(fs::file_size(path), 1000u);
   }
 
+  // The text of a printed PDF file as pdftotext lays it out ("" when there is none).
+  static std::string PdfText(const std::string& pdf, const std::string& txt) {
+    EXPECT_TRUE(fs::exists(pdf)) << pdf;
+    const std::string cmd = "pdftotext -layout '" + pdf + "' '" + txt + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "pdftotext (poppler-utils) is needed: scripts/setup installs it";
+    std::ifstream in(txt);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
   std::string dir;  // the test's own folder: pictures without --shots, the PDF and its text
   std::unique_ptr<ListDisplay> display;
   std::unique_ptr<kit::Application> app;
@@ -164,18 +178,33 @@ TEST_F(ListsOnQt, ChargeListPrintsToPdf) {
   ASSERT_NE(print, nullptr);
   print->Press();
   Run();
-  ASSERT_TRUE(fs::exists(display->pdf.pdf));
-  const std::string txt = dir + "/liste.txt";
-  const std::string cmd = "pdftotext -layout '" + display->pdf.pdf + "' '" + txt + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << "pdftotext (poppler-utils) is needed: scripts/setup installs it";
-  std::ifstream in(txt);
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string text = s.str();
+  const std::string text = PdfText(display->pdf.pdf, dir + "/liste.txt");
   for (const char* line : {"Gebühren vom 1.3.98 bis 28.3.98", "aus 30 Gebühren", "Teilnehmer | Datum",
                            "Ab Tln 21 | 01.03.98 0:00 | 0.00:30 |", "Chef | 02.03.98 1:01 | 0.00:37 |"})  // as pdftotext lays them out
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_TRUE(list->Selectable());
+
+  // In units the head's total is the sum of the units the printed lines show.
+  auto* units = dynamic_cast<UIW_BUTTON*>(FindObjectByName("GEB_BUT_EINH_BETR", list));
+  ASSERT_NE(units, nullptr);
+  units->Press();
+  Run();
+  display->pdf.pdf = dir + "/einheiten.pdf";
+  print->Press();
+  Run();
+  const std::string unitsText = PdfText(display->pdf.pdf, dir + "/einheiten.txt");
+  std::istringstream lines(unitsText);
+  long long total = -1, sum = 0;
+  int rows = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::sscanf(line.c_str(), " Summe: %lld Einheiten aus 30", &total) == 1) continue;
+    if (std::count(line.begin(), line.end(), '|') != 4 || line.find("Teilnehmer") != std::string::npos) continue;
+    sum += std::stoll(line.substr(line.rfind('|') + 1));
+    ++rows;
+  }
+  EXPECT_EQ(rows, 30) << unitsText;
+  EXPECT_EQ(sum, 244) << unitsText;  // rows of 1 + i % 17 units, each with less than one unit more
+  EXPECT_EQ(total, sum) << unitsText;
 }
 
 TEST_F(ListsOnQt, PicturesOfTheThreeWindows) {
@@ -183,6 +212,13 @@ TEST_F(ListsOnQt, PicturesOfTheThreeWindows) {
   kit::Window* list = Open(201);
   ASSERT_NE(list, nullptr);
   Shot(list, "geb_list.png");
+  auto* units = dynamic_cast<UIW_BUTTON*>(FindObjectByName("GEB_BUT_EINH_BETR", list));
+  ASSERT_NE(units, nullptr);
+  units->Press();
+  Run();
+  Shot(list, "geb_list_units.png");
+  units->Press();
+  Run();
   auto* filter = dynamic_cast<UIW_BUTTON*>(FindObjectByName("GEB_BUT_FILTER", list));
   ASSERT_NE(filter, nullptr);
   filter->Press();

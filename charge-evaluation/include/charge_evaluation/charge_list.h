@@ -62,6 +62,25 @@ struct CGebListResult {
   std::vector<int> Index;  // record indexes of the shown rows, in image order
   std::int64_t Total = 0;            // sum of the shown amounts, thousandths
 };
+
+// The sum of the charge units that these rows show: each row shows its record's own units
+// (GebUnits of the amount, never re-priced), so the total in units is theirs and not the
+// amount total divided by the PTT factor. An index past count shows an empty row and adds
+// nothing.
+template <class Index>
+std::int64_t GebUnitsTotal(const CGebRecord* records, int count, const Index& index, std::uint16_t ptt) {
+  std::int64_t units = 0;
+  for (const auto i : index)
+    if (static_cast<int>(i) >= 0 && static_cast<int>(i) < count) units += GebUnits(records[i].Amount, ptt);
+  return units;
+}
+
+// What the charge list's statistics and print head total: the shown amounts (thousandths,
+// possibly re-priced) and the shown units.
+struct CGebTotals {
+  std::int64_t Amount = 0;
+  std::int64_t Units = 0;
+};
 // groups: one per record (AssignGebGroups).
 void FilterGebRecords(const CGebRecord* records, int count, const CGebFilter& filter, bool rangeApplied,
                       const std::uint8_t* groups, std::uint16_t ptt, CGebListResult& out);

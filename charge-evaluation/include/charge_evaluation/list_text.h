@@ -98,11 +98,12 @@ struct CPrintText {
 };
 inline constexpr int GEB_PRINT_HEAD_LINES = 6;
 inline constexpr int ANR_PRINT_HEAD_LINES = 6;  // 4 without a call-list window
-std::vector<CPrintText> GebPrintHead(const CGebTextOptions& o, std::int64_t total, int count, int lineHeight);
+std::vector<CPrintText> GebPrintHead(const CGebTextOptions& o, const CGebTotals& totals, int count, int lineHeight);
 // range: the call-list window's, null when there is none.
 std::vector<CPrintText> AnrPrintHead(const CDateRange* range, int count, int lineHeight);
 
 // Statistics and captions.
 std::string CountText(int msg, int count);
 std::string RangeText(int msg, const CDateRange& range);
-std::string GebTotalText(std::int64_t total, bool amounts, std::uint16_t ptt);
+// MSG 48 with the amount total, or MSG 49 with the units total.
+std::string GebTotalText(const CGebTotals& totals, bool amounts);
