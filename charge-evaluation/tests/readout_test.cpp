@@ -203,7 +203,8 @@ TEST(ReadStatus, EveryTextFitsTheLineInEveryLanguage) {
     std::vector<std::pair<int, std::string>> v;
     for (int msg : {MSG_LINK_LOST, MSG_LINK_TIMEOUT, MSG_LOGGED_IN, MSG_LOGIN_REFUSED, MSG_DELETING_GEB, MSG_GEB_DELETED,
                     MSG_NO_CALLS, MSG_DELETING_ANR, MSG_ANR_DELETED, MSG_UNKNOWN_FORM, MSG_NO_CHARGES, MSG_CANNOT_CONNECT,
-                    860, 861, 862, 863, 864, 865, 866, MSG_DELETE_B_REFUSED, MSG_DELETE_B_NO_ANSWER})
+                    860, 861, 862, 863, 864, 865, 866, MSG_DELETE_B_REFUSED, MSG_DELETE_B_NO_ANSWER,
+                    MSG_DELETE_B_LINK_LOST, MSG_DELETE_A_LINK_LOST, MSG_DELETE_A_NO_ANSWER})
       v.emplace_back(msg, MsgItem(msg));
     v.emplace_back(MSG_READ_PROGRESS, FormatChecked(MsgItem(MSG_READ_PROGRESS), {FmtArg('B'), FmtArg(9999)}));
     v.emplace_back(MSG_DELETE_REFUSED, FormatChecked(MsgItem(MSG_DELETE_REFUSED), {FmtArg('A')}));

@@ -433,7 +433,7 @@ TEST_F(StoreSafety, ServerEndWhileIdleEndsTheProgramOnlyWhenNothingIsLost) {
   Settle(50);
   dde->Disconnect();
   ASSERT_TRUE(Pump([&] { return Done(); }));
-  EXPECT_EQ(Status(), MsgItem(MSG_DELETE_B_NO_ANSWER));
+  EXPECT_EQ(Status(), MsgItem(MSG_DELETE_B_LINK_LOST));
   Settle(100);
   EXPECT_EQ(exits, 0);
   EXPECT_EQ(Boxes().size(), 2u);  // the two above: the delete window says it
@@ -449,7 +449,7 @@ TEST_F(StoreSafety, ServerEndWhileIdleEndsTheProgramOnlyWhenNothingIsLost) {
 }
 
 // The delete goes wrong: exchange B refuses or does not answer after A's store was deleted
-// (the window says that A's store is gone), or A does not answer (nothing is known deleted).
+// (the window says that A's store is gone), or A does not answer (A's store may be gone).
 TEST_F(StoreSafety, TroubleInTheDeleteSaysWhatIsDeleted) {
   ASSERT_TRUE(exchange.SetModel(1, 741));
   StartDde();
@@ -461,7 +461,7 @@ TEST_F(StoreSafety, TroubleInTheDeleteSaysWhatIsDeleted) {
     std::size_t leftInA;
   } const rows[] = {{"B refuses", true, -1, MSG_DELETE_B_REFUSED, 0},
                     {"B does not answer", false, 1, MSG_DELETE_B_NO_ANSWER, 0},
-                    {"A does not answer", false, 0, MSG_LINK_TIMEOUT, 2}};
+                    {"A does not answer", false, 0, MSG_DELETE_A_NO_ANSWER, 2}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     exchange.ClearTrace();
@@ -489,6 +489,61 @@ TEST_F(StoreSafety, TroubleInTheDeleteSaysWhatIsDeleted) {
     Settle(50);
   }
 }
+
+// A pair's delete cut short, over the CTI server and a pty: after exchange A's store was
+// deleted the window says that A is deleted and B is not, with the fault (no answer, or the
+// line gone: the server killed, the pty hung up); before it that A may be deleted. No later word
+// (a timer of the ended delete) replaces it.
+enum class Cut { B_SILENT, B_LINE_GONE, A_LINE_GONE };
+struct PairCut {
+  const char* name;
+  bool serial;
+  Cut cut;
+  int msg;
+  std::size_t leftInA;
+};
+void PrintTo(const PairCut& c, std::ostream* os) { *os << c.name; }
+struct PairDeleteCutShort : StoreSafety, ::testing::WithParamInterface<PairCut> {};
+
+TEST_P(PairDeleteCutShort, SaysWhatIsDeletedAndWhy) {
+  const PairCut& c = GetParam();
+  ASSERT_TRUE(exchange.SetModel(1, 741));
+  Fill(kCharges, 0, 3);
+  Fill(kCharges, 1, 3);
+  sim::OffFaults o;
+  o.silentUnit = c.cut == Cut::A_LINE_GONE ? 0 : 1;
+  exchange.SetOffFaults(o);
+  if (c.serial) StartSerial();
+  else StartDde();
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // the delete's own question
+  RunMenuCommand(105);
+  ASSERT_TRUE(Pump([&] { return Count(CTI_DEL_OFF, OFF_GEBUEHREN) == o.silentUnit + 1; }));
+  Settle(50);
+  ASSERT_FALSE(Done());
+  const std::size_t boxes = Boxes().size();
+  if (c.cut == Cut::B_SILENT) clock.AdvanceMs(ANSWER_TIMEOUT_MS);
+  else if (c.serial) serial->HangUp();
+  else dde->Stop();
+  ASSERT_TRUE(Pump([&] { return Done(); }));
+  EXPECT_EQ(Status(), MsgItem(c.msg));
+  clock.AdvanceMs(4 * ANSWER_TIMEOUT_MS);
+  Settle(100);
+  EXPECT_EQ(Status(), MsgItem(c.msg));
+  EXPECT_EQ(Boxes().size(), boxes);
+  EXPECT_EQ(exchange.ChargeCount(0), c.leftInA);
+  EXPECT_EQ(exchange.ChargeCount(1), 3u);
+}
+
+const PairCut kPairCuts[] = {
+    {"ServerBSilent", false, Cut::B_SILENT, MSG_DELETE_B_NO_ANSWER, 0},
+    {"ServerKilledAfterA", false, Cut::B_LINE_GONE, MSG_DELETE_B_LINK_LOST, 0},
+    {"ServerKilledBeforeA", false, Cut::A_LINE_GONE, MSG_DELETE_A_LINK_LOST, 3},
+    {"PtyBSilent", true, Cut::B_SILENT, MSG_DELETE_B_NO_ANSWER, 0},
+    {"PtyHungUpAfterA", true, Cut::B_LINE_GONE, MSG_DELETE_B_LINK_LOST, 0},
+    {"PtyHungUpBeforeA", true, Cut::A_LINE_GONE, MSG_DELETE_A_LINK_LOST, 3},
+};
+INSTANTIATE_TEST_SUITE_P(Cuts, PairDeleteCutShort, ::testing::ValuesIn(kPairCuts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every offer of unsaved records, with each answer: the question names the records and comes
 // before a titled save dialog; "save" writes them and the action goes on, "save" with the dialog

@@ -14,6 +14,7 @@
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
 #include "exchange_link/cti_requests.h"
+#include "exchange_link/cti_transport.h"
 #include "kit/encoding.h"
 #include "kit/manager.h"
 #include "kit/storage.h"
@@ -44,12 +45,70 @@ std::string Untabbed(const char* text) {
 
 kit::WindowManager* Wm() { return kit::App() ? kit::App()->windowsIfAny() : nullptr; }
 
+// The delete of the exchange's log went out and its answer has not come.
+bool g_ErrDeleteOwed = false;
+
+// A read's log that stopped short shows nothing the exchange does not still hold (only a
+// complete read deletes it there): a new read replaces it.
+void CloseIncompleteReads() {
+  kit::Application* app = kit::App();
+  if (!app) return;
+  for (kit::Object* w : app->windows().Children())
+    if (auto* log = dynamic_cast<CFehlerProtoDlg*>(w); log && log->FromRead() && log->Incomplete())
+      app->events().Put(UI_EVENT(kit::S_CLOSE, log));
+}
+
 }  // namespace
 
 CFehlerProtoDlg::CFehlerProtoDlg() : UIW_WINDOW("FEHLER_PROTO_DLG") {
   CloseButton = FindObjectById(1, this);
   List = dynamic_cast<UIW_VT_LIST*>(FindObjectById(8, this));
+  baseTitle_ = Text() ? Text() : "";
   g_ErrList = this;
+}
+
+void CFehlerProtoDlg::StartRead() {
+  fromRead_ = true;
+  ReadProgress(0, false);
+}
+
+void CFehlerProtoDlg::ReadProgress(int total, bool complete) {
+  total_ = total;
+  incomplete_ = !complete;
+  ShowState();
+}
+
+void CFehlerProtoDlg::SetFileNote(const std::string& note) {
+  fileNote_ = note;
+  incomplete_ = true;
+  ShowState();
+}
+
+std::string CFehlerProtoDlg::IncompleteNote() const {
+  if (!incomplete_) return std::string();
+  if (!fileNote_.empty()) return fileNote_;
+  return FormatChecked(MsgItem(MSG_ERRLOG_INCOMPLETE), {FmtArg(RowCount()), FmtArg(total_)});
+}
+
+void CFehlerProtoDlg::ShowState() {
+  const std::string title =
+      incomplete_ ? FormatChecked(MsgItem(MSG_ERRLOG_INCOMPLETE_TITLE), {FmtArg(baseTitle_)}) : baseTitle_;
+  if (!Text() || title != Text()) SetTitle(title.c_str());
+  if (!incomplete_) {
+    if (NoteLine) {
+      Subtract(NoteLine);
+      delete NoteLine;
+      NoteLine = nullptr;
+    }
+    return;
+  }
+  const std::string note = IncompleteNote();
+  if (!NoteLine) {
+    NoteLine = new UIW_PROMPT(1, 11, 42, note.c_str());
+    Add(NoteLine);
+  } else {
+    NoteLine->SetText(note.c_str());
+  }
 }
 
 CFehlerProtoDlg::~CFehlerProtoDlg() {
@@ -61,6 +120,7 @@ void CFehlerProtoDlg::AddRow(const char* text) {
   auto* row = new UIW_STRING(0, RowCount(), 37, text, ERR_LINE_MAX + 1, kit::OF_VIEW_ONLY);
   List->Add(row);
   rows_.push_back(row);
+  if (NoteLine && fileNote_.empty()) NoteLine->SetText(IncompleteNote().c_str());
 }
 
 void CFehlerProtoDlg::AddLine(int process, int function, int errorCode, int line) {
@@ -96,11 +156,17 @@ void JobReadFehlerprotokoll(CJobWindow* job, plat::WPARAM wParam, const unsigned
   job->ItemIndex += ERR_ENTRIES_PER_ANSWER;
   ShowElemInfo(job, "ANL_FEHLERPROTOKOLL (%d)", job->ItemIndex);
   // The index grows by 16: it ends when it reaches or passes the total.
-  if (job->ItemIndex >= total) {
+  const bool complete = job->ItemIndex >= total;
+  if (window) window->ReadProgress(total, complete);
+  if (complete) {
     job->ItemIndex = -1;
     if (total > 0) {
       if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, job));
+      const std::uint32_t before = CtiFramesSent();
       CtiDelAnlFehlerprotokoll();
+      g_ErrDeleteOwed = true;
+      // Not even sent: the log stays in the exchange.
+      if (CtiFramesSent() == before) ErrLogDeleteUnanswered();
     } else {
       ShowJobStatus(job, MsgItem(56));
     }
@@ -120,7 +186,26 @@ int PrintErrLine(char* buffer, int index) {
   return 0;
 }
 
+void ErrLogDeleteAnswer(unsigned char type) {
+  if (!g_ErrDeleteOwed) return;
+  if (type == CTI_DEL_ANSWER_ANL) {
+    g_ErrDeleteOwed = false;
+    return;
+  }
+  if (type == (CTI_DEL_ANSWER_ANL | CTI_ERROR) || type == CTI_ERROR_ANL) ErrLogDeleteUnanswered();
+}
+
+void ErrLogDeleteUnanswered() {
+  if (!g_ErrDeleteOwed) return;
+  g_ErrDeleteOwed = false;
+  ShowMessage(0, MSG_KIND_ERROR, "%s", MsgItem(MSG_ERRLOG_DELETE_UNCONFIRMED));
+}
+
+bool ErrLogDeleteOwed() { return g_ErrDeleteOwed; }
+
 int PrintErrHeader(kit::PrintJob* job, int lineHeight) {
+  // An incomplete log says so on every page, below the column heads.
+  const std::string note = g_ErrList ? g_ErrList->IncompleteNote() : std::string();
   if (job) {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
@@ -130,13 +215,15 @@ int PrintErrHeader(kit::PrintJob* job, int lineHeight) {
                                                             FmtArg(t.tm_year + 1900), FmtArg(t.tm_hour),
                                                             FmtArg(t.tm_min)}));
     job->TextOut(4, 2 * lineHeight, "   Proz     Funktion   ErrCode   Zeile");
-    job->TextOut(0, 3 * lineHeight, " ");
+    if (!note.empty()) job->TextOut(4, 3 * lineHeight, note.c_str());
+    job->TextOut(0, (note.empty() ? 3 : 4) * lineHeight, " ");
   }
-  return 4;
+  return note.empty() ? 4 : 5;
 }
 
 int SaveErrFile(CFehlerProtoDlg* window, const char* path) {
   std::string text = std::string(ERR_FILE_HEAD) + "\n";
+  if (window && window->Incomplete()) text += std::string(ERR_FILE_INCOMPLETE) + " " + window->IncompleteNote() + "\n";
   for (int i = 0; window && i < window->RowCount(); ++i) text += Untabbed(window->Row(i)) + "\n";
   if (!plat::AtomicSave(path, text, nullptr)) {
     ShowMessage(0, MSG_KIND_ERROR, MsgItem(105), kit::FileNameText(path));
@@ -175,8 +262,18 @@ CFehlerProtoDlg* LoadErrFileFrom(const char* path) {
   }
   auto* window = new CFehlerProtoDlg();
   bool cutShort = false;
+  bool first = true;
   while (pos < bytes.size()) {
     nextLine(line);
+    // A saved incomplete log's note stands before its rows.
+    const std::size_t tag = std::strlen(ERR_FILE_INCOMPLETE);
+    if (first && line.compare(0, tag, ERR_FILE_INCOMPLETE) == 0) {
+      first = false;
+      const std::size_t from = line.size() > tag && line[tag] == ' ' ? tag + 1 : tag;
+      window->SetFileNote(from < line.size() ? line.substr(from) : line);
+      continue;
+    }
+    first = false;
     // A row the file breaks off is no row the log held: the rows before it are loaded.
     if (!whole) {
       cutShort = true;
@@ -221,8 +318,11 @@ void RegisterErrorLog() {
   static const kit::UserFunctionEntry entries[] = {{"FwzErrListControl", FwzErrListControl}, {nullptr, nullptr}};
   kit::RegisterUserFunctions(entries);
   SetJobHandler(JOB_FEHLERPROTOKOLL_READ, JobReadFehlerprotokoll);
+  g_ErrDeleteOwed = false;
   RegisterMenuWindow(10440, [] {
+    CloseIncompleteReads();
     auto* window = new CFehlerProtoDlg();
+    window->StartRead();
     new CJobWindow(window, JOB_FEHLERPROTOKOLL_READ);
   });
   RegisterMenuWindow(10480, [] { LoadErrFile(); });

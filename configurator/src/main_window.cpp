@@ -11,6 +11,7 @@
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "configurator/capi_seam.h"
+#include "configurator/error_log.h"
 #include "configurator/help.h"
 #include "configurator/job_state.h"
 #include "configurator/job_window.h"
@@ -167,6 +168,7 @@ void CHauptmenue::CountSent(std::uint32_t framesSentBefore) {
 void CHauptmenue::ForgetOwedAnswers() {
   AnswersOwed = 0;
   if (SettleTimer) SettleTimer->Stop();
+  ErrLogDeleteUnanswered();  // its answer cannot come any more
 }
 
 void CHauptmenue::AnswerCame() {
@@ -189,6 +191,7 @@ void CHauptmenue::SettleTimedOut() {
   // A job that speaks has its own answer timer for what it waits for.
   if (AnswersOwed <= 0 || (JobWindow && !jobWaits_)) return;
   AnswersOwed = 0;
+  ErrLogDeleteUnanswered();
   // An answer never came: something of the ended job may still be on its way. Serial and
   // DDE start afresh (a new conversation, a new login); an ISDN call is the job's own.
   if (!IsdnMode(Mode()) && g_LinkUp == 1) {
@@ -437,6 +440,8 @@ void CHauptmenue::HandleReceived(plat::WPARAM wParam, unsigned char* buf) {
   const unsigned char type = buf[CTI_OFS_TYPE];
   const std::uint16_t linkId = static_cast<std::uint16_t>(buf[CTI_OFS_LINK_ID] | buf[CTI_OFS_LINK_ID + 1] << 8);
   const Received f{wParam, buf, buf[CTI_OFS_ITEM], buf[CTI_OFS_UNIT], linkId, linkId == g_CtiLinkId.load(), Mode()};
+  // The error log's delete is answered once its job is over.
+  if (f.Item == ANL_FEHLERPROTOKOLL) ErrLogDeleteAnswer(type);
 
   if (JobWindow && JobWindow->Done) {
     if (type == CTI_GET_ANL && f.Item == ANL_POLL && f.OwnLink) CtiAnswerAnlItem20();

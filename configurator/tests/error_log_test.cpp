@@ -6,7 +6,9 @@
 
 #include "common/format.h"
 #include "configurator/error_log.h"
+#include "configurator/main_window.h"
 #include "configurator/maintenance_jobs.h"
+#include "exchange_link/cti_frame.h"
 #include "shell_fixture.h"
 
 namespace shelltest {
@@ -38,6 +40,23 @@ struct ErrorLogTest : ShellTest {
     return nullptr;
   }
   std::string Fixture() const { return std::string(CTI_TEST_DATA_DIR) + "/errlog.err"; }
+  int LogWindows() {
+    int n = 0;
+    for (kit::Object* w : app->windows().Children()) n += dynamic_cast<CFehlerProtoDlg*>(w) != nullptr;
+    return n;
+  }
+  static std::string Note(CFehlerProtoDlg* w) { return w && w->NoteLine ? w->NoteLine->Text() : ""; }
+  static std::string Title(CFehlerProtoDlg* w) { return w && w->Text() ? w->Text() : ""; }
+  // The read of a log of 40 entries gets its first answer (16 entries); the next request stays
+  // unanswered.
+  void ReadStallingAfterSixteen() {
+    Log(40);
+    exchange.WithMaintenance([](sim::SimMaintenance& m) { m.errorLogSilentFrom = 16; });
+    display.Then("start", [] { RunMenuCommand(10440); });
+  }
+  bool Stalled() { return Job() && Job()->ItemIndex == 16 && Received(0x10, 27) == 2; }
+  const std::string kIncompleteTitle = "Fehlerprotokoll - unvollst\xE4ndig";
+  const std::string kSixteenOfForty = "Unvollst\xE4ndig: 16 von 40 Eintr\xE4gen gelesen.";
 };
 
 TEST_F(ErrorLogTest, ReadInRequestsOfSixteenThenDeletedInTheExchange) {
@@ -80,6 +99,169 @@ TEST_F(ErrorLogTest, AnEmptyLogIsNotDeletedAndItsWindowClosesItself) {
     EXPECT_EQ(LogWindow(), nullptr);
     EXPECT_EQ(Received(0x13, 27), 0);
   });
+  app->Loop();
+}
+
+// A read that ends before the log's end, however it ends: the window shows the rows read and
+// says in its title and below the list that the log is incomplete and how many it holds; the
+// exchange's log is not deleted.
+enum class EarlyEnd { Cancel, NoAnswer, LinkLost, ServerEnded, Refused };
+struct EarlyEndCase {
+  const char* name;
+  EarlyEnd end;
+};
+struct ErrorLogEarlyEnd : ErrorLogTest, ::testing::WithParamInterface<EarlyEndCase> {};
+
+TEST_P(ErrorLogEarlyEnd, ShowsTheRowsReadAsAnIncompleteLog) {
+  const EarlyEnd end = GetParam().end;
+  if (end == EarlyEnd::Refused) {
+    Log(40);
+    sim::Faults f;
+    f.errorRequests.insert(sim::RequestPick{0, 0x10, 27, {16}});
+    exchange.SetFaults(f);
+    display.Then("start", [] { RunMenuCommand(10440); });
+  } else {
+    ReadStallingAfterSixteen();
+  }
+  display.Add("half way", [this, end] {
+    if (end == EarlyEnd::Refused)
+      return Job() && std::string(Job()->StatusLine->Text()) == "ElemInfo:ANL_FEHLERPROTOKOLL Error";
+    return Stalled();
+  }, [this, end] {
+    switch (end) {
+      case EarlyEnd::Cancel: case EarlyEnd::Refused: app->events().Put(UI_EVENT(kit::S_CLOSE, Job())); break;
+      case EarlyEnd::NoAnswer: plat::AdvanceTime(clock, 5000); break;
+      case EarlyEnd::LinkLost: face->HangUp(); break;
+      case EarlyEnd::ServerEnded: g_MainWindow->HandleFrame(CTI_WP_SERVER_ENDED, 0); break;
+    }
+  });
+  // The job window says why it ended; the user closes it.
+  display.Add("ended", [this] { return !Job() || Job()->Finished(); }, [this] {
+    if (Job()) app->events().Put(UI_EVENT(kit::S_CLOSE, Job()));
+  });
+  display.Add("shown", [this] { return LogWindow() && !Job(); }, [this] {
+    CFehlerProtoDlg* w = LogWindow();
+    EXPECT_EQ(w->RowCount(), 16);
+    EXPECT_TRUE(w->Incomplete());
+    EXPECT_EQ(Title(w), kIncompleteTitle);
+    EXPECT_EQ(Note(w), kSixteenOfForty);
+    EXPECT_EQ(Received(0x13, 27), 0);
+    exchange.WithMaintenance([](sim::SimMaintenance& m) { EXPECT_EQ(m.errorLog.size(), 40u); });
+  });
+  app->Loop();
+}
+
+INSTANTIATE_TEST_SUITE_P(, ErrorLogEarlyEnd,
+                         ::testing::Values(EarlyEndCase{"Cancel", EarlyEnd::Cancel},
+                                           EarlyEndCase{"NoAnswer", EarlyEnd::NoAnswer},
+                                           EarlyEndCase{"LinkLost", EarlyEnd::LinkLost},
+                                           EarlyEndCase{"ServerEnded", EarlyEnd::ServerEnded},
+                                           EarlyEndCase{"Refused", EarlyEnd::Refused}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Cancelled and read again at once: the new read's window replaces the incomplete one.
+TEST_F(ErrorLogTest, ANewReadReplacesTheIncompleteLog) {
+  ReadStallingAfterSixteen();
+  display.Add("half way", [this] { return Stalled(); }, [this] { app->events().Put(UI_EVENT(kit::S_CLOSE, Job())); });
+  display.Add("incomplete shown", [this] { return LogWindow() && !Job(); }, [this] {
+    EXPECT_TRUE(LogWindow()->Incomplete());
+    exchange.WithMaintenance([](sim::SimMaintenance& m) { m.errorLogSilentFrom = -1; });
+    RunMenuCommand(10440);
+    // The new read speaks once the cancelled one's unanswered request is given up.
+    plat::AdvanceTime(clock, 5000);
+  });
+  display.Add("read again", [this] { return !Job() && Received(0x13, 27) == 1; }, [this] {
+    EXPECT_EQ(LogWindows(), 1);
+    ASSERT_NE(LogWindow(), nullptr);
+    EXPECT_EQ(LogWindow()->RowCount(), 40);
+    EXPECT_FALSE(LogWindow()->Incomplete());
+    EXPECT_EQ(Title(LogWindow()), "Fehlerprotokoll");
+    EXPECT_EQ(LogWindow()->NoteLine, nullptr);
+  });
+  app->Loop();
+}
+
+// An incomplete log's note goes into its file, as the line after the head, and on every printed
+// page below the column heads; the file loads back into the same incomplete log.
+TEST_F(ErrorLogTest, AnIncompleteLogSaysSoInItsFileAndItsPrintOut) {
+  auto* w = new CFehlerProtoDlg();
+  w->StartRead();
+  for (int i = 0; i < 60; ++i) w->AddLine(1, 2, 3, i);
+  w->ReadProgress(200, false);
+  const std::string note = FormatChecked(MsgItem(MSG_ERRLOG_INCOMPLETE), {FmtArg(60), FmtArg(200)});
+  EXPECT_EQ(note, "Unvollst\xE4ndig: 60 von 200 Eintr\xE4gen gelesen.");
+  ASSERT_EQ(SaveErrFile(w, (dir + "/teil.err").c_str()), 1);
+  const std::string bytes = ReadFile(dir + "/teil.err");
+  EXPECT_EQ(bytes.substr(0, bytes.find("     01")), "[ERRORFILE]\n[INCOMPLETE] " + note + "\n");
+
+  auto* print = dynamic_cast<kit::Button*>(w->FindChild(2));
+  ASSERT_NE(print, nullptr);
+  print->Press();
+  ASSERT_EQ(display.printer.documents.size(), 1u);
+  const auto& doc = display.printer.documents[0];
+  ASSERT_EQ(doc.pages.size(), 2u);  // 55 rows a page below the five head lines
+  for (const auto& page : doc.pages) {
+    bool noted = false;
+    for (const auto& [y, line] : page.lines) noted |= line == note;
+    EXPECT_TRUE(noted);
+  }
+  EXPECT_EQ(doc.pages[1].lines.back().second, "     01     0002        0003       0059");
+
+  CFehlerProtoDlg* loaded = LoadErrFileFrom((dir + "/teil.err").c_str());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->RowCount(), 60);
+  EXPECT_TRUE(loaded->Incomplete());
+  EXPECT_FALSE(loaded->FromRead());
+  EXPECT_EQ(loaded->IncompleteNote(), note);
+  EXPECT_EQ(Note(loaded), note);
+  EXPECT_EQ(Title(loaded), kIncompleteTitle);
+  ASSERT_EQ(SaveErrFile(loaded, (dir + "/wieder.err").c_str()), 1);
+  EXPECT_EQ(ReadFile(dir + "/wieder.err"), bytes);
+  delete w;
+}
+
+// The delete after a complete read: answered, nothing more is said; unanswered or refused, a
+// box says that the exchange's log may not have been cleared.
+TEST_F(ErrorLogTest, ADeleteWithoutItsAnswerSaysTheLogMayStillBeThere) {
+  struct Row {
+    const char* what;
+    bool drop, refuse;
+    std::size_t left;
+  } rows[] = {{"answered", false, false, 0}, {"unanswered", true, false, 20}, {"refused", false, true, 20}};
+  std::size_t boxes = 0;
+  for (const Row& r : rows) {
+    display.Then("start", [this, r, &boxes] {
+      Log(20);
+      sim::Faults f;
+      if (r.drop) f.dropItems.insert({0x13, 27});
+      if (r.refuse) f.errorItems.insert({0x13, 27});
+      exchange.SetFaults(f);
+      exchange.ClearTrace();
+      boxes = display.messageBoxes.shown.size();
+      RunMenuCommand(10440);
+    });
+    // Every answer that comes is in: only the dropped one is still owed.
+    display.Add("shown", [this, r] {
+      return LogWindow() && !Job() && Received(0x13, 27) == 1 && g_MainWindow->AnswersOwed == (r.drop ? 1 : 0);
+    }, [this] {
+      EXPECT_FALSE(LogWindow()->Incomplete());
+      plat::AdvanceTime(clock, 12000);  // past the wait for the answer owed
+    });
+    for (int i = 0; i < 20; ++i) display.Then("idle", [] { plat::WaitForWork(2); plat::PollWatchedFds(); });
+    display.Then("checked", [this, r, &boxes] {
+      SCOPED_TRACE(r.what);
+      std::vector<std::string> shown;
+      for (std::size_t i = boxes; i < display.messageBoxes.shown.size(); ++i) shown.push_back(display.messageBoxes.shown[i].text);
+      if (r.drop || r.refuse)
+        EXPECT_EQ(shown, std::vector<std::string>{MsgItem(MSG_ERRLOG_DELETE_UNCONFIRMED)});
+      else
+        EXPECT_EQ(shown, std::vector<std::string>{});
+      EXPECT_FALSE(ErrLogDeleteOwed());
+      exchange.WithMaintenance([r](sim::SimMaintenance& m) { EXPECT_EQ(m.errorLog.size(), r.left); });
+      app->events().Put(UI_EVENT(kit::S_CLOSE, LogWindow()));
+    });
+    display.Add("closed", [this] { return !LogWindow(); }, [] {});
+  }
   app->Loop();
 }
 

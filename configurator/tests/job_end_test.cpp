@@ -158,6 +158,7 @@ std::pair<std::uint8_t, std::uint8_t> Stall(int mode) {
   switch (mode) {
     case JOB_KFG_READ: return {static_cast<std::uint8_t>(land.Type & 0xF0), land.Item};
     case JOB_KFG_WRITE: return {static_cast<std::uint8_t>(land.Type & ~CTI_ANSWER), land.Item};
+    case JOB_ORG_RNR_FA_READ: return {CtiType(K_CTI_ORG, K_CTI_GET), ORG_RNR_FA};
     case JOB_ORG_RNR_FA_WRITE: return {CtiType(K_CTI_ORG, K_CTI_DEL), ORG_RNR_FA};
     default: return {0, 0};
   }
@@ -283,6 +284,58 @@ INSTANTIATE_TEST_SUITE_P(, JobEndTable, ::testing::ValuesIn(kEndCases), [](const
                                                      : "Reset";
   return std::string(job) + "_" + PathName(c.path);
 });
+
+// ---- the exchange goes away on the serial line: each job says so in the same word ----------
+
+// The exchange hangs up the pty while the job waits for an answer in its middle: the job ends
+// with the lost link at once, and no timer gives it the no-answer text later.
+struct HungUpLine : WriteBackTest, ::testing::WithParamInterface<int> {
+  void SetUp() override {
+    WriteBackTest::SetUp();
+    RegisterKwzJobs();
+  }
+};
+
+TEST_P(HungUpLine, EndsTheJobWithTheLostLinkOnly) {
+  const int mode = GetParam();
+  ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 0));
+  StartPty();
+  LoadPrepared();
+  if (mode == JOB_ORG_RNR_FA_WRITE || mode == JOB_ORG_RNR_FA_READ) CreateTelbBook().Loaded = 1;
+  const auto stall = Stall(mode);
+  sim::Faults f;
+  f.dropItems.insert(stall);
+  exchange.SetFaults(f);
+  display.Then("open", [this, mode] {
+    delete g_KfgRecord;
+    g_KfgRecord = mode == JOB_KFG_WRITE ? ReferenceRecord(StatePath()) : NewBareRecord();
+    job = new CJobWindow(nullptr, mode);
+  });
+  AddLong("in the middle", [this, stall] { return Received(stall.first, stall.second) > 0; },
+          [this] { face->HangUp(); });
+  AddLong("ended", [this] { return job->Finished(); }, [this] {
+    EXPECT_EQ(Status(), MsgItem(48));
+    plat::AdvanceTime(clock, 20000);  // past every answer, wait and link timer
+  }, 20);
+  for (int i = 0; i < 20; ++i) display.Then("idle", [] { plat::WaitForWork(2); plat::PollWatchedFds(); });
+  display.Then("later", [this] {
+    EXPECT_EQ(Status(), MsgItem(48));
+    EXPECT_EQ(job->RunTrace, kLost);
+    EXPECT_EQ(g_LinkUp, 0);
+  });
+  app->Loop();
+}
+
+INSTANTIATE_TEST_SUITE_P(, HungUpLine,
+                         ::testing::Values(JOB_KFG_READ, JOB_KFG_WRITE, JOB_ORG_RNR_FA_READ, JOB_ORG_RNR_FA_WRITE),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case JOB_KFG_READ: return std::string("ReadOut");
+                             case JOB_KFG_WRITE: return std::string("WriteBack");
+                             case JOB_ORG_RNR_FA_READ: return std::string("SpeedDialRead");
+                             default: return std::string("SpeedDialWrite");
+                           }
+                         });
 
 }  // namespace
 }  // namespace shelltest

@@ -1,4 +1,4 @@
-// Renders the error-log window with rows, the flash window filled in, the hand-over window
+// Renders the error-log window with rows (complete, and incomplete after a read cut short), the flash window filled in, the hand-over window
 // and the remote-maintenance code dialog with the Qt display (offscreen) into PNG files, on
 // the shipped storage files in German.
 //   tarvel98_maintenance_screenshots OUT_DIR
@@ -47,6 +47,13 @@ static bool TakeShots(shots::Session& session, const std::string& out) {
   log->AddLine(0x04, 0x0110, 0x0033, 245);
   log->AddLine(0x12, 0x2001, 0xBEEF, 9);
   shoot(log, "fehler_proto_dlg");
+
+  // A read that stopped after its first answer: the window says the log is incomplete.
+  auto* partial = new CFehlerProtoDlg();
+  partial->StartRead();
+  for (int i = 0; i < 16; ++i) partial->AddLine(0x01 + i % 3, 0x0A3C + i, 0x0102, 17 + i);
+  partial->ReadProgress(40, false);
+  shoot(partial, "fehler_proto_dlg_unvollstaendig");
 
   auto* flash = new CJobWindow(JOB_FLASH_INFO);
   if (kit::Object* group = FindObjectByName("FLASH_AKTIV_TITEL", flash)) {

@@ -183,7 +183,12 @@ inline constexpr int MSG_READ_NO_ANSWER = 940;     // %d records read: incomplet
 inline constexpr int MSG_READ_LINK_LOST = 941;     // %d records read: incomplete
 inline constexpr int MSG_READ_ERROR_ANSWER = 942;  // %c the exchange, %d records read
 inline constexpr int MSG_DELETE_B_REFUSED = 943;   // B refused, A's store is already deleted
-inline constexpr int MSG_DELETE_B_NO_ANSWER = 944; // B does not answer, A's store is deleted
+// A delete cut short after exchange A's store was deleted: A is deleted, B is not, and why.
+inline constexpr int MSG_DELETE_B_NO_ANSWER = 913;
+inline constexpr int MSG_DELETE_B_LINK_LOST = 914;
+// Cut short while A's answer was owed: A may be deleted, B is not.
+inline constexpr int MSG_DELETE_A_LINK_LOST = 915;
+inline constexpr int MSG_DELETE_A_NO_ANSWER = 916;
 inline constexpr int MSG_DELETE_LOSES_GEB = 945;   // %d unsaved charges, lost by the delete: save first?
 inline constexpr int MSG_DELETE_LOSES_ANR = 946;
 inline constexpr int MSG_DELETE_UNREAD_GEB = 947;  // the exchange may hold unread charges: delete?

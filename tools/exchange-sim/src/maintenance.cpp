@@ -130,6 +130,10 @@ std::optional<SimMaintenance::Reply> SimMaintenance::Answer(std::uint8_t item, s
       }
       if (op != kGet || d.empty()) break;
       ++errorLogReads;
+      if (errorLogSilentFrom >= 0 && d[0] >= errorLogSilentFrom) {
+        r.unanswered = true;
+        return r;
+      }
       r.data.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(errorLog.size(), 255)));
       for (std::size_t k = d[0]; k < errorLog.size() && k < d[0] + kErrPerAnswer; ++k) {
         const SimErrEntry& e = errorLog[k];

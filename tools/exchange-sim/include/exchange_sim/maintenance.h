@@ -64,6 +64,7 @@ class SimMaintenance {
   int memoryReads = 0, memoryWrites = 0;  // GET and SET requests of the memory item
   int errorLogReads = 0;    // GET requests of the log
   int errorLogDeletes = 0;
+  int errorLogSilentFrom = -1;  // reads of the log from this start entry on get no answer (-1: none)
   int jobEndAcks = 0;  // the program's SET ANL 37 after the exchange ended a job
 
   // The 16-bit sum of a bank, as GET 25 (active bank) and GET 46 (programming window) report it.
