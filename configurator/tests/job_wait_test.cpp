@@ -11,15 +11,17 @@
 #include "configurator/error_log.h"
 #include "configurator/kwz_jobs.h"
 #include "configurator/maintenance_jobs.h"
+#include "configurator/wave_moh.h"
 #include "exchange_link/cti_frame.h"
 #include "exchange_link/cti_requests.h"
+#include "isdn_fixture.h"
 #include "prepared_config.h"
 #include "write_back_fixture.h"
 
 namespace shelltest {
 namespace {
 
-constexpr std::uint8_t kGetAnl = 0x10, kDelAnl = 0x13, kSetAux = 0x61;
+constexpr std::uint8_t kGetAnl = 0x10, kSetAnl = 0x11, kDelAnl = 0x13, kSetAux = 0x61;
 constexpr std::uint8_t kGetOrg = CtiType(K_CTI_ORG, K_CTI_GET);
 
 struct WaitCase {
@@ -42,6 +44,13 @@ struct JobWaitTable : WriteBackTest, ::testing::WithParamInterface<WaitCase> {
   void Prepare(int mode) {
     std::snprintf(g_PathBuffer, sizeof g_PathBuffer, "%s/dump.bin", dir.c_str());
     switch (mode) {
+      case JOB_MOH_WRITE:
+        WriteFile("dump.bin", std::string(reinterpret_cast<const char*>(g_MohWaveHeader), MOH_HEADER_SIZE) +
+                                  std::string(0x10000, '\x11'));
+        break;
+      case JOB_LD_WRITE:
+        WriteFile("dump.bin", std::string(LD_HEADER_SIZE, '\0') + std::string(MEM_FLASH_END - MEM_FLASH_START, '\x22'));
+        break;
       case JOB_KFG_WRITE:
         delete g_KfgRecord;
         g_KfgRecord = ReferenceRecord(StatePath());
@@ -68,12 +77,24 @@ TEST_P(JobWaitTable, ALostAnswerEndsTheJobAtItsBound) {
   LoadPrepared();
   sim::Faults f;
   f.dropItems.insert({c.type, c.item});
-  exchange.SetFaults(f);
-  display.Then("open", [this, &c] {
+  // The bank switch is the flash window's second job: its answer goes once the window shows
+  // the information and its button is pressed.
+  const bool flash = c.mode == JOB_FLASH_INFO || c.mode == JOB_FLASH_SWITCH;
+  if (c.mode != JOB_FLASH_SWITCH) exchange.SetFaults(f);
+  int before = 0;
+  display.Then("open", [this, &c, flash] {
     Prepare(c.mode);
-    job = c.mode == JOB_FLASH_INFO ? new CJobWindow(JOB_FLASH_INFO) : new CJobWindow(nullptr, c.mode);
+    job = flash ? new CJobWindow(JOB_FLASH_INFO) : new CJobWindow(nullptr, c.mode);
   });
-  AddLong("asked", [this, &c] { return Received(c.type, c.item) > 0; }, [this, &c] {
+  if (c.mode == JOB_FLASH_SWITCH) {
+    AddLong("information shown", [this] { return job->Finished() && job->FlashButton; }, [&, this] {
+      exchange.SetFaults(f);
+      before = Received(c.type, c.item);
+      FlashButtonCallback(job->FlashButton, UI_EVENT(), kit::L_SELECT);
+      EXPECT_EQ(g_JobState, JOB_FLASH_SWITCH);
+    });
+  }
+  AddLong("asked", [this, &c, &before] { return Received(c.type, c.item) > before; }, [this, &c] {
     EXPECT_EQ(job->Run(), JOB_RUN_RUNNING);
     EXPECT_EQ(job->TimerArmed, 1);
     plat::AdvanceTime(clock, static_cast<std::int64_t>(c.boundMs) - 1);
@@ -117,10 +138,49 @@ const WaitCase kWaitCases[] = {
     {"MusicOnHoldErase", JOB_MOH_ERASE, kDelAnl, 44, 5000},
     {"FlashErase", JOB_LD_ERASE, kDelAnl, 44, 60000},
     {"FlashInformation", JOB_FLASH_INFO, kGetAnl, 45, 5000},
+    {"BankSwitch", JOB_FLASH_SWITCH, kGetAnl, 45, 5000},
+    {"MusicOnHoldWrite", JOB_MOH_WRITE, kSetAnl, 44, 5000},
+    {"FirmwareWrite", JOB_LD_WRITE, kGetAnl, 3, 5000},
 };
 
 INSTANTIATE_TEST_SUITE_P(, JobWaitTable, ::testing::ValuesIn(kWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+// The session's start listens for the exchange's call for as long as its window is open; once
+// the call is there it waits for the code it asks for like any answer. A code that does not
+// match is ignored: at the answer time the start ends with no answer and the call is released.
+TEST_F(IsdnTest, ASessionStartWithoutItsCodeEndsAtTheAnswerTime) {
+  SetMode(CTI_MODE_CAPI_WAIT);
+  std::snprintf(g_KfgRecord->KfgSystemBlock.FwzCode, sizeof g_KfgRecord->KfgSystemBlock.FwzCode, "4711");
+  exchange.SetRemoteMaintenanceCode({'4', '7', '1', '2'});
+  display.Then("listen", [this] { job = new CJobWindow(nullptr, JOB_FWZ_START); });
+  AddLong("listening", [this] { return capi->Listening() && g_LinkUp == 1; }, [this] {
+    EXPECT_EQ(job->TimerArmed, 0);  // no call yet: nothing is asked
+    capi->Call();
+  });
+  AddLong("code asked for", [this] { return Received(kGetAnl, ANL_ITEM_1D) == 1 && capi->Idle(); }, [this] {
+    EXPECT_EQ(job->TimerArmed, 1);
+    plat::AdvanceTime(clock, 4999);
+  });
+  display.Then("just before", [this] {
+    EXPECT_EQ(job->Run(), JOB_RUN_RUNNING);
+    EXPECT_TRUE(capi->Connected());
+    plat::AdvanceTime(clock, 1);
+  });
+  display.Then("at the answer time", [this] {
+    EXPECT_EQ(job->Run(), JOB_RUN_NO_ANSWER);
+    EXPECT_EQ(Status(), MsgItem(43));
+    EXPECT_EQ(CloseText(), MsgItem(30));
+    EXPECT_EQ(g_FwzSessionActive, 0);
+  });
+  AddLong("released", [this] { return !capi->Connected() && g_LinkUp == 0; }, [] {}, 20);
+  CloseJob();
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this] {
+    EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
+  });
+  app->Loop();
+}
 
 }  // namespace
 }  // namespace shelltest
