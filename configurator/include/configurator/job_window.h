@@ -18,6 +18,8 @@ class CJobWindow;
 // may hold now, and that the write is to be repeated.
 inline constexpr int MSG_KFG_WRITE_CUT_SHORT = 720;
 inline constexpr int MSG_KWZ_WRITE_CUT_SHORT = 721;
+// An ISDN listen mode without a remote-maintenance session: no call comes for a job.
+inline constexpr int MSG_JOB_NEEDS_SESSION = 722;
 
 // How far a job got. It changes only in the job's start (StartJob, RestartJob) and its end
 // (EndJob); the close button's text follows it (MSG 52 while the job runs, MSG 30 or "OK"
