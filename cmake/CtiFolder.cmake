@@ -5,6 +5,30 @@
 # the label (for example "threads": also run under ThreadSanitizer; "manual": not run by CI).
 # Fuzz targets are fuzz/*.cpp, each one a program of its own, built only with CTI_FUZZ; a
 # folder fuzz/<target>.corpus/ beside one holds its seed inputs.
+# Sets out to TRUE when one of the targets is the kit or links it, directly or through the
+# targets it links.
+function(cti_links_kit out)
+  set(todo ${ARGN})
+  set(seen)
+  set(found FALSE)
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t STREQUAL "kit")
+      set(found TRUE)
+      break()
+    endif()
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(libs ${t} INTERFACE_LINK_LIBRARIES)
+    if(libs)
+      list(APPEND todo ${libs})
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 function(cti_folder_library target)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -27,6 +51,11 @@ function(cti_folder_library target)
       target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                          ${CMAKE_CURRENT_SOURCE_DIR}/tests)
       target_link_libraries(${target}_tests PRIVATE ${target} ${A_TEST_DEPS} GTest::gtest GTest::gtest_main)
+      # A queued message-box answer that the box does not offer fails the test (kit/testing).
+      cti_links_kit(uses_kit ${target} ${A_TEST_DEPS})
+      if(uses_kit)
+        target_link_libraries(${target}_tests PRIVATE kit_message_box_check)
+      endif()
       target_compile_definitions(${target}_tests PRIVATE
         CTI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
         CTI_PROGRAM_DIR="${CTI_PROGRAM_DIR}")
