@@ -171,7 +171,9 @@ TEST_P(Restart, TheLateAnswerOfTheClosedJobIsNotTheNewOnes) {
   else StartDde();
   std::string clean;
   std::vector<std::string> cleanAsked;
-  if (!IsDelete()) ASSERT_NO_FATAL_FAILURE(CleanRead(clean, cleanAsked));
+  if (!IsDelete()) {
+    ASSERT_NO_FATAL_FAILURE(CleanRead(clean, cleanAsked));
+  }
 
   const std::vector<sim::Frame> late = CloseWithAnswerOnItsWay(c.type, c.item, c.unit, c.data0);
   ASSERT_FALSE(late.empty());

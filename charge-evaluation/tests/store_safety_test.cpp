@@ -723,7 +723,9 @@ TEST_P(DeleteQuestion, ComesAfterTheSaveOffer) {
   std::vector<std::string> asked{Text(s.losesUnsaved, {FmtArg(3)})};
   if (r.offer != Answer::CANCEL) asked.push_back(MsgItem(s.askDelete));
   ASSERT_EQ(Boxes(), asked);
-  if (r.offer != Answer::CANCEL) EXPECT_EQ(display.messageBoxes.shown[1].buttons, kit::Buttons::YES_NO);
+  if (r.offer != Answer::CANCEL) {
+    EXPECT_EQ(display.messageBoxes.shown[1].buttons, kit::Buttons::YES_NO);
+  }
   EXPECT_EQ(FileSize(file), r.offer == Answer::SAVE ? DataFileSize(s, 3) : 0u);
   const bool deleted = r.offer != Answer::CANCEL && r.deleteYes;
   EXPECT_EQ(Count(CTI_DEL_OFF, s.item) > 0, deleted);
