@@ -2,33 +2,9 @@
 #
 # One library per folder: sources are src/**/*.cpp, public headers live in include/.
 # Tests are tests/*.cpp, linked into one program <target>_tests and registered with CTest under
-# the label (for example "threads": also run under ThreadSanitizer; "manual": not run by CI).
+# the label (for example "threads": tests with threads of their own; "manual": not run by CI).
 # Fuzz targets are fuzz/*.cpp, each one a program of its own, built only with CTI_FUZZ; a
 # folder fuzz/<target>.corpus/ beside one holds its seed inputs.
-# Sets out to TRUE when one of the targets is the kit or links it, directly or through the
-# targets it links.
-function(cti_links_kit out)
-  set(todo ${ARGN})
-  set(seen)
-  set(found FALSE)
-  while(todo)
-    list(POP_FRONT todo t)
-    if(t STREQUAL "kit")
-      set(found TRUE)
-      break()
-    endif()
-    if(t IN_LIST seen OR NOT TARGET ${t})
-      continue()
-    endif()
-    list(APPEND seen ${t})
-    get_target_property(libs ${t} INTERFACE_LINK_LIBRARIES)
-    if(libs)
-      list(APPEND todo ${libs})
-    endif()
-  endwhile()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
 function(cti_folder_library target)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -93,4 +69,28 @@ function(cti_folder_library target)
       set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
     endforeach()
   endif()
+endfunction()
+
+# Sets out to TRUE when one of the targets is the kit or links it, directly or through the
+# targets it links.
+function(cti_links_kit out)
+  set(todo ${ARGN})
+  set(seen)
+  set(found FALSE)
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t STREQUAL "kit")
+      set(found TRUE)
+      break()
+    endif()
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(libs ${t} INTERFACE_LINK_LIBRARIES)
+    if(libs)
+      list(APPEND todo ${libs})
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
