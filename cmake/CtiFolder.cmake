@@ -2,7 +2,7 @@
 #
 # One library per folder: sources are src/**/*.cpp, public headers live in include/.
 # Tests are tests/*.cpp, linked into one program <target>_tests and registered with CTest under
-# the label (for example "threads": also run under ThreadSanitizer; "manual": not run by CI).
+# the label (for example "threads": tests with threads of their own; "manual": not run by CI).
 # Fuzz targets are fuzz/*.cpp, each one a program of its own, built only with CTI_FUZZ; a
 # folder fuzz/<target>.corpus/ beside one holds its seed inputs.
 function(cti_folder_library target)
@@ -27,6 +27,11 @@ function(cti_folder_library target)
       target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                          ${CMAKE_CURRENT_SOURCE_DIR}/tests)
       target_link_libraries(${target}_tests PRIVATE ${target} ${A_TEST_DEPS} GTest::gtest GTest::gtest_main)
+      # A queued message-box answer that the box does not offer fails the test (kit/testing).
+      cti_links_kit(uses_kit ${target} ${A_TEST_DEPS})
+      if(uses_kit)
+        target_link_libraries(${target}_tests PRIVATE kit_message_box_check)
+      endif()
       target_compile_definitions(${target}_tests PRIVATE
         CTI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
         CTI_PROGRAM_DIR="${CTI_PROGRAM_DIR}")
@@ -64,4 +69,28 @@ function(cti_folder_library target)
       set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
     endforeach()
   endif()
+endfunction()
+
+# Sets out to TRUE when one of the targets is the kit or links it, directly or through the
+# targets it links.
+function(cti_links_kit out)
+  set(todo ${ARGN})
+  set(seen)
+  set(found FALSE)
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t STREQUAL "kit")
+      set(found TRUE)
+      break()
+    endif()
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(libs ${t} INTERFACE_LINK_LIBRARIES)
+    if(libs)
+      list(APPEND todo ${libs})
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()

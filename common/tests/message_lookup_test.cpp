@@ -1,5 +1,6 @@
 // Message boxes, object lookup, the overwrite check, the checked formatter and the two
 // text helpers.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -43,7 +44,19 @@ TEST_F(WithKit, ShowMessageTitlesByKindAndAnswersYesWith32) {
   };
   for (const Case& c : cases) {
     boxes().QueueAnswer(c.answer);
-    EXPECT_EQ(ShowMessage(c.flags, c.kind, "No %s!", "TarvData.Dat"), c.result);
+    const bool offered = kit::Offers(c.buttons, c.answer);
+    const size_t refusedBefore = boxes().refused.size();
+    if (offered) {
+      EXPECT_EQ(ShowMessage(c.flags, c.kind, "No %s!", "TarvData.Dat"), c.result);
+    } else {
+      // The box takes its default, and the test that queued the answer fails, naming both.
+      int result = -1;
+      const std::string why = std::string("queued answer ") + kit::AnswerText(c.answer) + ": the box \"" + c.title +
+                              "\" \"No TarvData.Dat!\" offers only";
+      EXPECT_NONFATAL_FAILURE(result = ShowMessage(c.flags, c.kind, "No %s!", "TarvData.Dat"), why);
+      EXPECT_EQ(result, c.result);
+    }
+    EXPECT_EQ(boxes().refused.size(), refusedBefore + (offered ? 0 : 1));
     EXPECT_EQ(boxes().shown.back().title, c.title);
     EXPECT_EQ(boxes().shown.back().buttons, c.buttons);
     EXPECT_EQ(boxes().shown.back().text, "No TarvData.Dat!");

@@ -189,20 +189,26 @@ TEST_F(TelbDlgTest, SearchFindsTheFirstNameBeginningWithTheTextIgnoringCase) {
   EXPECT_EQ(g_TelbCurrentRow, 0);
 }
 
+// Each failed save says why and asks again; only the user's No leaves the changes unsaved.
 TEST_F(TelbDlgTest, AFailedSaveKeepsTheChangesOnOffer) {
-  std::snprintf(g_TelbookPath, sizeof g_TelbookPath, "%s", (dir + "/no/such/folder/book.tlb").c_str());
+  const std::string path = dir + "/no/such/folder/book.tlb";
+  std::snprintf(g_TelbookPath, sizeof g_TelbookPath, "%s", path.c_str());
   Open({MakeTelbEntry("Meier", "", "089", "1234", 0)});
   Press(15);
-  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // save: fails
-  display.messageBoxes.QueueAnswer(kit::Answer::OK);
-  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // asked again: save as, cancelled
-  display.messageBoxes.QueueAnswer(kit::Answer::NO);   // asked again: no
+  display.messageBoxes.shown.clear();
+  for (kit::Answer a : {kit::Answer::YES,    // save: the folder is missing
+                        kit::Answer::OK,     // the file cannot be made
+                        kit::Answer::YES,    // asked again: save again, fails again
+                        kit::Answer::OK,
+                        kit::Answer::NO})    // asked again: no
+    display.messageBoxes.QueueAnswer(a);
   dlg.reset();
+  EXPECT_TRUE(display.messageBoxes.answers.empty());
   EXPECT_EQ(g_TelbBook->Modified, 1);
+  EXPECT_STREQ(g_TelbookPath, path.c_str());
   const std::string question = "Info: " + Msg(82) + "\n" + Msg(100);
-  int asked = 0;
-  for (const std::string& b : Boxes()) asked += b == question;
-  EXPECT_EQ(asked, 3) << testing::PrintToString(Boxes());
+  const std::string failed = "Info: " + Msg(112) + "\n" + Msg(80);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{question, failed, question, failed, question}));
 }
 
 TEST_F(TelbDlgTest, RowsShowTheirEntryAndPositionsPastTheBookShowNothing) {

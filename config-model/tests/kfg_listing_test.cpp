@@ -193,10 +193,10 @@ TEST_F(KfgListingTest, SpecialTypesListOnlyTheirFieldsAndLongLinesAreCut) {
   EXPECT_EQ(block, (std::vector<std::string>{std::string("P76 <") + record.GetTlnNumber(s) + ">",
                                              std::string("P77 <") + e.GetTypeText() + ">", "P113 <2>",
                                              "P117 <3>"}));
-  for (const std::string& l : lines)
-    if (l.rfind("P13 ", 0) == 0) {
-      EXPECT_EQ(l.size(), 126u) << l;
-    }  // 127 with its leading newline
+  auto logo = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("P13 ", 0) == 0; });
+  ASSERT_NE(logo, lines.end());
+  EXPECT_EQ(logo->size(), 126u) << *logo;  // 127 with its leading newline
+  EXPECT_EQ(std::find_if(logo + 1, lines.end(), [](const std::string& l) { return l.rfind("P13 ", 0) == 0; }), lines.end());
 }
 
 TEST(ListingFile, ReadLineSkipsBlankLinesAndCutsLongOnes) {

@@ -28,15 +28,43 @@ const char* AnswerText(Answer a) {
   return "OK";
 }
 
+bool Offers(Buttons buttons, Answer a) {
+  switch (buttons) {
+    case Buttons::OK: return a == Answer::OK;
+    case Buttons::YES_NO: return a == Answer::YES || a == Answer::NO;
+    case Buttons::YES_NO_CANCEL: return a != Answer::OK;
+  }
+  return false;
+}
+
+namespace {
+const char* ButtonNames(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::YES_NO: return "Yes|No";
+    case Buttons::YES_NO_CANCEL: return "Yes|No|Cancel";
+    case Buttons::OK: break;
+  }
+  return "OK";
+}
+}  // namespace
+
+void (*ScriptedMessageBoxes::refusalHandler)(const std::string& why) = nullptr;
+
 Answer ScriptedMessageBoxes::Show(const MessageBoxRequest& request) {
   shown.push_back(request);
   Answer a = DefaultAnswer(request.buttons);
   if (!answers.empty()) {
-    a = answers.front();
+    Answer queued = answers.front();
     answers.pop_front();
-    // An answer the box does not offer counts as its default.
-    if (request.buttons == Buttons::OK) a = Answer::OK;
-    else if (a == Answer::OK || (a == Answer::CANCEL && request.buttons == Buttons::YES_NO)) a = DefaultAnswer(request.buttons);
+    if (Offers(request.buttons, queued)) {
+      a = queued;
+    } else {
+      std::string why = std::string("queued answer ") + AnswerText(queued) + ": the box \"" +
+                        Cp1252ToUtf8(request.title) + "\" \"" + Cp1252ToUtf8(request.text) + "\" offers only " +
+                        ButtonNames(request.buttons);
+      refused.push_back(why);
+      if (refusalHandler) refusalHandler(why);
+    }
   }
   given.push_back(a);
   if (echo) {

@@ -27,6 +27,7 @@ struct MessageBoxRequest {
 // The answer of a box that nobody answers: OK, No, or Cancel where the box has it.
 Answer DefaultAnswer(Buttons buttons);
 const char* AnswerText(Answer a);  // "Yes", "No", "Cancel", "OK"
+bool Offers(Buttons buttons, Answer a);  // whether the box has a button for that answer
 
 class MessageBoxService {
  public:
@@ -36,6 +37,10 @@ class MessageBoxService {
 
 // Answers from a queue; without a queued answer OK boxes get OK, Yes/No boxes get No and
 // Yes/No/Cancel boxes get Cancel.
+// A queued answer that the box does not offer is refused: the box takes its default, the
+// refusal (naming the box and the answer) is kept in refused and handed to refusalHandler.
+// The test programs fail the running test there, so that a test cannot pass on an answer no
+// user could give; without a handler (fuzz targets) the refusal is only kept.
 // With echo set, each box is also written there as one line ("program: title: text -> answer",
 // UTF-8), so that a program run without windows still tells its user what it showed.
 class ScriptedMessageBoxes : public MessageBoxService {
@@ -46,6 +51,8 @@ class ScriptedMessageBoxes : public MessageBoxService {
   std::deque<Answer> answers;
   std::vector<MessageBoxRequest> shown;
   std::vector<Answer> given;
+  std::vector<std::string> refused;  // UTF-8
+  static void (*refusalHandler)(const std::string& why);
 };
 
 // The error system: task-modal message boxes without owner. Windows may show them in their

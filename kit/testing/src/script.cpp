@@ -136,15 +136,6 @@ const char* AnswerName(Answer a) {
   return "ok";
 }
 
-bool Offers(Buttons buttons, Answer a) {
-  switch (buttons) {
-    case Buttons::OK: return a == Answer::OK;
-    case Buttons::YES_NO: return a == Answer::YES || a == Answer::NO;
-    case Buttons::YES_NO_CANCEL: return a != Answer::OK;
-  }
-  return false;
-}
-
 const char* ButtonNames(Buttons buttons) {
   switch (buttons) {
     case Buttons::YES_NO: return "yes|no";
