@@ -32,6 +32,8 @@ constexpr std::uint8_t kEsc = 0xE0, kRts = 0xE2, kReady = 0xE3, kAck = 0xE4, kNa
                        kResetAck = 0xE7, kEnd = 0xE8, kNewConnection = 0xFF;
 constexpr int kWaitMs = 1000;
 constexpr int kTries = 3;
+// The download mode's item and the DEL operation that leaves it.
+constexpr std::uint8_t kItemDownload = 47, kOpDel = 3;
 
 std::uint8_t Rev(std::uint8_t b) {
   std::uint8_t r = 0;
@@ -150,6 +152,37 @@ void CapiFace::Call() {
 void CapiFace::HangUp() {
   std::lock_guard lock(m_);
   actions_.push_back([this] { DropConnection(true); });
+  Wake(wake_[1]);
+}
+
+void CapiFace::Kill() {
+  std::lock_guard lock(m_);
+  actions_.push_back([this] {
+    DropConnection(true);
+    frozen_ = false;
+    frozenIn_.clear();
+    // It starts again out of download mode (its logins and sessions begin anew with the next call).
+    exchange_.WithMaintenance([](SimMaintenance& m) { m.Answer(kItemDownload, kOpDel, {}); });
+  });
+  Wake(wake_[1]);
+}
+
+void CapiFace::Freeze() {
+  std::lock_guard lock(m_);
+  actions_.push_back([this] { frozen_ = true; });
+  Wake(wake_[1]);
+}
+
+void CapiFace::Thaw() {
+  std::lock_guard lock(m_);
+  actions_.push_back([this] {
+    frozen_ = false;
+    std::vector<std::vector<std::uint8_t>> in;
+    in.swap(frozenIn_);
+    for (const auto& bytes : in) DataIn(bytes.data(), bytes.size());
+    if (tx_ != Tx::Idle) txDeadline_ = NowMs() + kWaitMs;  // its retries go on from now
+    StartNext();
+  });
   Wake(wake_[1]);
 }
 
@@ -467,6 +500,10 @@ void CapiFace::DropConnection(bool byExchange) {
 // ---- the exchange's end of the B channel ----
 
 void CapiFace::DataIn(const std::uint8_t* data, std::size_t n) {
+  if (frozen_) {
+    frozenIn_.emplace_back(data, data + n);
+    return;
+  }
   // In download mode every data request but a control block is one raw block.
   const bool control = n == 3 && Rev(data[0]) == 2;
   if (!control && rxLength_ == 0 && exchange_.DownloadMode()) return RawIn(data, n);
@@ -654,7 +691,7 @@ void CapiFace::SendBlock(const std::vector<std::uint8_t>& block) {
 void CapiFace::SendControl(std::uint8_t b) { SendBlock({2, b}); }
 
 void CapiFace::StartNext() {
-  if (tx_ != Tx::Idle || txQueue_.empty() || !b3Up_) return;
+  if (frozen_ || tx_ != Tx::Idle || txQueue_.empty() || !b3Up_) return;
   txFrame_ = txQueue_.front();
   txQueue_.pop_front();
   txTries_ = kTries;
@@ -680,7 +717,7 @@ void CapiFace::SendCurrent() {
 }
 
 std::int64_t CapiFace::NextDeadlineUs() {
-  std::int64_t next = txDeadline_ >= 0 ? txDeadline_ * 1000 : -1;
+  std::int64_t next = txDeadline_ >= 0 && !frozen_ ? txDeadline_ * 1000 : -1;
   for (const Timed& t : later_)
     if (next < 0 || t.atUs < next) next = t.atUs;
   return next;
@@ -699,7 +736,7 @@ void CapiFace::Tick(std::int64_t now) {
       ++i;
     }
   }
-  if (txDeadline_ >= 0 && now >= txDeadline_ && tx_ != Tx::Idle) {
+  if (!frozen_ && txDeadline_ >= 0 && now >= txDeadline_ && tx_ != Tx::Idle) {
     tx_ = Tx::Idle;
     txDeadline_ = -1;
     if (--txTries_ > 0) {
