@@ -55,7 +55,11 @@ void ReleaseDialOutAfterFrame() {
 // Releases a pending ISDN call when the mode is one that has a call.
 void HangUpPendingCall(bool callMode) {
   if (!callMode || !g_HangUpPending) return;
-  if (g_CtiConn && g_CtiConn->ApplId != 0) ShellCapiHangUp();
+  if (g_CtiConn && g_CtiConn->ApplId != 0) {
+    ShellCapiHangUp();
+    // The hang-up gave up the registration too: the next job of a listen mode listens anew.
+    if (ListenMode(Mode())) g_CtiConn->DialInAgain = 1;
+  }
   g_JobState = JOB_NONE;
   g_HangUpPending = 0;
   if (g_MainWindow) g_MainWindow->ForgetOwedAnswers();  // the call and its answers are gone
@@ -266,6 +270,7 @@ int CHauptmenue::Connect(CJobWindow* job) {
         return RefuseIsdnJob(job, CapiFailureMsg());
       }
       g_LinkUp = 1;
+      if (g_CtiConn) g_CtiConn->DialInAgain = 0;  // listening anew already
       return 1;
     }
     if (mode == CTI_MODE_CAPI_DIAL) {
@@ -313,7 +318,10 @@ EVENT_TYPE CHauptmenue::Event(const UI_EVENT& event) {
           DropLink();
         }
         EndJob(JobWindow, JobEnd::AnswerTimeOut);  // the login answer did not come
+        // No frame is being handled: a dial-out call goes now, or the flag would release the
+        // next job's call at its first frame.
         ReleaseDialOutAfterFrame();
+        HangUpDialOutIfPending();
       } else if (SettleTimer && event.source == SettleTimer.get()) {
         SettleTimedOut();
       }
@@ -382,7 +390,8 @@ void CHauptmenue::LinkLost(JobEnd how) {
     g_FwzSessionActive = 0;
     UpdateTitle();
     // The window of the session's start shows the session itself: it says it is gone.
-    if (JobWindow && !jobTold) ShowJobStatus(JobWindow, MsgItem(48));
+    if (JobWindow && !jobTold && JobWindow != SessionWindow) ShowJobStatus(JobWindow, MsgItem(48));
+    ShowSessionEnd(MSG_FWZ_HUNG_UP);
     // A job's window already says why; otherwise this is the one word of the session's end.
     if (!jobTold) ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(148), MsgItem(149));
   }
@@ -532,6 +541,7 @@ bool CHauptmenue::OnRemoteMaintenanceCode(const Received& f) {
     if (g_CtiConn) g_CtiConn->CapiAllowed = 1;
     if (JobWindow) SetCloseText(JobWindow, "OK");
     ShowJobStatus(JobWindow, MsgItem(113));
+    SessionWindow = JobWindow;
     g_FwzSessionActive = 1;
     UpdateTitle();
     g_JobState = JOB_IDLE;
@@ -540,6 +550,11 @@ bool CHauptmenue::OnRemoteMaintenanceCode(const Received& f) {
     StartJob(JobWindow, f.Buf);
   }
   return false;
+}
+
+void CHauptmenue::ShowSessionEnd(int msg) {
+  if (SessionWindow) ShowJobStatus(SessionWindow, MsgItem(msg));
+  SessionWindow = nullptr;
 }
 
 bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
@@ -563,6 +578,7 @@ bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
           ShowJobStatus(JobWindow, MsgItem(115));
           SetCloseText(JobWindow, MsgItem(30));
         }
+        ShowSessionEnd(115);
         g_HangUpPending = 1;
         if (g_CtiConn) g_CtiConn->DialInAgain = 1;
       }

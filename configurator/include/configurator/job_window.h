@@ -18,6 +18,12 @@ class CJobWindow;
 // may hold now, and that the write is to be repeated.
 inline constexpr int MSG_KFG_WRITE_CUT_SHORT = 720;
 inline constexpr int MSG_KWZ_WRITE_CUT_SHORT = 721;
+// The same for a firmware download (the flash may hold part of the image: load it again) and
+// a music-on-hold upload.
+inline constexpr int MSG_LD_WRITE_CUT_SHORT = 731;
+inline constexpr int MSG_MOH_WRITE_CUT_SHORT = 732;
+// A job that ended inside a remote-maintenance session: the session and its call go on.
+inline constexpr int MSG_FWZ_SESSION_GOES_ON = 730;
 
 // How far a job got. Only CJobWindow::SetRun changes it; the close button's text follows it
 // (MSG 52 while the job runs, MSG 30 or "OK" once it is over).
@@ -107,7 +113,8 @@ class CJobWindow : public UIW_WINDOW {
   void Build();
   void OnClose();
   friend void EndJob(CJobWindow* job, JobEnd how, int msg);
-  void ShowCutShortNote();
+  // What a job cut short leaves in the exchange, and callMsg (unless 0) what became of the call.
+  void ShowCutShortNote(int callMsg = 0);
   int mode_;
   JobRunState run_ = JOB_RUN_STARTING;
   bool currentSeen_ = false;
