@@ -51,8 +51,7 @@ void JobAktorManuell(CJobWindow* job, plat::WPARAM wParam, const unsigned char* 
     CtiSetAuxAktorManuell(next, g_KfgRecord->Units[0]->AktorState[next] == 0 ? 2 : 1);
     return;
   }
-  SetCloseText(job, MsgItem(30));
-  ShowJobStatus(job, MsgItem(54));
+  EndJob(job, JobEnd::LastAnswer, 54);
   CtiGetAnlKfgEnde();
   job->SessionOpen = 0;
 }

@@ -19,6 +19,7 @@
 #include "configurator/kfg_read.h"
 #include "configurator/kfg_write.h"
 #include "configurator/job_state.h"
+#include "configurator/job_window.h"
 #include "configurator/kfg_file_commands.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
@@ -95,6 +96,7 @@ void ShowSettingsReadFailure() {
 }
 
 void ShutDown() {
+  EndJobAndCallAtExit();
   if (g_LinkUp && g_CtiMode.load() != CTI_MODE_CAPI_DIAL) CtiClose();
   if (g_CtiConn) {
     HangUpDialOutIfPending();
@@ -128,6 +130,29 @@ void EndStart() {
 }
 
 }  // namespace
+
+// Its job ends as a user's close ends it (the session ended or cancelled, a download's mode
+// left, an ISDN call released). What the close hands the main window (the session's end) goes
+// out now; the frames that come meanwhile are handled, and the rest of the queue belongs to
+// windows that go with the program.
+void EndJobAndCallAtExit() {
+  CJobWindow* job = g_MainWindow ? g_MainWindow->JobWindow : nullptr;
+  kit::Application* app = kit::App();
+  if (job && app) {
+    EndJob(job, JobEnd::UserClose);
+    UI_EVENT e;
+    for (int i = 0; i < 100 && app->events().Get(e, false) == 0; ++i) {
+      const bool session = e.type == kit::E_LOGICAL && (e.code == EVT_KFG_SESSION_END || e.code == EVT_KFG_SESSION_CANCEL);
+      if (session && g_MainWindow) g_MainWindow->Event(e);
+      else if (e.type == kit::E_NATIVE) app->Dispatch(e);
+    }
+  }
+  // A call kept for the next job (a read-out's) has none now: it goes with the program.
+  if (g_CtiMode.load() == CTI_MODE_CAPI_DIAL && g_CtiConn && g_CtiConn->ApplId != 0) {
+    g_HangUpPending = 1;
+    HangUpDialOutIfPending();
+  }
+}
 
 void DeleteRetiredMainWindows() {
   for (CHauptmenue* w : g_RetiredMainWindows)

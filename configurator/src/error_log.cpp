@@ -104,7 +104,7 @@ void JobReadFehlerprotokoll(CJobWindow* job, plat::WPARAM wParam, const unsigned
     } else {
       ShowJobStatus(job, MsgItem(56));
     }
-    SetCloseText(job, MsgItem(30));
+    EndJob(job, JobEnd::LastAnswer);
     CtiGetAnlKfgEnde();
     job->SessionOpen = 0;
     return;

@@ -10,6 +10,7 @@
 #include "configurator/main_window.h"
 #include "configurator/maintenance_jobs.h"
 #include "exchange_link/cti_requests.h"
+#include "exchange_link/cti_transport.h"
 #include "maintenance_frame.h"
 #include "platform/clock.h"
 
@@ -63,7 +64,7 @@ void JobFlashInfo(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf
         group->Add(job->FlashButton);
       }
       job->Redisplay();
-      SetCloseText(job, MsgItem(30));
+      EndJob(job, JobEnd::LastAnswer);
       SetJobStatusText(job, "");
       return;
     }
@@ -84,8 +85,7 @@ void JobFlashSwitch(CJobWindow* job, plat::WPARAM wParam, const unsigned char* b
     return;
   }
   if (a.Is(MT_SET_ANSWER, MI_FLASH_BANK)) {
-    ShowJobStatus(job, MsgItem(169));
-    SetCloseText(job, MsgItem(30));
+    EndJob(job, JobEnd::LastAnswer, 169);
     if (job->FlashButton) {
       kit::Object* old = job->FlashButton;
       auto* group = dynamic_cast<kit::Container*>(old->Parent());
@@ -107,9 +107,12 @@ EVENT_TYPE FlashButtonCallback(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_
   CJobWindow* job = g_MainWindow ? g_MainWindow->JobWindow : nullptr;
   if (!job) return ccode;
   if (object->Value() == FLASH_BUTTON_SWITCH) {
-    SetCloseText(job, MsgItem(52));
-    g_JobState = JOB_FLASH_SWITCH;
+    // The information job is through; the window runs the switch as its next job.
+    if (!RestartJob(job, JOB_FLASH_SWITCH)) return ccode;
+    const std::uint32_t before = CtiFramesSent();
     CtiGetAnlItem2D(0);
+    if (g_MainWindow) g_MainWindow->CountSent(before);
+    ArmAnswerTimer(job);
     object->SetSelectable(false);
     object->Redisplay();
   } else if (object->Value() == FLASH_BUTTON_RESTART) {

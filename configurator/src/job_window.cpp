@@ -29,14 +29,19 @@ JobStarter g_starters[JOB_MODE_COUNT] = {};
 
 bool ValidMode(int mode) { return mode >= 0 && mode < JOB_MODE_COUNT; }
 
-// Modes whose first answer is guarded by the 5000 ms timer.
+// Modes whose answers are guarded by the answer timer. Every mode that asks the exchange
+// something is: the checksum, the actors, the flash erase and the bank switch too, since a
+// lost answer would leave them waiting for good. Only the remote-maintenance session's start
+// waits for no answer: it listens for the exchange's call (the code's answer after the call
+// is guarded where the main window asks for it).
 bool TimedMode(int mode) {
   switch (mode) {
     case JOB_ANL_ITEM0C: case JOB_KFG_READ: case JOB_ORG_RNR_FA_READ: case JOB_KFG_WRITE:
-    case JOB_ORG_RNR_FA_WRITE: case JOB_ANL_VERSION: case JOB_ANL_CHECK:
-    case JOB_FEHLERPROTOKOLL_READ: case JOB_FWZ_END: case JOB_MOH_WRITE: case JOB_LD_WRITE:
-    case JOB_MOH_READ: case JOB_LD_READ: case JOB_MEM_READ: case JOB_MOH_ERASE:
-    case JOB_FLASH_INFO: case JOB_LD_WRITE_CAPI:
+    case JOB_ORG_RNR_FA_WRITE: case JOB_ANL_VERSION: case JOB_ANL_CRC: case JOB_ANL_CHECK:
+    case JOB_FEHLERPROTOKOLL_READ: case JOB_FWZ_END: case JOB_AKTOR_MANUELL: case JOB_MOH_WRITE:
+    case JOB_LD_WRITE: case JOB_MOH_READ: case JOB_LD_READ: case JOB_MEM_READ: case JOB_MOH_ERASE:
+    case JOB_LD_ERASE: case JOB_LD_WRITE_RAW: case JOB_LD_WRITE_CAPI: case JOB_FLASH_INFO:
+    case JOB_FLASH_SWITCH:
       return true;
     default:
       return false;
@@ -124,19 +129,12 @@ void SetJobStatusText(CJobWindow* job, const char* text) {
   job->StatusLine->SetText(text);
 }
 
-void SetCloseText(CJobWindow* job, const char* text) {
-  if (!job || !text) return;
-  if (std::strcmp(text, MsgItem(52)) == 0) {
-    if (job->Run() == JOB_RUN_FINISHED) job->SetRun(JOB_RUN_RUNNING);
-    return;
-  }
-  if (job->Finished()) {
-    // Over already: only the finished job's own wording may change ("OK" after MSG 30).
-    if (job->Run() == JOB_RUN_FINISHED) job->SetRun(JOB_RUN_FINISHED, text);
-    return;
-  }
-  StopAnswerTimer(job);
-  job->SetRun(JOB_RUN_FINISHED, text);
+bool RestartJob(CJobWindow* job, int mode) {
+  if (!job || job->Run() != JOB_RUN_FINISHED || !ValidMode(mode)) return false;
+  job->Done = 0;
+  g_JobState = static_cast<std::uint16_t>(mode);
+  job->SetRun(JOB_RUN_RUNNING);
+  return true;
 }
 
 void StopAnswerTimer(CJobWindow* job) {
@@ -153,6 +151,7 @@ const char* JobRunStateName(JobRunState state) {
     case JOB_RUN_FINAL_WAIT: return "FINAL_WAIT";
     case JOB_RUN_NO_ANSWER: return "NO_ANSWER";
     case JOB_RUN_LINK_LOST: return "LINK_LOST";
+    case JOB_RUN_REFUSED: return "REFUSED";
     case JOB_RUN_CLOSED: return "CLOSED";
   }
   return "?";
@@ -161,10 +160,12 @@ const char* JobRunStateName(JobRunState state) {
 const char* JobEndName(JobEnd how) {
   switch (how) {
     case JobEnd::LastAnswer: return "last answer";
+    case JobEnd::RestartWait: return "restart wait";
     case JobEnd::AnswerTimeOut: return "answer time-out";
     case JobEnd::WaitOver: return "wait over";
     case JobEnd::LinkLost: return "lost link";
     case JobEnd::ServerEnded: return "server end";
+    case JobEnd::Refused: return "refused";
     case JobEnd::UserClose: return "close";
   }
   return "?";
@@ -181,9 +182,16 @@ void CJobWindow::SetRun(JobRunState next, const char* closeText) {
   if (!CloseButton->Text() || std::strcmp(CloseButton->Text(), text) != 0) CloseButton->SetText(text);
 }
 
+unsigned long JobAnswerTimeMs(int mode) {
+  // Erasing the 1 MB flash is slow: the exchange answers when it is through.
+  return mode == JOB_LD_ERASE ? 60000ul : 5000ul;
+}
+
 void ArmAnswerTimer(CJobWindow* job) {
   if (!job) return;
-  if (!job->AnswerTimer) job->AnswerTimer = std::make_unique<kit::Timer>(job, 5000ul);
+  const unsigned long ms = JobAnswerTimeMs(g_JobState);
+  if (!job->AnswerTimer) job->AnswerTimer = std::make_unique<kit::Timer>(job, ms);
+  else job->AnswerTimer->SetInterval(ms);
   job->AnswerTimer->Restart();
   job->TimerArmed = 1;
 }
@@ -209,8 +217,8 @@ void RunJobHandler(CJobWindow* job, plat::WPARAM wParam, const unsigned char* bu
     job->DataPhase = 1;
   // The link gives up a frame after three failed tries without a word, and an answer can be
   // lost on the way: every request a step of a timed job sends is guarded like the first, or
-  // the job would wait for ever. The untimed jobs (erasing, flash switching, waiting for the
-  // remote call) may be busy for longer than the answer time.
+  // the job would wait for ever. Only the session's start, listening for the exchange's
+  // call, is untimed; the flash erase has its own longer answer time.
   const std::uint32_t before = CtiFramesSent();
   h(job, wParam, buf);
   if (g_MainWindow) g_MainWindow->CountSent(before);
@@ -219,21 +227,19 @@ void RunJobHandler(CJobWindow* job, plat::WPARAM wParam, const unsigned char* bu
   if (!job->Done && !job->Finished() && TimedMode(g_JobState) && CtiFramesSent() != before) ArmAnswerTimer(job);
 }
 
+namespace {
+
+// Arms the 10000 ms wait for the exchange's restart (the job's end sets its state).
 void StartWaitTimer(CJobWindow* job) {
-  if (!job) return;
-  StopAnswerTimer(job);
-  job->Done = 1;
-  job->SetRun(JOB_RUN_FINAL_WAIT);
   if (!job->WaitTimer) job->WaitTimer = std::make_unique<kit::Timer>(job, 10000ul);
   job->WaitTimer->Restart();
 }
 
-namespace {
-
 bool WriteJob(int mode) { return mode == JOB_KFG_WRITE || mode == JOB_ORG_RNR_FA_WRITE; }
 
 void StopTimers(CJobWindow* job) {
-  StopAnswerTimer(job);
+  if (job->AnswerTimer) job->AnswerTimer->Stop();
+  job->TimerArmed = 0;
   if (job->WaitTimer) job->WaitTimer->Stop();
 }
 
@@ -241,11 +247,17 @@ bool ListenMode(unsigned char mode) { return mode == CTI_MODE_CAPI_WAIT || mode 
 
 // No answer in time: the link is dropped (serial and DDE closed, in the listen modes kept).
 // A dial-out call is the job's own: it is released here, so that the next job dials anew
-// instead of finding a call whose exchange may still be busy with this one.
-void DropLinkForNoAnswer() {
+// instead of finding a call whose exchange may still be busy with this one. No login answer:
+// the link is given up whole, an ISDN call released.
+void DropLinkForNoAnswer(bool login) {
   const unsigned char mode = g_CtiMode.load();
   if (g_LinkUp != 1) return;
   g_JobState = JOB_NONE;
+  if (login) {
+    g_LinkUp = 0;
+    DropLinkNow();
+    return;
+  }
   if (!ListenMode(mode)) g_LinkUp = 0;
   if (mode == CTI_MODE_CAPI_DIAL) {
     g_HangUpPending = 1;
@@ -280,54 +292,91 @@ void CJobWindow::ShowCutShortNote(int callMsg) {
   else ShowMessage(0, MSG_KIND_ERROR, "%s", what);
 }
 
-void EndJob(CJobWindow* job, JobEnd how, int msg) {
+void EndJob(CJobWindow* job, JobEnd how, int msg, const char* closeText) {
   if (!job || job->run_ == JOB_RUN_CLOSED) return;
   switch (how) {
     case JobEnd::LastAnswer:
-      // A job ended by a fault keeps that one reason.
-      if (job->run_ == JOB_RUN_NO_ANSWER || job->run_ == JOB_RUN_LINK_LOST) return;
+      // A job ended by a fault keeps that one reason; a finished one may change its wording.
+      if (job->run_ == JOB_RUN_NO_ANSWER || job->run_ == JOB_RUN_LINK_LOST || job->run_ == JOB_RUN_REFUSED) return;
       if (!job->Finished()) {
-        StopAnswerTimer(job);
-        job->SetRun(JOB_RUN_FINISHED);
+        StopTimers(job);
+        job->SetRun(JOB_RUN_FINISHED, closeText);
+      } else if (closeText && job->run_ == JOB_RUN_FINISHED) {
+        job->SetRun(JOB_RUN_FINISHED, closeText);
       }
       job->Done = 1;
+      // The session's start is over and the session runs: its jobs may run over the call.
+      if (job->mode_ == JOB_FWZ_START && g_FwzSessionActive == 1) g_JobState = JOB_IDLE;
       if (msg != -1) ShowJobStatus(job, MsgItem(msg));
       return;
-    case JobEnd::AnswerTimeOut:
+    case JobEnd::RestartWait:
+      if (job->Finished()) return;
+      StopAnswerTimer(job);
+      job->Done = 1;
+      job->SetRun(JOB_RUN_FINAL_WAIT);
+      if (msg != -1) ShowJobStatus(job, MsgItem(msg));
+      StartWaitTimer(job);
+      return;
+    case JobEnd::AnswerTimeOut: {
       StopAnswerTimer(job);
       if (job->Finished()) return;
+      // Still starting, the answer that did not come was the login's (the link timer).
+      const bool login = job->run_ == JOB_RUN_STARTING;
       if (job->WaitTimer) job->WaitTimer->Stop();
       job->Done = 1;
       job->SetRun(JOB_RUN_NO_ANSWER);
       LeaveCutShortDownload(job);  // while the call can still carry it
-      DropLinkForNoAnswer();
-      ShowJobStatus(job, MsgItem(43));
+      DropLinkForNoAnswer(login);
+      // A session's start without its code opens no session: the exchange's call is released
+      // and the next start listens anew, as when the start is broken off.
+      if (job->mode_ == JOB_FWZ_START && CtiModeIsCapi(g_CtiMode.load()) && g_CtiMode.load() != CTI_MODE_CAPI_DIAL) {
+        g_HangUpPending = 1;
+        HangUpIfPending();
+        g_LinkUp = 0;
+      }
+      ShowJobStatus(job, MsgItem(msg != -1 ? msg : 43));
       job->ShowCutShortNote(CallStateMsg());
       return;
+    }
     case JobEnd::WaitOver:
       StopTimers(job);
       if (job->mode_ == JOB_KFG_WRITE)
         ShowMessageText(0, KfgWriteRefusedCount() ? MSG_KIND_ERROR : MSG_KIND_INFO, KfgWriteFinalText());
       else
         ShowMessage(0, MSG_KIND_INFO, "%s\n%s\n%s\n%s", MsgItem(57), MsgItem(58), MsgItem(59), MsgItem(60));
+      job->Done = 1;
       job->SetRun(JOB_RUN_FINISHED);
       job->SessionOpen = 0;
       Put(kit::S_CLOSE, job);
       return;
     case JobEnd::LinkLost:
     case JobEnd::ServerEnded:
-      // The link is the main window's (CHauptmenue::LinkLost); here the job's side. A job
-      // waiting out the exchange's restart has its result: nothing more can come, so the
+      // A job waiting out the exchange's restart has its result: nothing more can come, so the
       // wait ends now with its box.
-      if (job->run_ == JOB_RUN_FINAL_WAIT) return EndJob(job, JobEnd::WaitOver);
+      if (job->run_ == JOB_RUN_FINAL_WAIT) {
+        EndJob(job, JobEnd::WaitOver);
+      } else {
+        StopTimers(job);
+        if (!job->Finished()) {
+          job->Done = 1;
+          job->SessionOpen = 0;  // nothing can end a session on a link that is gone
+          job->SetRun(JOB_RUN_LINK_LOST);
+          LeaveCutShortDownload(job);  // only while the B channel is still there
+          ShowJobStatus(job, MsgItem(48));
+          job->ShowCutShortNote();
+        }
+      }
+      // Over or not, the link is down now and the next job connects anew.
+      if (g_MainWindow) g_MainWindow->MarkLinkGone(how == JobEnd::ServerEnded);
+      return;
+    case JobEnd::Refused:
       StopTimers(job);
       if (job->Finished()) return;
       job->Done = 1;
-      job->SessionOpen = 0;  // nothing can end a session on a link that is gone
-      job->SetRun(JOB_RUN_LINK_LOST);
-      LeaveCutShortDownload(job);  // only while the B channel is still there
-      ShowJobStatus(job, MsgItem(48));
-      job->ShowCutShortNote();
+      job->SetRun(JOB_RUN_REFUSED);
+      // Nothing of this job goes on; a session it opened was refused or never came.
+      g_JobState = JOB_NONE;
+      if (msg != -1) ShowJobStatus(job, MsgItem(msg));
       return;
     case JobEnd::UserClose:
       job->OnClose();
@@ -390,6 +439,7 @@ CJobWindow::~CJobWindow() {
   if (!closed_ && OwnerWindow && !OwnerWindow->Parent()) delete OwnerWindow;
   delete[] BlockBuffers[0];
   delete[] BlockBuffers[1];
+  // A window deleted without its close (a failed start) leaves no job behind.
   if (!closed_ && g_MainWindow && g_MainWindow->JobWindow == this) g_MainWindow->JobWindow = nullptr;
   if (g_MainWindow && g_MainWindow->SessionWindow == this) g_MainWindow->SessionWindow = nullptr;
 }

@@ -19,11 +19,8 @@ class JobWindowWriteJob : public IKfgWriteJob {
   void WriteComplete() override {
     if (job_ == nullptr) return;
     ShowJobStatus(job_, MsgItem(29));
-    SetCloseText(job_, MsgItem(30));
     job_->SessionOpen = 0;
-    job_->Done = 1;
-    ShowJobStatus(job_, MsgItem(151));
-    StartWaitTimer(job_);
+    EndJob(job_, JobEnd::RestartWait, 151);
   }
 
  private:

@@ -39,8 +39,7 @@ int DialOutBlockSize() { return g_JobState == JOB_LD_WRITE ? CAPI_BLOCK_SIZE_LAR
 // The ISDN connection cannot be made: the job says so and can be closed, rather than wait
 // for an answer that cannot come.
 int RefuseIsdnJob(CJobWindow* job, int msg) {
-  ShowJobStatus(job, MsgItem(msg));
-  SetCloseText(job, MsgItem(30));
+  EndJob(job, JobEnd::Refused, msg);
   return 0;
 }
 
@@ -65,9 +64,9 @@ void HangUpPendingCall(bool callMode) {
   if (g_MainWindow) g_MainWindow->ForgetOwedAnswers();  // the call and its answers are gone
 }
 
-// The link is given up: an ISDN call is released at once, another line is closed. Nothing
-// asked on it can be answered any more.
-void DropLink() {
+}  // namespace
+
+void DropLinkNow() {
   if (IsdnMode(Mode())) {
     g_HangUpPending = 1;
     HangUpPendingCall(true);
@@ -76,6 +75,8 @@ void DropLink() {
   }
   if (g_MainWindow) g_MainWindow->ForgetOwedAnswers();
 }
+
+namespace {
 
 // Sends a request of this window's own (a session's end, a logoff) and counts its answer as
 // owed; a job's requests are counted where the job sends them.
@@ -260,8 +261,9 @@ int CHauptmenue::Connect(CJobWindow* job) {
       if (!ShellCapiLoad(DialOutBlockSize())) return RefuseIsdnJob(job, 51);
     }
     if (!CtiOpen(Handle(), static_cast<unsigned short>(g_ComPort), g_BaudIndex)) {
+      // The job ends here: nothing was sent, and no answer can come.
       if (IsdnMode(mode)) return RefuseIsdnJob(job, CapiFailureMsg());
-      ShowJobStatus(job, MsgItem(51));
+      EndJob(job, JobEnd::Refused, 51);
       return 0;
     }
     if (ListenMode(mode)) {
@@ -312,12 +314,15 @@ EVENT_TYPE CHauptmenue::Event(const UI_EVENT& event) {
     case kit::E_TIMER:
       if (LinkTimer && event.source == LinkTimer.get()) {
         LinkTimer->Stop();
-        if (g_LinkUp == 1) {
+        // The login answer did not come: a waiting job ends with no answer and gives the link
+        // up; without one the link is given up here.
+        if (JobWindow && !JobWindow->Finished()) {
+          EndJob(JobWindow, JobEnd::AnswerTimeOut);
+        } else if (g_LinkUp == 1) {
           g_JobState = JOB_NONE;
           g_LinkUp = 0;
-          DropLink();
+          DropLinkNow();
         }
-        EndJob(JobWindow, JobEnd::AnswerTimeOut);  // the login answer did not come
         // No frame is being handled: a dial-out call goes now, or the flag would release the
         // next job's call at its first frame.
         ReleaseDialOutAfterFrame();
@@ -356,9 +361,9 @@ void CHauptmenue::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
       // No call can come: the waiting job ends with the reason.
       if (LinkTimer) LinkTimer->Stop();
       g_LinkUp = 0;
-      g_JobState = JOB_NONE;
       CtiClose();
       if (JobWindow) RefuseIsdnJob(JobWindow, CapiFailureMsg());
+      else g_JobState = JOB_NONE;
     }
     return;
   }
@@ -373,19 +378,24 @@ void CHauptmenue::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
   StartJobWhenSettled();
 }
 
-void CHauptmenue::LinkLost(JobEnd how) {
-  // No answer and no login can come on this link: nothing waits for one any more, and a
-  // running job ends now with the lost link as its one reason.
+void CHauptmenue::MarkLinkGone(bool conversationEnded) {
+  // No answer and no login can come on this link: nothing waits for one any more.
   if (LinkTimer) LinkTimer->Stop();
-  const bool jobTold = JobWindow && !JobWindow->Finished();
-  EndJob(JobWindow, how);
   jobWaits_ = false;
-  DropLink();
+  DropLinkNow();
   g_JobState = JOB_NONE;
   g_CtiLinkId = 0;
   // The next job connects anew. An ISDN line keeps its flag: its next job calls or listens
-  // again on the registration it holds.
-  if (!IsdnMode(Mode())) g_LinkUp = 0;
+  // again on the registration it holds. A conversation the server ended is opened anew.
+  if (!IsdnMode(Mode()) || conversationEnded) g_LinkUp = 0;
+}
+
+void CHauptmenue::LinkLost(JobEnd how) {
+  // A running job ends now with the lost link as its one reason, and its end marks the link
+  // gone; without a job window that is done here.
+  const bool jobTold = JobWindow && !JobWindow->Finished();
+  if (JobWindow) EndJob(JobWindow, how);
+  else MarkLinkGone(how == JobEnd::ServerEnded);
   if (g_FwzSessionActive == 1) {
     g_FwzSessionActive = 0;
     UpdateTitle();
@@ -414,8 +424,7 @@ bool WorkOnScreen(const kit::Window* main) {
 
 void CHauptmenue::ServerEnded() {
   const bool running = JobWindow && !JobWindow->Finished();
-  LinkLost(JobEnd::ServerEnded);
-  g_LinkUp = 0;  // the next job opens a new conversation
+  LinkLost(JobEnd::ServerEnded);  // the next job opens a new conversation
   if (running) return;  // the job window says why it ended
   if (WorkOnScreen(this)) {
     ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_SERVER_ENDED));
@@ -502,6 +511,10 @@ bool CHauptmenue::OnAnlAnswer(const Received& f) {
       CtiSetWindow(Handle(), g_CtiLinkId.load());
       if (ListenMode(f.Mode)) SendOwn(CtiGetAnlItem1D);
       StartJob(JobWindow, f.Buf);
+      // The session's start waits for the code it asked for: a code that does not come (or
+      // does not match, and is ignored) ends it with no answer.
+      if (ListenMode(f.Mode) && JobWindow && JobWindow->Mode() == JOB_FWZ_START && !JobWindow->Finished())
+        ArmAnswerTimer(JobWindow);
       return false;
     case ANL_KFG_ENDE:
       if (g_EndMasterSessionNext && f.Unit == 1 && (!JobWindow || jobWaits_)) {
@@ -539,12 +552,11 @@ bool CHauptmenue::OnRemoteMaintenanceCode(const Received& f) {
   CtiAnswerAnlItem24();
   if (ListenMode(f.Mode)) {
     if (g_CtiConn) g_CtiConn->CapiAllowed = 1;
-    if (JobWindow) SetCloseText(JobWindow, "OK");
-    ShowJobStatus(JobWindow, MsgItem(113));
     SessionWindow = JobWindow;
     g_FwzSessionActive = 1;
+    // The session's start is over ("OK"); with the session running no job does (JOB_IDLE).
+    EndJob(JobWindow, JobEnd::LastAnswer, 113, "OK");
     UpdateTitle();
-    g_JobState = JOB_IDLE;
     SendOwn(CtiGetAnlKfgEnde);
   } else {
     StartJob(JobWindow, f.Buf);
@@ -571,12 +583,10 @@ bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
     case ANL_ITEM_1E:
       if (ListenMode(f.Mode)) {
         if (JobWindow) {
-          // The end job's answer came here: its answer timer must not call it lost later.
-          StopAnswerTimer(JobWindow);
+          // The end job's answer came here: it is the job's last.
           g_FwzSessionActive = 0;
           UpdateTitle();
-          ShowJobStatus(JobWindow, MsgItem(115));
-          SetCloseText(JobWindow, MsgItem(30));
+          EndJob(JobWindow, JobEnd::LastAnswer, 115);
         }
         ShowSessionEnd(115);
         g_HangUpPending = 1;
@@ -586,7 +596,7 @@ bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
     case ANL_ITEM_25:
       CtiSetAnlItem25();
       if (JobWindow) {
-        SetCloseText(JobWindow, MsgItem(30));
+        EndJob(JobWindow, JobEnd::LastAnswer);
         if (kit::App()) kit::App()->events().Put(UI_EVENT(kit::S_CLOSE, JobWindow));
       }
       return false;
@@ -612,19 +622,21 @@ bool CHauptmenue::OnAnlDelAnswer(const Received& f) {
     case ANL_LINK_ID:
       if (f.OwnLink) {
         g_CtiLinkId = 0;
-        g_JobState = JOB_NONE;
-        ShowJobStatus(JobWindow, MsgItem(41));
+        // A job's window keeps the reason its job ended with (the refused session).
+        if (!JobWindow) g_JobState = JOB_NONE;
+        else if (!JobWindow->Finished()) ShowJobStatus(JobWindow, MsgItem(41));
       }
       return false;
     case ANL_ITEM_2C:
       ReleaseDialOutAfterFrame();
-      g_JobState = JOB_NONE;
       if (JobWindow) {
-        SetCloseText(JobWindow, MsgItem(30));
-        ShowJobStatus(JobWindow, MsgItem(164));
+        // The erase is through: the job's last answer (no handler runs after it).
+        EndJob(JobWindow, JobEnd::LastAnswer, 164);
         // The job is over: its file is closed, not just forgotten.
         if (JobWindow->FileHandle) std::fclose(JobWindow->FileHandle);
         JobWindow->FileHandle = nullptr;
+      } else {
+        g_JobState = JOB_NONE;
       }
       return true;
     default:
@@ -635,14 +647,13 @@ bool CHauptmenue::OnAnlDelAnswer(const Received& f) {
 bool CHauptmenue::OnAnlError(const Received& f) {
   switch (f.Item) {
     case ANL_KFG_START:
-      SendOwn(CtiLogoff);
-      g_CtiLinkId = 0;
-      ShowJobStatus(JobWindow, MsgItem(46));
-      return false;
     case ANL_KFG_DATA_START:
+      // The exchange refuses the session or its data: the job cannot go on, and ends with that
+      // reason (its answer timer would otherwise call it a missing answer).
       SendOwn(CtiLogoff);
       g_CtiLinkId = 0;
-      ShowJobStatus(JobWindow, MsgItem(47));
+      if (JobWindow && !JobWindow->Finished()) EndJob(JobWindow, JobEnd::Refused, f.Item == ANL_KFG_START ? 46 : 47);
+      else ShowJobStatus(JobWindow, MsgItem(f.Item == ANL_KFG_START ? 46 : 47));
       return false;
     case ANL_LINK_ID:
       if (f.OwnLink) {

@@ -28,7 +28,7 @@ int TakeJobFile(CJobWindow* job, ChosenFile (*check)(const char*)) {
   }
   const ChosenFile c = check(g_PathBuffer);
   if (!c.Problem.empty()) {
-    SetCloseText(job, MsgItem(30));
+    EndJob(job, JobEnd::Refused);
     ShowJobStatus(job, "%s", c.Problem);
     return 0;
   }
@@ -39,7 +39,7 @@ int TakeJobFile(CJobWindow* job, ChosenFile (*check)(const char*)) {
 
 int RefuseHeldFile(CJobWindow* job, const std::string& problem) {
   job->DropFile();
-  SetCloseText(job, MsgItem(30));
+  EndJob(job, JobEnd::Refused);
   ShowJobStatus(job, "%s", problem);
   return 0;
 }
@@ -76,8 +76,7 @@ int StartRead(CJobWindow* job) {
         std::fclose(job->FileHandle);
         job->FileHandle = nullptr;
         DiscardJobTempFile(job);
-        SetCloseText(job, MsgItem(30));
-        ShowJobStatus(job, MsgItem(163));
+        EndJob(job, JobEnd::Refused, 163);
         return 0;
       }
       job->CurAddr = MEM_MOH_START;

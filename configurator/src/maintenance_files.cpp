@@ -33,7 +33,7 @@ int OpenJobTempFile(CJobWindow* job) {
       close(fd);
       std::remove(temp.c_str());
     }
-    SetCloseText(job, MsgItem(30));
+    EndJob(job, JobEnd::Refused);
     ShowJobStatus(job, MsgItem(79), kit::FileNameText(g_PathBuffer));
     return 0;
   }

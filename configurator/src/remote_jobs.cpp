@@ -24,12 +24,10 @@ void JobFwzSession(CJobWindow* job, plat::WPARAM wParam, const unsigned char* bu
     g_FwzSessionActive = 1;
     TitleChanged();
   } else if (a.Is(MT_SET_ANSWER, MI_FWZ_ACTIVE)) {
-    SetCloseText(job, MsgItem(30));
-    ShowJobStatus(job, MsgItem(113));
+    EndJob(job, JobEnd::LastAnswer, 113);
   } else if (a.Is(MT_SET_ERROR, MI_FWZ_OPEN) || a.Is(MT_SET_ERROR, MI_FWZ_CLOSE)) {
-    SetCloseText(job, MsgItem(30));
-    ShowJobStatus(job, MsgItem(a.Item == MI_FWZ_OPEN ? 76 : 77));
     g_FwzSessionActive = 0;
+    EndJob(job, JobEnd::LastAnswer, a.Item == MI_FWZ_OPEN ? 76 : 77);
     TitleChanged();
   }
 }
@@ -38,8 +36,7 @@ void JobAnlItem0C(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf
   const MaintAnswer a(wParam, buf);
   if (!a.Is(MT_GET_ANSWER, MI_ITEM0C)) return;
   CtiGetAnlKfgEnde();
-  ShowJobStatus(job, MsgItem(151));
-  StartWaitTimer(job);
+  EndJob(job, JobEnd::RestartWait, 151);
 }
 
 void RegisterRemoteJobs() {

@@ -11,10 +11,14 @@
 #include "config_model/kfg_file.h"
 #include "configurator/kfg_read.h"
 #include "configurator/kfg_write.h"
+#include "config_model/text_field.h"
+#include "configurator/actor_job.h"
 #include "configurator/kwz_jobs.h"
 #include "configurator/maintenance_jobs.h"
 #include "exchange_link/cti_frame.h"
+#include "configurator/app.h"
 #include "exchange_link/cti_requests.h"
+#include "isdn_fixture.h"
 #include "prepared_config.h"
 #include "write_back_fixture.h"
 
@@ -114,9 +118,11 @@ INSTANTIATE_TEST_SUITE_P(, CancelledThenRestarted,
 
 // ---- every end of a job: one reason, both timers stopped, the next job clean ---------------
 
-enum class Path { LinkLost, ServerEnded, AnswerTimeOut, UserClose };
+// OwnEnd: the job runs to its own last answer (and a reset through its wait for the restart).
+enum class Path { LinkLost, ServerEnded, AnswerTimeOut, UserClose, OwnEnd };
 const char* PathName(Path p) {
   switch (p) {
+    case Path::OwnEnd: return "OwnEnd";
     case Path::LinkLost: return "LinkLost";
     case Path::ServerEnded: return "ServerEnded";
     case Path::AnswerTimeOut: return "AnswerTimeOut";
@@ -169,6 +175,7 @@ struct JobEndTable : WriteBackTest, ::testing::WithParamInterface<EndCase> {
     RegisterKwzJobs();
     RegisterRemoteJobs();
     RegisterMaintenanceJobs();
+    RegisterActorJob();
   }
   std::vector<std::string> ShownSince() {
     std::vector<std::string> shown;
@@ -183,8 +190,10 @@ TEST_P(JobEndTable, OneReasonTimersStoppedNextJobClean) {
   ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 0));
   StartDde();
   LoadPrepared();
-  if (c.mode == JOB_ORG_RNR_FA_WRITE) CreateTelbBook().Loaded = 1;
-  const auto stall = Stall(c.mode);
+  if (c.mode == JOB_ORG_RNR_FA_WRITE || c.mode == JOB_ORG_RNR_FA_READ) CreateTelbBook().Loaded = 1;
+  std::snprintf(g_PathBuffer, sizeof g_PathBuffer, "%s/dump.bin", dir.c_str());
+  const bool own = c.path == Path::OwnEnd;
+  const auto stall = own ? std::pair<std::uint8_t, std::uint8_t>{0, 0} : Stall(c.mode);
   if (stall.first) {
     sim::Faults f;
     f.dropItems.insert(stall);
@@ -200,11 +209,24 @@ TEST_P(JobEndTable, OneReasonTimersStoppedNextJobClean) {
       delete g_KfgRecord;
       g_KfgRecord = ReferenceRecord(StatePath());  // a record that fits the exchange
     }
+    if (c.mode == JOB_AKTOR_MANUELL) {
+      CAnlUnit& u = *g_KfgRecord->Units[0];
+      if (u.AktorCount < 1) u.AktorCount = 1;
+      ::SetText(u.AktorFunction[0], MenItem(11));
+    }
+    boxes_ = display.messageBoxes.shown.size();
     job = new CJobWindow(nullptr, c.mode);
   });
-  AddLong("in the middle", [this, &c, stall] {
+  AddLong("in the middle", [this, &c, stall, own] {
+    if (own) return job->Finished();
     return stall.first ? Received(stall.first, stall.second) > 0 : job->Run() == JOB_RUN_FINAL_WAIT;
-  }, [this, &c] {
+  }, [this, &c, own] {
+    if (own) {
+      EXPECT_EQ(job->TimerArmed, 0);
+      EXPECT_EQ(job->Done, 1);
+      if (job->Run() == JOB_RUN_FINAL_WAIT) plat::AdvanceTime(clock, 10000);
+      return;
+    }
     EXPECT_EQ(job->TimerArmed, c.mode == JOB_ANL_ITEM0C ? 0 : 1);
     boxes_ = display.messageBoxes.shown.size();
     switch (c.path) {
@@ -212,6 +234,7 @@ TEST_P(JobEndTable, OneReasonTimersStoppedNextJobClean) {
       case Path::ServerEnded: g_MainWindow->HandleFrame(CTI_WP_SERVER_ENDED, 0); break;
       case Path::AnswerTimeOut: plat::AdvanceTime(clock, 5000); break;
       case Path::UserClose: app->events().Put(UI_EVENT(kit::S_CLOSE, job)); break;
+      case Path::OwnEnd: break;
     }
   });
   auto check = [this, &c, expected](const char* when) {
@@ -224,7 +247,10 @@ TEST_P(JobEndTable, OneReasonTimersStoppedNextJobClean) {
       EXPECT_FALSE(job->AnswerTimer && job->AnswerTimer->Running());
       EXPECT_FALSE(job->WaitTimer && job->WaitTimer->Running());
       EXPECT_EQ(job->RunTrace, c.trace);
-      EXPECT_EQ(g_LinkUp, 0);  // the next job connects anew
+      EXPECT_EQ(job->Done, 1);
+      // After a fault the next job connects anew; a job's own end keeps the link until its
+      // window closes.
+      EXPECT_EQ(g_LinkUp, c.path == Path::OwnEnd ? 1 : 0);
     } else {
       EXPECT_EQ(Job(), nullptr);
     }
@@ -255,6 +281,7 @@ TEST_P(JobEndTable, OneReasonTimersStoppedNextJobClean) {
   app->Loop();
 }
 
+constexpr const char* kDone = "STARTING -> RUNNING\nRUNNING -> FINISHED\n";
 constexpr const char* kLost = "STARTING -> RUNNING\nRUNNING -> LINK_LOST\n";
 constexpr const char* kNoAnswer = "STARTING -> RUNNING\nRUNNING -> NO_ANSWER\n";
 
@@ -273,6 +300,13 @@ const EndCase kEndCases[] = {
     {JOB_ANL_ITEM0C, Path::LinkLost, 0, {BOX_RESTART}, ""},
     // The job window was open when the server ended: the program stays and says so.
     {JOB_ANL_ITEM0C, Path::ServerEnded, 0, {BOX_RESTART, BOX_PROGRAM_STAYS}, ""},
+    // The jobs' own ends: the last answer ends each, with its one text.
+    {JOB_ANL_ITEM0C, Path::OwnEnd, 0, {BOX_RESTART}, ""},
+    {JOB_ORG_RNR_FA_READ, Path::OwnEnd, 61, {}, kDone},
+    {JOB_AKTOR_MANUELL, Path::OwnEnd, 54, {}, kDone},
+    {JOB_MOH_READ, Path::OwnEnd, 166, {}, kDone},
+    {JOB_MOH_ERASE, Path::OwnEnd, 164, {}, kDone},
+    {JOB_LD_ERASE, Path::OwnEnd, 164, {}, kDone},
 };
 
 INSTANTIATE_TEST_SUITE_P(, JobEndTable, ::testing::ValuesIn(kEndCases), [](const auto& info) {
@@ -280,9 +314,93 @@ INSTANTIATE_TEST_SUITE_P(, JobEndTable, ::testing::ValuesIn(kEndCases), [](const
   const char* job = c.mode == JOB_KFG_READ ? "ReadOut"
                     : c.mode == JOB_KFG_WRITE ? "WriteBack"
                     : c.mode == JOB_ORG_RNR_FA_WRITE ? "SpeedDialWrite"
-                                                     : "Reset";
+                    : c.mode == JOB_ORG_RNR_FA_READ ? "SpeedDialRead"
+                    : c.mode == JOB_AKTOR_MANUELL ? "Actors"
+                    : c.mode == JOB_MOH_READ ? "MusicOnHoldRead"
+                    : c.mode == JOB_MOH_ERASE ? "MusicOnHoldErase"
+                    : c.mode == JOB_LD_ERASE ? "FlashErase"
+                                             : "Reset";
   return std::string(job) + "_" + PathName(c.path);
 });
+
+
+// ---- the program's end with a job running -------------------------------------------------
+
+// The program ends while a job waits in its middle: the job ends as the user's close ends it,
+// before the line goes. Over the CTI server the session is ended (read-out) or cancelled
+// (write-back); in dial-out the call is released.
+struct ExitCase {
+  const char* name;
+  unsigned char line;  // CTI_MODE_DDE or CTI_MODE_CAPI_DIAL
+  int mode;
+  std::pair<std::uint8_t, std::uint8_t> sent;  // what the exchange must get from the end; {0, 0}: none
+  std::vector<Box> boxes;
+};
+
+struct ProgramEndTable : IsdnTest, ::testing::WithParamInterface<ExitCase> {
+  void SetUp() override {
+    IsdnTest::SetUp();
+    previousWrite_ = GetJobHandler(JOB_KFG_WRITE);
+    RegisterKfgWriteJob();
+  }
+  void TearDown() override {
+    SetJobHandler(JOB_KFG_WRITE, previousWrite_);
+    IsdnTest::TearDown();
+  }
+  JobHandler previousWrite_ = nullptr;
+};
+
+TEST_P(ProgramEndTable, EndsTheRunningJobAsItsCloseDoes) {
+  const ExitCase& c = GetParam();
+  ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 0));
+  if (c.line == CTI_MODE_DDE) StartDde();
+  SetMode(c.line);
+  LoadPrepared();
+  // The job waits for the country code's answer, which the exchange keeps back.
+  const KfgWriteElemEntry land = g_KfgWriteElems[W_POR_LAND];
+  const std::uint8_t type = c.mode == JOB_KFG_READ ? land.Type & 0xF0 : land.Type & ~CTI_ANSWER;
+  sim::Faults f;
+  f.dropItems.insert({type, land.Item});
+  exchange.SetFaults(f);
+  display.Then("open", [this, &c] {
+    delete g_KfgRecord;
+    g_KfgRecord = c.mode == JOB_KFG_READ ? NewBareRecord() : ReferenceRecord(StatePath());
+    job = new CJobWindow(nullptr, c.mode);
+  });
+  AddLong("half way", [this, type, land] { return Received(type, land.Item) > 0; }, [this, &c] {
+    if (c.line == CTI_MODE_CAPI_DIAL) {
+      EXPECT_TRUE(capi->Connected());
+    }
+    boxes_ = display.messageBoxes.shown.size();
+    EndJobAndCallAtExit();
+    EXPECT_EQ(job->Run(), JOB_RUN_CLOSED);
+    EXPECT_EQ(g_MainWindow->JobWindow, nullptr);
+    EXPECT_FALSE(job->AnswerTimer || job->WaitTimer);
+    std::vector<std::string> expected, shown;
+    for (Box b : c.boxes) expected.push_back(BoxText(b));
+    for (std::size_t i = boxes_; i < display.messageBoxes.shown.size(); ++i) shown.push_back(display.messageBoxes.shown[i].text);
+    EXPECT_EQ(shown, expected);
+  });
+  if (c.sent.first) {
+    AddLong("session closed", [this, &c] { return Received(c.sent.first, c.sent.second) > 0; }, [] {}, 20);
+  }
+  if (c.line == CTI_MODE_CAPI_DIAL) {
+    AddLong("call released", [this] { return !capi->Connected() && g_CtiConn->ApplId == 0; }, [] {}, 20);
+  }
+  app->Loop();
+}
+
+const ExitCase kExitCases[] = {
+    {"ReadOutOverDde", CTI_MODE_DDE, JOB_KFG_READ, {0x10, ANL_KFG_ENDE}, {BOX_READ_INCOMPLETE}},
+    {"WriteBackOverDde", CTI_MODE_DDE, JOB_KFG_WRITE, {0x11, ANL_ITEM_18}, {BOX_KFG_CUT_SHORT, BOX_BROKEN_OFF}},
+    {"ReadOutDialOut", CTI_MODE_CAPI_DIAL, JOB_KFG_READ, {0, 0}, {BOX_READ_INCOMPLETE}},
+    {"WriteBackDialOut", CTI_MODE_CAPI_DIAL, JOB_KFG_WRITE, {0, 0}, {BOX_KFG_CUT_SHORT, BOX_BROKEN_OFF}},
+    // Here: the firmware download in dial-out at the program's end (DEL of ANL item 47 sent,
+    // the call released).
+};
+
+INSTANTIATE_TEST_SUITE_P(, ProgramEndTable, ::testing::ValuesIn(kExitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace shelltest

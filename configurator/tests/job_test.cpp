@@ -16,6 +16,11 @@
 #include "platform/heap.h"
 #include "shell_fixture.h"
 
+// Puts a window whose job ended back into the running state, to drive its handler by hand.
+struct JobWindowTesting {
+  static void Run(CJobWindow* job) { job->SetRun(JOB_RUN_RUNNING); }
+};
+
 namespace shelltest {
 namespace {
 
@@ -135,20 +140,21 @@ TEST_F(JobTest, EveryRequestOfAJobIsGuardedLikeTheFirst) {
     RunJobHandler(job, 11, late);
     EXPECT_EQ(answers, 1);
     job->Done = 0;
-    job->SetRun(JOB_RUN_RUNNING);
+    JobWindowTesting::Run(job);
     job->TimerArmed = 0;
     g_JobState = JOB_ANL_VERSION;
     unsigned char frame[CTI_FRAME_SIZE] = {9, 0xAA, 0xE0, 1, 0, 0, 0, 0x18, 26, 0};
     RunJobHandler(job, 11, frame);
     EXPECT_EQ(answers, 2);
     EXPECT_EQ(job->TimerArmed, 0);
-    // A job without the answer time-out stays unguarded after its later requests too.
-    const JobHandler untimed = GetJobHandler(JOB_LD_ERASE);
-    SetJobHandler(JOB_LD_ERASE, [](CJobWindow*, plat::WPARAM, const unsigned char*) { CtiGetAnlItem1A(); });
-    g_JobState = JOB_LD_ERASE;
+    // The one job without the answer time-out, the session's start listening for a call,
+    // stays unguarded after its later requests too.
+    const JobHandler untimed = GetJobHandler(JOB_FWZ_START);
+    SetJobHandler(JOB_FWZ_START, [](CJobWindow*, plat::WPARAM, const unsigned char*) { CtiGetAnlItem1A(); });
+    g_JobState = JOB_FWZ_START;
     RunJobHandler(job, 11, frame);
     EXPECT_EQ(job->TimerArmed, 0);
-    SetJobHandler(JOB_LD_ERASE, untimed);
+    SetJobHandler(JOB_FWZ_START, untimed);
     g_JobState = JOB_NONE;
   });
   CloseJob();
@@ -495,7 +501,7 @@ TEST_F(DispatchTest, EachTypeAndItemIsHandledOrPassedOn) {
       {CTI_SET_ANSWER_ANL, ANL_ITEM_2F, true, {}},
       {CTI_SET_ANSWER_ANL, ANL_BETRIEBSART, true, {}},
       {CTI_DEL_ANSWER_ANL, ANL_LINK_ID, false, {}},
-      {CTI_DEL_ANSWER_ANL, ANL_ITEM_2C, false, {}},  // passed on, but the job state is gone
+      {CTI_DEL_ANSWER_ANL, ANL_ITEM_2C, false, {}},  // passed on, but the erase has ended the job
       {CTI_DEL_ANSWER_ANL, ANL_ITEM_2F, true, {}},
       {CTI_DEL_ANSWER_ANL, ANL_FEHLERPROTOKOLL, true, {}},
       {CTI_ERROR_ANL, ANL_KFG_START, false, {{CTI_DEL_ANL, ANL_LINK_ID}}},
@@ -510,6 +516,9 @@ TEST_F(DispatchTest, EachTypeAndItemIsHandledOrPassedOn) {
   g_MainWindow->JobWindow = job;
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.type) + "/" + std::to_string(r.item));
+    // A row that is the job's last answer ends it: each row meets a running job.
+    job->Done = 0;
+    JobWindowTesting::Run(job);
     g_JobState = JOB_ANL_VERSION;
     g_CtiLinkId = 0x1234;
     handled.clear();

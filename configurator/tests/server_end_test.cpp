@@ -12,6 +12,7 @@
 #include "configurator/error_log.h"
 #include "configurator/main_menu.h"
 #include "configurator/kfg_write.h"
+#include "configurator/maintenance_jobs.h"
 #include "exchange_link/cti_dde.h"
 #include "exchange_link_testing/clock_mover.h"
 #include "prepared_config.h"
@@ -91,6 +92,78 @@ TEST_F(ReadOutTest, ServerStoppedAtJobStartEndsTheJobWithinOneTimeOut) {
   EXPECT_LE(endedAt - startedAt, 15000);
   EXPECT_EQ(g_LinkUp, 0);
 }
+
+// Every job started on a stopped server ends where the connection fails: the close button
+// says the job is over, no answer timer is left to run, and it stays so when the server
+// goes on. The next job then connects and runs.
+struct StoppedAtStart : ReadOutTest, ::testing::WithParamInterface<int> {
+  void SetUp() override {
+    ReadOutTest::SetUp();
+    RegisterMaintenanceJobs();
+  }
+};
+
+TEST_P(StoppedAtStart, TheJobEndsWithItsCloseText) {
+  const int mode = GetParam();
+  StartDde();
+  dde->Freeze();
+  std::int64_t startedAt = -1, endedAt = -1;
+  std::unique_ptr<ClockMover> mover;
+  display.Then("stopped", [&] {
+    mover = std::make_unique<ClockMover>(clock);
+    startedAt = clock.NowMs();
+    job = new CJobWindow(nullptr, mode);
+  });
+  auto ended = [this](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(Status(), MsgItem(51));
+    EXPECT_EQ(CloseText(), MsgItem(30));
+    EXPECT_EQ(job->Run(), JOB_RUN_REFUSED);
+    EXPECT_EQ(job->Done, 1);
+    EXPECT_FALSE(job->AnswerTimer && job->AnswerTimer->Running());
+    EXPECT_EQ(g_LinkUp, 0);
+  };
+  AddLong("job ended", [this] { return job->Finished(); }, [&] {
+    endedAt = clock.NowMs();
+    mover.reset();
+    ended("at once");
+    dde->Thaw();
+    plat::AdvanceTime(clock, 70000);
+  }, 200);
+  Idle(display);
+  display.Then("after the server went on", [&] {
+    ended("70 s later");
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+  });
+  CloseJob();
+  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this] {
+    job = new CJobWindow(nullptr, JOB_ANL_VERSION);
+  });
+  AddLong("next job", [this] { return job->Finished(); }, [this] {
+    EXPECT_EQ(job->RunTrace, "STARTING -> RUNNING\nRUNNING -> FINISHED\n");
+  }, 30);
+  CloseJob();
+  display.Add("next closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [] {});
+  app->Loop();
+  mover.reset();
+  ASSERT_GE(endedAt, 0);
+  EXPECT_LE(endedAt - startedAt, 15000);
+}
+
+INSTANTIATE_TEST_SUITE_P(, StoppedAtStart,
+                         ::testing::Values(JOB_KFG_READ, JOB_KFG_WRITE, JOB_ANL_VERSION, JOB_ANL_CRC,
+                                           JOB_FEHLERPROTOKOLL_READ, JOB_ORG_RNR_FA_READ, JOB_ORG_RNR_FA_WRITE),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case JOB_KFG_READ: return std::string("ReadOut");
+                             case JOB_KFG_WRITE: return std::string("WriteBack");
+                             case JOB_ANL_VERSION: return std::string("Version");
+                             case JOB_ANL_CRC: return std::string("Checksum");
+                             case JOB_FEHLERPROTOKOLL_READ: return std::string("ErrorLog");
+                             case JOB_ORG_RNR_FA_READ: return std::string("SpeedDialRead");
+                             default: return std::string("SpeedDialWrite");
+                           }
+                         });
 
 // The server stops while no job runs and the program answers the exchange's poll: the poke
 // waits out its time-out and the conversation is given up, the link still counted as up. Once

@@ -60,7 +60,7 @@ static bool TakeShots(shots::Session& session, const std::string& out) {
   Set(flash, "FLASH_OEM_STRING1", "CTI");
   Set(flash, "FLASH_INTVER_STRING1", "01020304");
   Set(flash, "FLASH_CRC_STRING1", "a5c3");
-  SetCloseText(flash, MsgItem(30));
+  EndJob(flash, JobEnd::LastAnswer);
   // No exchange is attached: the job's failed connect is replaced by the empty status line
   // that the filled-in window has.
   shoot(flash, "flash_status_dlg", [&] { SetJobStatusText(flash, ""); });

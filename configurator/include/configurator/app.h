@@ -22,6 +22,10 @@ const char* LanguageTableText(TextTableId table, int n);
 void SwitchLanguage(int value);
 // Main windows of earlier languages are not used again; they go at the end.
 void DeleteRetiredMainWindows();
+// The program's end, first step: a job window still open ends its job as a user's close of it
+// does (EndJob), and what that close sends goes out before the link closes; a dial-out call
+// still up is released.
+void EndJobAndCallAtExit();
 
 // Shows a message of the configuration's checks as a message box (installed at start-up).
 void ShowKfgMessage(const KfgMessage& message);

@@ -1,7 +1,7 @@
 // The job window and job control: one exchange job at a time, in a window that connects,
-// sends the first request, guards every answer with a 5000 ms timer, shows one status
-// line and, on closing, ends the configuration session, applies or discards a read-out and
-// drops the link.
+// sends the first request, guards every wait on the exchange (the 5000 ms answer timer, or
+// the job's own longer wait), shows one status line and, on closing, ends the configuration
+// session, applies or discards a read-out and drops the link. Every job ends through EndJob.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -25,28 +25,33 @@ inline constexpr int MSG_MOH_WRITE_CUT_SHORT = 732;
 // A job that ended inside a remote-maintenance session: the session and its call go on.
 inline constexpr int MSG_FWZ_SESSION_GOES_ON = 730;
 
-// How far a job got. Only CJobWindow::SetRun changes it; the close button's text follows it
-// (MSG 52 while the job runs, MSG 30 or "OK" once it is over).
+// How far a job got. It changes only in the job's start (StartJob, RestartJob) and its end
+// (EndJob); the close button's text follows it (MSG 52 while the job runs, MSG 30 or "OK"
+// once it is over).
 enum JobRunState {
   JOB_RUN_STARTING,    // open, its first request not sent yet (connecting, logging in)
   JOB_RUN_RUNNING,     // requests out, answers guarded by the answer timer
-  JOB_RUN_FINISHED,    // the job says it is over
+  JOB_RUN_FINISHED,    // the job's last answer came
   JOB_RUN_FINAL_WAIT,  // over, waiting out the exchange taking its data (the wait timer)
   JOB_RUN_NO_ANSWER,   // ended: an answer did not come in time
   JOB_RUN_LINK_LOST,   // ended: the link or the CTI server went away
+  JOB_RUN_REFUSED,     // ended: it could not run (no connection, its file, the exchange refused)
   JOB_RUN_CLOSED,      // the window was closed
 };
 const char* JobRunStateName(JobRunState state);
 
-// Every way a job ends. Each goes through EndJob, which stops both timers, sets the job and
-// link state, shows the one reason and closes or keeps the session.
+// Every way a job ends. Each goes through EndJob, which stops both timers, sets Done, the run
+// state, g_JobState and the link state, shows the one reason and closes or keeps the session.
 enum class JobEnd {
-  LastAnswer,     // the job's handler is through (FinishJob)
-  AnswerTimeOut,  // the answer timer ran out
+  LastAnswer,     // the job's own last answer came (FinishJob)
+  RestartWait,    // its last answer came and the exchange restarts with its data: the wait
+                  // timer runs (FINAL_WAIT) and its end is WaitOver
+  AnswerTimeOut,  // the answer timer (or the login's link timer) ran out
   WaitOver,       // the wait timer ran out: the final box, the window closes
   LinkLost,       // the transport reported the peer gone
   ServerEnded,    // the CTI server ended the conversation
-  UserClose,      // the window is being closed
+  Refused,        // it cannot run: the link cannot be opened, its file or the exchange refuses
+  UserClose,      // the window is being closed (by the user, a handler or the program's end)
 };
 const char* JobEndName(JobEnd how);
 
@@ -76,8 +81,6 @@ class CJobWindow : public UIW_WINDOW {
   JobRunState Run() const { return run_; }
   // The job is over, however it ended (the button shows MSG 30 or "OK").
   bool Finished() const { return run_ != JOB_RUN_STARTING && run_ != JOB_RUN_RUNNING; }
-  // The one transition point. closeText, when given, is the finished button's text ("OK").
-  void SetRun(JobRunState next, const char* closeText = nullptr);
   // "OLD -> NEW" lines, one per change, for tests and traces.
   std::string RunTrace;
 
@@ -110,9 +113,14 @@ class CJobWindow : public UIW_WINDOW {
   int DataPhase = 0;
 
  private:
+  // The one transition point. closeText, when given, is the finished button's text ("OK").
+  void SetRun(JobRunState next, const char* closeText = nullptr);
   void Build();
   void OnClose();
-  friend void EndJob(CJobWindow* job, JobEnd how, int msg);
+  friend void EndJob(CJobWindow* job, JobEnd how, int msg, const char* closeText);
+  friend void StartJob(CJobWindow* job, const unsigned char* frame);
+  friend bool RestartJob(CJobWindow* job, int mode);
+  friend struct JobWindowTesting;  // tests that drive a window's states by hand
   // What a job cut short leaves in the exchange, and callMsg (unless 0) what became of the call.
   void ShowCutShortNote(int callMsg = 0);
   int mode_;
@@ -122,23 +130,30 @@ class CJobWindow : public UIW_WINDOW {
 };
 
 void StartJob(CJobWindow* job, const unsigned char* frame);
-// The one end of a job: every path goes through it once; a job that is over already is not
-// ended again (a lost link after the last answer only marks the link down). msg, unless -1,
-// is the status text of a finished job.
-void EndJob(CJobWindow* job, JobEnd how, int msg = -1);
+// The one end of a job, and the only code that stops a job's timers or sets its Done flag,
+// its run state, g_JobState or the link state for it: every path goes through it once; a job
+// that is over already is not ended again (a lost link after the last answer only marks the
+// link down, a close still closes). msg, unless -1, is the status text of the end; closeText,
+// when given, the close button's text of a finished job ("OK").
+void EndJob(CJobWindow* job, JobEnd how, int msg = -1, const char* closeText = nullptr);
+// A finished job window runs a job again (the flash window's switch to the other bank): the
+// mode becomes the job state, the window runs (MSG 52). Only a job whose last answer came
+// can be restarted; false otherwise. The caller sends the new job's first request.
+bool RestartJob(CJobWindow* job, int mode);
 // Hands an answer of the running job to the handler of its mode; whatever the handler sends
 // re-arms the 5000 ms answer timer, so a request or answer lost on the line ends the job
 // with a message instead of leaving it waiting.
 void RunJobHandler(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
-void StartWaitTimer(CJobWindow* job);
+// Stops the answer timer while the answer it guards is handled (the handler re-arms it for
+// what it sends next); the end of a job stops it through EndJob.
 void StopAnswerTimer(CJobWindow* job);
-// Guards the answer the job waits for with the 5000 ms timer, for a handler whose answer is
-// still due although its last frame sent nothing (a block in flight behind it).
+// Guards the answer the job waits for with the job's answer time (5000 ms; longer for a
+// flash erase), for a handler whose answer is still due although its last frame sent
+// nothing (a block in flight behind it), or for a request sent outside the handler.
 void ArmAnswerTimer(CJobWindow* job);
+// How long a job of that mode waits for each answer: 5000 ms, or the mode's own longer wait.
+unsigned long JobAnswerTimeMs(int mode);
 void SetJobStatusText(CJobWindow* job, const char* text);
-// The handlers' word on the job: MSG 30 or "OK" says it is over (EndJob), MSG 52 that the
-// window runs a job again (the flash switch).
-void SetCloseText(CJobWindow* job, const char* text);
 
 template <class... A>
 void ShowJobStatus(CJobWindow* job, const char* format, const A&... args) {

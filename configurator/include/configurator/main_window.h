@@ -51,8 +51,11 @@ class CHauptmenue : public UIW_WINDOW {
   // holds edits.
   void ServerEnded();
   // The link is gone (a lost link, the server's end): the running job ends with that as its
-  // one reason, the link is marked down and the next job connects anew.
+  // one reason (EndJob), the link is marked down and the next job connects anew.
   void LinkLost(JobEnd how);
+  // The link's side of a lost link or a server's end: the link is given up and marked down.
+  // Called by EndJob for the job window, by LinkLost when there is none.
+  void MarkLinkGone(bool conversationEnded);
 
   // Exposed for tests: the frame handling of one WM_CTI_FRAME (frees the buffer).
   void HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam);
@@ -88,6 +91,9 @@ extern kit::WindowManager* g_AppWindowManager;
 // ISDN release helpers.
 void HangUpIfPending();         // modes 2, 4, 8
 void HangUpDialOutIfPending();  // mode 4 only
+// The link is given up: an ISDN call is released at once, another line is closed. Nothing
+// asked on it can be answered any more.
+void DropLinkNow();
 // A job's last answer: EndJob with status MSG msg (unless -1), close text MSG 30, done; in
 // mode 4 the call is to be released.
 void FinishJob(CJobWindow* job, int msg);
