@@ -361,7 +361,7 @@ void EndJob(CJobWindow* job, JobEnd how, int msg, const char* closeText) {
           job->Done = 1;
           job->SessionOpen = 0;  // nothing can end a session on a link that is gone
           job->SetRun(JOB_RUN_LINK_LOST);
-          LeaveCutShortDownload(job);  // only while the B channel is still there
+          LeaveCutShortDownload(job, true);  // nothing to send it on: only marked
           ShowJobStatus(job, MsgItem(48));
           job->ShowCutShortNote();
         }

@@ -54,11 +54,7 @@ void ReleaseDialOutAfterFrame() {
 // Releases a pending ISDN call when the mode is one that has a call.
 void HangUpPendingCall(bool callMode) {
   if (!callMode || !g_HangUpPending) return;
-  if (g_CtiConn && g_CtiConn->ApplId != 0) {
-    ShellCapiHangUp();
-    // The hang-up gave up the registration too: the next job of a listen mode listens anew.
-    if (ListenMode(Mode())) g_CtiConn->DialInAgain = 1;
-  }
+  if (g_CtiConn && g_CtiConn->ApplId != 0) ShellCapiHangUp();
   g_JobState = JOB_NONE;
   g_HangUpPending = 0;
   if (g_MainWindow) g_MainWindow->ForgetOwedAnswers();  // the call and its answers are gone
@@ -272,7 +268,6 @@ int CHauptmenue::Connect(CJobWindow* job) {
         return RefuseIsdnJob(job, CapiFailureMsg());
       }
       g_LinkUp = 1;
-      if (g_CtiConn) g_CtiConn->DialInAgain = 0;  // listening anew already
       return 1;
     }
     if (mode == CTI_MODE_CAPI_DIAL) {

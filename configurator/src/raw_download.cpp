@@ -130,11 +130,12 @@ void Refused(CJobWindow* job) {
 
 void ResetRawDownload() { g_raw = RawState{}; }
 
-bool LeaveCutShortDownload(const CJobWindow* job) {
+bool LeaveCutShortDownload(const CJobWindow* job, bool linkGone) {
   if (!job || g_raw.entered != job || g_raw.delSent || g_raw.exchangeLeft) return false;
   g_raw.delSent = true;
-  // A channel that is gone carries nothing: the exchange is reached again by a new call.
-  if (!CtiCapiGetState().bChannelUp) return false;
+  // A link that is gone carries nothing (its call is being cleared): the exchange is reached
+  // again by a new call.
+  if (linkGone || !CtiCapiGetState().bChannelUp) return false;
   CtiDelAnlItem2F();
   return true;
 }
