@@ -250,7 +250,9 @@ int CHauptmenue::Connect(CJobWindow* job) {
   }
   if (!g_LinkUp) {
     if (ListenMode(mode)) {
-      if (!g_CtiConn || !g_CtiConn->CapiAllowed) return 0;
+      // Listening, the exchange calls only for a remote-maintenance session: a job outside
+      // one would wait for a call that does not come. It ends and says so.
+      if (!g_CtiConn || !g_CtiConn->CapiAllowed) return RefuseIsdnJob(job, MSG_JOB_NEEDS_SESSION);
       if (!ShellCapiLoad(mode == CTI_MODE_CAPI_WAIT_2K ? CAPI_BLOCK_SIZE_LARGE : CAPI_BLOCK_SIZE))
         return RefuseIsdnJob(job, 51);
     } else if (mode == CTI_MODE_CAPI_DIAL) {

@@ -182,5 +182,29 @@ TEST_F(IsdnTest, ASessionStartWithoutItsCodeEndsAtTheAnswerTime) {
   app->Loop();
 }
 
+
+// Listening, the exchange calls only for a remote-maintenance session: a job started outside
+// one does not wait for a call that cannot come, it ends at once and says why.
+TEST_F(IsdnTest, AListeningJobOutsideASessionEndsAtOnce) {
+  RegisterMaintenanceJobs();
+  for (unsigned char mode : {CTI_MODE_CAPI_WAIT, CTI_MODE_CAPI_WAIT_2K}) {
+    display.Then("open", [this, mode] {
+      SetMode(mode);
+      g_CtiConn->CapiAllowed = 0;
+      job = new CJobWindow(nullptr, JOB_ANL_VERSION);
+    });
+    AddLong("ended", [this] { return job->Finished(); }, [this] {
+      EXPECT_EQ(job->Run(), JOB_RUN_REFUSED);
+      EXPECT_EQ(Status(), MsgItem(MSG_JOB_NEEDS_SESSION));
+      EXPECT_EQ(CloseText(), MsgItem(30));
+      EXPECT_EQ(g_LinkUp, 0);
+      EXPECT_EQ(capi->Stats().listens, 0);
+    }, 20);
+    CloseJob();
+    display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [] {});
+  }
+  app->Loop();
+}
+
 }  // namespace
 }  // namespace shelltest

@@ -18,6 +18,8 @@ class CJobWindow;
 // may hold now, and that the write is to be repeated.
 inline constexpr int MSG_KFG_WRITE_CUT_SHORT = 720;
 inline constexpr int MSG_KWZ_WRITE_CUT_SHORT = 721;
+// An ISDN listen mode without a remote-maintenance session: no call comes for a job.
+inline constexpr int MSG_JOB_NEEDS_SESSION = 722;
 // The same for a firmware download (the flash may hold part of the image: load it again) and
 // a music-on-hold upload.
 inline constexpr int MSG_LD_WRITE_CUT_SHORT = 731;

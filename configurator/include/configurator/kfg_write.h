@@ -47,8 +47,8 @@ class IKfgWriteJob {
   virtual void SessionClosed() = 0;             // the session-open flag := 0
   // The exchange's type does not fit the record: ERR 32/33 were shown, the window closes.
   virtual void ModelRefused() = 0;
-  // The master's (or single unit's) session has ended: MSG 29, close button MSG 30, done,
-  // MSG 151, the 10-second wait.
+  // The master's (or single unit's) session has ended: MSG 29, then the job ends waiting out
+  // the exchange's restart (MSG 151, close button MSG 30, done, the 10-second wait).
   virtual void WriteComplete() = 0;
 };
 
