@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -426,7 +427,12 @@ void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
       if (id != ncci_ || !b3Up_) {
         // Blocks the program queued before its hang-up may follow the disconnect: the network
         // refuses them, as it refuses any request for a connection that is gone.
-        if (id == 0 || id != closedNcci_) violation("data request NCCI");
+        if (id == 0 || id != closedNcci_) {
+          violation("data request NCCI");
+          char what[96];
+          std::snprintf(what, sizeof what, "data request NCCI %X (open %X, closed %X)", id, ncci_, closedNcci_);
+          stats_.lastViolation = what;
+        }
         Emit(Msg(kDataB3, kConf).D(id).W(0).W(kIllegalController).Done());
         return;
       }
@@ -453,7 +459,8 @@ void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
       return;
     }
     case kDisconnectB3 << 8 | kReq:
-      closedNcci_ = ncci_;
+      // After the exchange's own hang-up the connection that ended is already known.
+      if (ncci_) closedNcci_ = ncci_;
       Emit(Msg(kDisconnectB3, kConf).D(id).W(0).Done());
       if (ncci_) Emit(Msg(kDisconnectB3, kInd).D(ncci_).W(0).Empty().Done());
       b3Up_ = false;
