@@ -32,7 +32,8 @@ inline constexpr int MSG_FWZ_SESSION_GOES_ON = 730;
 // once it is over).
 enum JobRunState {
   JOB_RUN_STARTING,    // open, its first request not sent yet (connecting, logging in)
-  JOB_RUN_RUNNING,     // requests out, answers guarded by the answer timer
+  JOB_RUN_RUNNING,     // requests out, answers guarded by the answer timer (the session's
+                       // start: listening for the exchange's call until it comes)
   JOB_RUN_FINISHED,    // the job's last answer came
   JOB_RUN_FINAL_WAIT,  // over, waiting out the exchange taking its data (the wait timer)
   JOB_RUN_NO_ANSWER,   // ended: an answer did not come in time
@@ -61,7 +62,8 @@ const char* JobEndName(JobEnd how);
 // wParam and buf are those of the WM_CTI_FRAME (CtiFrameDataLen bounds the data).
 using JobHandler = void (*)(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
 // The first step of a job mode whose start is more than one request (files, checks); it sends
-// what it needs and returns 1, or returns 0 after showing why nothing was sent.
+// what it needs and returns 1, or ends the job (EndJob, Refused) with why nothing was sent and
+// returns 0.
 using JobStarter = int (*)(CJobWindow* job);
 void SetJobHandler(int mode, JobHandler handler);
 JobHandler GetJobHandler(int mode);
