@@ -243,9 +243,12 @@ void StopTimers(CJobWindow* job) {
   if (job->WaitTimer) job->WaitTimer->Stop();
 }
 
-// No answer in time: the link is dropped (serial and DDE closed, in dial-out the link
-// flag cleared, in the listen modes kept). No login answer: the link is given up whole, an
-// ISDN call released.
+bool ListenMode(unsigned char mode) { return mode == CTI_MODE_CAPI_WAIT || mode == CTI_MODE_CAPI_WAIT_2K; }
+
+// No answer in time: the link is dropped (serial and DDE closed, in the listen modes kept).
+// A dial-out call is the job's own: it is released here, so that the next job dials anew
+// instead of finding a call whose exchange may still be busy with this one. No login answer:
+// the link is given up whole, an ISDN call released.
 void DropLinkForNoAnswer(bool login) {
   const unsigned char mode = g_CtiMode.load();
   if (g_LinkUp != 1) return;
@@ -255,18 +258,38 @@ void DropLinkForNoAnswer(bool login) {
     DropLinkNow();
     return;
   }
-  if (mode != CTI_MODE_CAPI_WAIT && mode != CTI_MODE_CAPI_WAIT_2K) g_LinkUp = 0;
-  if (mode != CTI_MODE_CAPI_WAIT && mode != CTI_MODE_CAPI_DIAL && mode != CTI_MODE_CAPI_WAIT_2K) {
+  if (!ListenMode(mode)) g_LinkUp = 0;
+  if (mode == CTI_MODE_CAPI_DIAL) {
+    g_HangUpPending = 1;
+    HangUpDialOutIfPending();
+  } else if (!ListenMode(mode)) {
     CtiClose();
     if (g_MainWindow) g_MainWindow->ForgetOwedAnswers();
   }
 }
 
+// What became of the call when a job ended on it: kept for the remote-maintenance session,
+// released in dial-out (0: no call to speak of).
+int CallStateMsg() {
+  const unsigned char mode = g_CtiMode.load();
+  if (ListenMode(mode) && g_FwzSessionActive == 1) return MSG_FWZ_SESSION_GOES_ON;
+  if (mode == CTI_MODE_CAPI_DIAL) return 149;
+  return 0;
+}
+
 }  // namespace
 
-void CJobWindow::ShowCutShortNote() {
-  if (!WriteJob(mode_) || !DataPhase) return;
-  ShowMessage(0, MSG_KIND_ERROR, "%s", MsgItem(mode_ == JOB_KFG_WRITE ? MSG_KFG_WRITE_CUT_SHORT : MSG_KWZ_WRITE_CUT_SHORT));
+void CJobWindow::ShowCutShortNote(int callMsg) {
+  if (!DataPhase) return;
+  if (WriteJob(mode_)) {
+    ShowMessage(0, MSG_KIND_ERROR, "%s", MsgItem(mode_ == JOB_KFG_WRITE ? MSG_KFG_WRITE_CUT_SHORT : MSG_KWZ_WRITE_CUT_SHORT));
+    return;
+  }
+  // The flash or the music store may hold part of what was sent; and what became of the call.
+  if (mode_ != JOB_LD_WRITE && mode_ != JOB_MOH_WRITE) return;
+  const char* what = MsgItem(mode_ == JOB_LD_WRITE ? MSG_LD_WRITE_CUT_SHORT : MSG_MOH_WRITE_CUT_SHORT);
+  if (callMsg) ShowMessage(0, MSG_KIND_ERROR, "%s\n%s", what, MsgItem(callMsg));
+  else ShowMessage(0, MSG_KIND_ERROR, "%s", what);
 }
 
 void EndJob(CJobWindow* job, JobEnd how, int msg, const char* closeText) {
@@ -302,6 +325,7 @@ void EndJob(CJobWindow* job, JobEnd how, int msg, const char* closeText) {
       if (job->WaitTimer) job->WaitTimer->Stop();
       job->Done = 1;
       job->SetRun(JOB_RUN_NO_ANSWER);
+      LeaveCutShortDownload(job);  // while the call can still carry it
       DropLinkForNoAnswer(login);
       // A session's start without its code opens no session: the exchange's call is released
       // and the next start listens anew, as when the start is broken off.
@@ -311,7 +335,7 @@ void EndJob(CJobWindow* job, JobEnd how, int msg, const char* closeText) {
         g_LinkUp = 0;
       }
       ShowJobStatus(job, MsgItem(msg != -1 ? msg : 43));
-      job->ShowCutShortNote();
+      job->ShowCutShortNote(CallStateMsg());
       return;
     }
     case JobEnd::WaitOver:
@@ -337,6 +361,7 @@ void EndJob(CJobWindow* job, JobEnd how, int msg, const char* closeText) {
           job->Done = 1;
           job->SessionOpen = 0;  // nothing can end a session on a link that is gone
           job->SetRun(JOB_RUN_LINK_LOST);
+          LeaveCutShortDownload(job, true);  // nothing to send it on: only marked
           ShowJobStatus(job, MsgItem(48));
           job->ShowCutShortNote();
         }
@@ -416,6 +441,7 @@ CJobWindow::~CJobWindow() {
   delete[] BlockBuffers[1];
   // A window deleted without its close (a failed start) leaves no job behind.
   if (!closed_ && g_MainWindow && g_MainWindow->JobWindow == this) g_MainWindow->JobWindow = nullptr;
+  if (g_MainWindow && g_MainWindow->SessionWindow == this) g_MainWindow->SessionWindow = nullptr;
 }
 
 EVENT_TYPE CJobWindow::Event(const UI_EVENT& event) {
@@ -469,11 +495,11 @@ void CJobWindow::OnClose() {
   const bool finished = Finished();
   if (!finished) ShowCutShortNote();
 
-  if (ctiMode == CTI_MODE_CAPI_DIAL && g_CtiConn && g_CtiConn->ApplId != 0) {
-    if (g_JobState >= JOB_LD_WRITE_RAW && g_JobState <= 25) {
-      CtiDelAnlItem2F();
-      plat::Sleep(100);
-    } else if (g_JobState == JOB_FLASH_INFO || g_JobState == JOB_FLASH_SWITCH) {
+  if (CtiModeIsCapi(ctiMode) && g_CtiConn && g_CtiConn->ApplId != 0) {
+    // A download broken off leaves download mode, inside a session too, whose call stays.
+    if (LeaveCutShortDownload(this)) {
+      if (ctiMode == CTI_MODE_CAPI_DIAL) plat::Sleep(100);
+    } else if (ctiMode == CTI_MODE_CAPI_DIAL && (g_JobState == JOB_FLASH_INFO || g_JobState == JOB_FLASH_SWITCH)) {
       g_HangUpPending = 1;
       HangUpDialOutIfPending();
     }
@@ -533,7 +559,11 @@ void CJobWindow::OnClose() {
       g_HangUpPending = 1;
       HangUpIfPending();
       g_LinkUp = 0;
-    } else if (!g_FwzSessionActive) {
+    } else if (g_FwzSessionActive) {
+      // The session's call carries the next job: only this one ended.
+      ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(148), MsgItem(MSG_FWZ_SESSION_GOES_ON));
+      return;
+    } else {
       g_HangUpPending = 1;
       HangUpDialOutIfPending();
     }

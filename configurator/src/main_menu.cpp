@@ -322,7 +322,11 @@ MenuCommandFn MenuCommand(int value) {
     case 10420: return [] { OpenJobWindow(JOB_ANL_CRC); };
     case 10430: return [] { OpenJobWindow(JOB_ANL_CHECK); };
     case 10450:
-      return [] { OpenFwzCodeDialog(); };
+      return [] {
+        // One session at a time: a second would leave the first without its end.
+        if (g_FwzSessionActive) ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_FWZ_ALREADY_ACTIVE));
+        else OpenFwzCodeDialog();
+      };
     case 10460:
       return [] {
         if (g_KfgRecord) g_KfgRecord->KfgSystemBlock.FwzCode[0] = '\0';

@@ -323,7 +323,10 @@ EVENT_TYPE CHauptmenue::Event(const UI_EVENT& event) {
           g_LinkUp = 0;
           DropLinkNow();
         }
+        // No frame is being handled: a dial-out call goes now, or the flag would release the
+        // next job's call at its first frame.
         ReleaseDialOutAfterFrame();
+        HangUpDialOutIfPending();
       } else if (SettleTimer && event.source == SettleTimer.get()) {
         SettleTimedOut();
       }
@@ -397,7 +400,8 @@ void CHauptmenue::LinkLost(JobEnd how) {
     g_FwzSessionActive = 0;
     UpdateTitle();
     // The window of the session's start shows the session itself: it says it is gone.
-    if (JobWindow && !jobTold) ShowJobStatus(JobWindow, MsgItem(48));
+    if (JobWindow && !jobTold && JobWindow != SessionWindow) ShowJobStatus(JobWindow, MsgItem(48));
+    ShowSessionEnd(MSG_FWZ_HUNG_UP);
     // A job's window already says why; otherwise this is the one word of the session's end.
     if (!jobTold) ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(148), MsgItem(149));
   }
@@ -550,6 +554,7 @@ bool CHauptmenue::OnRemoteMaintenanceCode(const Received& f) {
   CtiAnswerAnlItem24();
   if (ListenMode(f.Mode)) {
     if (g_CtiConn) g_CtiConn->CapiAllowed = 1;
+    SessionWindow = JobWindow;
     g_FwzSessionActive = 1;
     // The session's start is over ("OK"); with the session running no job does (JOB_IDLE).
     EndJob(JobWindow, JobEnd::LastAnswer, 113, "OK");
@@ -559,6 +564,11 @@ bool CHauptmenue::OnRemoteMaintenanceCode(const Received& f) {
     StartJob(JobWindow, f.Buf);
   }
   return false;
+}
+
+void CHauptmenue::ShowSessionEnd(int msg) {
+  if (SessionWindow) ShowJobStatus(SessionWindow, MsgItem(msg));
+  SessionWindow = nullptr;
 }
 
 bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
@@ -580,6 +590,7 @@ bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
           UpdateTitle();
           EndJob(JobWindow, JobEnd::LastAnswer, 115);
         }
+        ShowSessionEnd(115);
         g_HangUpPending = 1;
         if (g_CtiConn) g_CtiConn->DialInAgain = 1;
       }

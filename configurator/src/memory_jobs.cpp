@@ -67,10 +67,12 @@ void SendNextBlock(CJobWindow* job) {
     const std::size_t got = job->FileHandle ? std::fread(block, 1, MEM_BLOCK, job->FileHandle) : 0;
     if (!job->FileHandle || (got < MEM_BLOCK && std::ferror(job->FileHandle))) return Fail(job, 177);
     CtiSetAnlItem2C(job->CurAddr, block, MEM_BLOCK);
+    job->DataPhase = 1;  // the exchange may hold part of the file from now on
     ShowBlockStatus(job, 178, MEM_BLOCK, job->CurAddr);
     job->CurAddr += MEM_BLOCK;
     return;
   }
+  job->DataPhase = 0;  // every block was taken
   CloseFile(job);
   if (g_JobState == JOB_MOH_WRITE) FinishJob(job, MSG_MOH_WRITTEN);
   else AskOtherBank(job);

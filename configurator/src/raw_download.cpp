@@ -9,6 +9,7 @@
 #include "configurator/job_state.h"
 #include "configurator/main_window.h"
 #include "configurator/maintenance_jobs.h"
+#include "exchange_link/cti_capi.h"
 #include "exchange_link/cti_transport.h"
 #include "exchange_link/cti_checksum.h"
 #include "exchange_link/cti_requests.h"
@@ -28,6 +29,11 @@ struct RawState {
   bool resendOpen = false;
   bool ended = false;
   bool left = false;  // the exchange has said it left download mode after the end
+  // The job that asked the exchange into download mode (SET ANL 47), and whether anything
+  // took it out again: our DEL ANL 47 or the exchange's own word.
+  const CJobWindow* entered = nullptr;
+  bool delSent = false;
+  bool exchangeLeft = false;
 };
 RawState g_raw;
 
@@ -36,8 +42,13 @@ void SendBuffer(CJobWindow* job, int index) {
   CtiSendRaw(b, RAW_BLOCK_BUFFER);
 }
 
-void Stop(CJobWindow* job, int msg) {
+void LeaveDownloadMode() {
+  g_raw.delSent = true;
   CtiDelAnlItem2F();
+}
+
+void Stop(CJobWindow* job, int msg) {
+  LeaveDownloadMode();
   if (job->FileHandle) std::fclose(job->FileHandle);
   job->FileHandle = nullptr;
   FinishJob(job, msg);
@@ -83,7 +94,8 @@ void FillPipeline(CJobWindow* job) {
   if (job->CurAddr >= job->EndAddr && g_raw.inFlight.empty() && !g_raw.ended) {
     g_raw.ended = true;
     job->CurAddr = 0xFFFFFFFF;
-    CtiDelAnlItem2F();
+    job->DataPhase = 0;  // every block is in the flash: the image is whole
+    LeaveDownloadMode();
     ShowJobStatus(job, MsgItem(165));
     if (job->FileHandle) std::fclose(job->FileHandle);
     job->FileHandle = nullptr;
@@ -118,6 +130,16 @@ void Refused(CJobWindow* job) {
 
 void ResetRawDownload() { g_raw = RawState{}; }
 
+bool LeaveCutShortDownload(const CJobWindow* job, bool linkGone) {
+  if (!job || g_raw.entered != job || g_raw.delSent || g_raw.exchangeLeft) return false;
+  g_raw.delSent = true;
+  // A link that is gone carries nothing (its call is being cleared): the exchange is reached
+  // again by a new call.
+  if (linkGone || !CtiCapiGetState().bChannelUp) return false;
+  CtiDelAnlItem2F();
+  return true;
+}
+
 namespace {
 
 void HandleRawDownload(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {
@@ -126,11 +148,18 @@ void HandleRawDownload(CJobWindow* job, plat::WPARAM wParam, const unsigned char
   if (a.Is(MT_GET_ANSWER, MI_VERSION)) {
     if (LdDownloadBegun(job)) return;  // a repeated one (LdDownloadBegun)
     ResetRawDownload();
-    return StartLdDownload(job, wParam, buf);
+    StartLdDownload(job, wParam, buf);
+    if (!job->Done && g_JobState == JOB_LD_WRITE_CAPI) {
+      // SET ANL 47 went out: from here on the flash may hold part of the new image.
+      g_raw.entered = job;
+      job->DataPhase = 1;
+    }
+    return;
   }
   if (!job->BlockBuffers[0]) return FinishJob(job, 179);  // no download was started
   if ((a.Type == MT_DEL_REQUEST || a.Type == MT_DEL_ANSWER) && a.Item == MI_DOWNLOAD) {
     // The exchange has left download mode.
+    g_raw.exchangeLeft = true;
     if (g_raw.ended && g_JobState == JOB_LD_WRITE_CAPI) {
       // Its DEL request and its answer to ours may both come: the question is asked once.
       if (g_raw.left) return;

@@ -2,7 +2,10 @@
 // exchange's CAPI face. A read-out of a prepared pair in dial-out mode, the connect failures
 // as the job window shows them, the exchange hanging up in the middle of a read-out, and the
 // exchange calling the program in the listen mode.
+#include <algorithm>
+
 #include "configurator/kfg_read.h"
+#include "configurator/kfg_write.h"
 #include "exchange_link/cti_requests.h"
 #include "isdn_fixture.h"
 #include "prepared_config.h"
@@ -102,6 +105,101 @@ TEST_F(IsdnTest, ExchangeHangsUpMidReadOutAndTheNextDialWorks) {
   display.Add("closed again", [] { return g_MainWindow->JobWindow == nullptr; }, [this] {
     EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
   });
+  app->Loop();
+}
+
+struct IsdnWriteTest : IsdnTest {
+  void SetUp() override {
+    IsdnTest::SetUp();
+    previousWrite_ = GetJobHandler(JOB_KFG_WRITE);
+    RegisterKfgWriteJob();
+  }
+  void TearDown() override {
+    SetJobHandler(JOB_KFG_WRITE, previousWrite_);
+    IsdnTest::TearDown();
+  }
+  JobHandler previousWrite_ = nullptr;
+};
+
+// A dial-out read-out or write-back whose exchange is silent with the call up (before the login
+// or after it) ends with the no-answer text and releases its call there: the same job started
+// again dials anew and completes with no text but its own, and the program never stops taking
+// events for 5 s on the way (the GUI's longest pause between two steps of the script).
+TEST_F(IsdnWriteTest, ADialOutJobThatMeetsNoAnswerReleasesItsCall) {
+  ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 0));
+  LoadPrepared();
+  struct Row {
+    const char* name;
+    int mode;
+    bool loggedIn;  // the exchange falls silent after the login, else before it
+  };
+  const Row rows[] = {{"read-out, silent", JOB_KFG_READ, false},
+                      {"read-out, silent after the login", JOB_KFG_READ, true},
+                      {"write-back, silent", JOB_KFG_WRITE, false},
+                      {"write-back, silent after the login", JOB_KFG_WRITE, true}};
+  auto lastPoll = std::make_shared<std::chrono::steady_clock::time_point>();
+  auto longest = std::make_shared<std::chrono::steady_clock::duration>();
+  // A waiting step that also measures the pause since the step before it.
+  auto timed = [lastPoll, longest](std::function<bool()> ready) {
+    return [lastPoll, longest, ready] {
+      const auto now = std::chrono::steady_clock::now();
+      if (*lastPoll != std::chrono::steady_clock::time_point{}) *longest = std::max(*longest, now - *lastPoll);
+      *lastPoll = now;
+      return ready();
+    };
+  };
+  auto open = [this](int mode) {
+    if (mode == JOB_KFG_READ) {
+      delete g_KfgRecord;
+      g_KfgRecord = NewBareRecord();
+    }
+    job = new CJobWindow(nullptr, mode);
+  };
+  for (const Row& r : rows) {
+    const std::string n = r.name;
+    display.Then("silent: " + n, [this, r, open, lastPoll, longest] {
+      sim::Faults f;
+      if (r.loggedIn) f.dropItems.insert({0x10, ANL_KFG_START});
+      else f.silent = true;
+      exchange.SetFaults(f);
+      exchange.ClearTrace();
+      *lastPoll = {};
+      *longest = {};
+      open(r.mode);
+    });
+    AddLong("asked: " + n, timed([this, r] { return Received(0x10, r.loggedIn ? ANL_KFG_START : ANL_LINK_ID) == 1 && capi->Idle(); }), [this] {
+      EXPECT_TRUE(capi->Connected());
+      plat::AdvanceTime(clock, 5000);
+    });
+    AddLong("no answer: " + n, timed([this] { return Status() == MsgItem(43); }), [this] { EXPECT_EQ(CloseText(), MsgItem(30)); });
+    AddLong("released at the end: " + n, timed([this] { return !capi->Connected() && g_CtiConn->ApplId == 0 && NothingRuns(); }), [] {});
+    CloseJob();
+    display.Add("closed: " + n, timed([] { return g_MainWindow->JobWindow == nullptr; }), [this] {
+      exchange.SetFaults({});
+      boxes_ = display.messageBoxes.shown.size();
+    });
+    display.Then("again: " + n, [this, r, open] { open(r.mode); });
+    if (r.mode == JOB_KFG_READ) {
+      AddLong("complete: " + n, timed([] { return g_KfgReadComplete == 1; }), [this] { EXPECT_EQ(Status(), MsgItem(36)); });
+    } else {
+      AddLong("written: " + n, timed([this] { return job->Done == 1; }), [this] {
+        EXPECT_EQ(Status(), MsgItem(151));
+        plat::AdvanceTime(clock, 10000);
+      });
+    }
+    AddLong("released again: " + n, timed([this] { return !capi->Connected() && g_CtiConn->ApplId == 0; }), [] {});
+    if (r.mode == JOB_KFG_READ) CloseJob();
+    display.Add("done: " + n, timed([] { return g_MainWindow->JobWindow == nullptr; }), [this, r, longest] {
+      SCOPED_TRACE(r.name);
+      std::vector<std::string> boxes;
+      for (std::size_t k = boxes_; k < display.messageBoxes.shown.size(); ++k) boxes.push_back(display.messageBoxes.shown[k].text);
+      const std::vector<std::string> own = r.mode == JOB_KFG_READ ? std::vector<std::string>{} : std::vector<std::string>{KfgWriteFinalText()};
+      EXPECT_EQ(boxes, own);
+      EXPECT_LT(*longest, std::chrono::seconds(5));
+      EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
+    });
+  }
+  display.Then("two calls a job", [this] { EXPECT_EQ(capi->Stats().dials, 8); });
   app->Loop();
 }
 

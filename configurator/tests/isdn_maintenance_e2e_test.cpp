@@ -69,9 +69,11 @@ struct IsdnMaintenanceTest : IsdnTest {
   // dialog's button; a code emptied as menu 10460 empties it, with its job window opened by
   // itself), and the exchange calls with its own code; the step after it runs once the
   // program has read the code.
-  void WaitAndCall(const std::string& recordCode, const std::vector<std::uint8_t>& exchangeCode, bool emptied = false) {
-    display.Then("wait for the call", [this, recordCode, exchangeCode, emptied] {
-      SetMode(CTI_MODE_CAPI_WAIT);
+  // The listen mode with large blocks is the one whose firmware download goes in raw blocks.
+  void WaitAndCall(const std::string& recordCode, const std::vector<std::uint8_t>& exchangeCode, bool emptied = false,
+                   unsigned char mode = CTI_MODE_CAPI_WAIT) {
+    display.Then("wait for the call", [this, recordCode, exchangeCode, emptied, mode] {
+      SetMode(mode);
       g_ServiceMode = 1;
       if (!g_KfgRecord) g_KfgRecord = NewBareRecord();
       char* code = g_KfgRecord->KfgSystemBlock.FwzCode;
@@ -194,7 +196,7 @@ TEST_F(IsdnMaintenanceTest, FirmwareDownloadInRawBlocks) {
 // The exchange stops answering in the middle of the download: the two blocks in flight are
 // taken, their answers lost. The wait for them is guarded like every other: on the program's
 // clock, 5000 ms after the last answer, the job ends with the no-answer text and does not say
-// the firmware was transferred.
+// the firmware was transferred; it leaves download mode and releases the call.
 TEST_F(IsdnMaintenanceTest, ALostRawBlockAnswerEndsTheDownloadWithTheNoAnswerText) {
   WriteFile("fw.Ld", std::string(128, 'H') + MakeImage());
   display.Then("set up", [this] {
@@ -221,10 +223,166 @@ TEST_F(IsdnMaintenanceTest, ALostRawBlockAnswerEndsTheDownloadWithTheNoAnswerTex
     EXPECT_EQ(capi->Stats().rawAddresses.size(), 9u) << "nothing new after the lost answers";
     EXPECT_EQ(Received(kGetAnl, 46), 0) << "no flash check after unanswered blocks";
   });
+  // As after a refusal: download mode left, and the dial-out call released at that end.
+  AddLong("download mode left", [this] { return !ExchangeInDownloadMode(); }, [this] { EXPECT_EQ(Received(kDelAnl, 47), 1); }, 10);
+  AddLong("released", [this] { return !capi->Connected() && g_CtiConn->ApplId == 0 && NothingRuns(); }, [] {}, 10);
   CloseAnyJob();
   display.Then("no violations", [this] { EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation; });
   app->Loop();
 }
+
+// Every end of the download but its own, over a dial-out call and inside a remote-maintenance
+// session: the exchange is out of download mode within 10 s (the program sent DEL ANL 47
+// where the channel could still carry it), the call is in the state the text names (released
+// in dial-out, kept in the session), the text says that the flash may hold a partial image,
+// and the next job runs: a version query (on the same session when it is kept), the end of the
+// session, a new session's call. A killed exchange takes its call with it and comes back out
+// of download mode; a stopped one takes in nothing for 30 s and then reads what came meanwhile.
+enum class DownloadEnd { Cancel, NoAnswerFirst, NoAnswerMiddle, NoAnswerLast, Killed, Stopped };
+struct DownloadEndRow {
+  const char* name;
+  DownloadEnd end;
+  bool session;
+};
+struct DownloadEndTest : IsdnMaintenanceTest, ::testing::WithParamInterface<DownloadEndRow> {};
+
+TEST_P(DownloadEndTest, NeverLeavesTheExchangeInDownloadMode) {
+  using End = DownloadEnd;
+  const DownloadEndRow r = GetParam();
+  WriteFile("fw.Ld", std::string(128, 'H') + MakeImage());
+  const std::string partial = MsgItem(MSG_LD_WRITE_CUT_SHORT);
+  auto started = std::make_shared<std::size_t>(0);
+  if (r.session) {
+    WaitAndCall("4711", {'4', '7', '1', '1'}, false, CTI_MODE_CAPI_WAIT_2K);
+    display.Then("session open", [] { ASSERT_EQ(g_FwzSessionActive, 1); });
+    CloseAnyJob();  // the session goes on without its window
+  }
+  display.Then("start", [this, r, started] {
+    sim::CapiFaults f;
+    if (r.end == End::NoAnswerFirst) f.loseRawAnswersFrom = kFlash;
+    if (r.end == End::NoAnswerMiddle) f.loseRawAnswersFrom = kFlash + 7 * kBlock;
+    if (r.end == End::NoAnswerLast) f.loseRawAnswersFrom = kFlash + 585 * kBlock;
+    capi->SetFaults(f);
+    exchange.ClearTrace();
+    *started = capi->Stats().rawAddresses.size();
+    boxesBefore = display.messageBoxes.shown.size();
+    display.fileDialogs.QueuePath(dir + "/fw.Ld");
+    RunMenuCommand(10182);
+  });
+  // Where the fault strikes: the blocks in flight whose answers are lost have come, or five
+  // blocks were taken.
+  const std::size_t at = r.end == End::NoAnswerFirst ? 2 : r.end == End::NoAnswerMiddle ? 9 : r.end == End::NoAnswerLast ? 586 : 5;
+  AddLong("in download mode", [this, at, started] { return capi->Stats().rawAddresses.size() - *started >= at; }, [this, r] {
+    EXPECT_TRUE(ExchangeInDownloadMode());
+    EXPECT_FALSE(JobDone());
+    if (r.end == End::Cancel) app->events().Put(UI_EVENT(kit::S_CLOSE, Job()));
+    if (r.end == End::Killed) capi->Kill();
+    if (r.end == End::Stopped) {
+      capi->Freeze();
+      *settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    }
+  });
+  if (r.end == End::Stopped) {
+    // What the exchange sent before it stopped has been handled; what answers the blocks in
+    // flight waits with it.
+    display.Add("stopped", [this] { return std::chrono::steady_clock::now() > *settled; }, [this] { plat::AdvanceTime(clock, 5000); });
+    AddLong("no answer while stopped", [this] { return JobDone(); }, [this] { plat::AdvanceTime(clock, 25000); });
+    display.Then("resumed", [this] { capi->Thaw(); });
+  } else if (r.end != End::Cancel && r.end != End::Killed) {
+    display.Then("answers lost", [this] { plat::AdvanceTime(clock, 5000); });
+  }
+  // The job is over (a cancelled one has its window closed), and the exchange out of download
+  // mode within 10 s.
+  AddLong("ended", [this, r] { return r.end == End::Cancel ? Job() == nullptr : JobDone(); }, [] {});
+  AddLong("out of download mode", [this] { return !ExchangeInDownloadMode(); }, [] {}, 10);
+  const bool kept = r.session && r.end != End::Killed;
+  display.Then("told", [this, r, kept, partial] {
+    EXPECT_EQ(Received(kGetAnl, 46), 0) << "no flash check after an unfinished image";
+    std::string all;
+    int partials = 0;
+    for (std::size_t k = boxesBefore; k < display.messageBoxes.shown.size(); ++k) {
+      const std::string& b = display.messageBoxes.shown[k].text;
+      all += b + "\n";
+      if (b.find(partial) != std::string::npos) ++partials;
+    }
+    // The flash may hold part of the image, said once, and the call's state as it is.
+    EXPECT_EQ(partials, 1) << all;
+    EXPECT_EQ(all.find(MsgItem(MSG_FWZ_SESSION_GOES_ON)) != std::string::npos, kept) << all;
+    if (r.end == End::Killed) {
+      EXPECT_EQ(JobStatus(), MsgItem(48));
+    } else {
+      if (r.end != End::Cancel) {
+        EXPECT_EQ(JobStatus(), MsgItem(43));
+      }
+      EXPECT_EQ(all.find(MsgItem(149)) != std::string::npos, !r.session) << all;
+      EXPECT_EQ(Received(kDelAnl, 47), 1) << "download mode left by the program";
+    }
+  });
+  if (kept) {
+    display.Then("session kept", [this] {
+      EXPECT_TRUE(capi->Connected());
+      EXPECT_EQ(g_FwzSessionActive, 1);
+    });
+  } else {
+    AddLong("call released", [this] { return !capi->Connected() && g_CtiConn->ApplId == 0 && NothingRuns(); }, [] {}, 10);
+  }
+  CloseAnyJob();
+  // What the ended job is still owed is waited for, 5000 ms at most, before the next speaks.
+  display.Then("settled", [this] {
+    if (g_MainWindow->AnswersOwed > 0) plat::AdvanceTime(clock, 5000);
+  });
+  if (!r.session) {
+    // The next job dials anew and gets its answer.
+    Menu(10410);
+    AddLong("version", [this] { return JobDone(); }, [this] { EXPECT_EQ(JobStatus().rfind("FLASH-", 0), 0u) << JobStatus(); });
+    AddLong("version's call released", [this] { return !capi->Connected() && g_CtiConn->ApplId == 0; }, [] {});
+    CloseAnyJob();
+  } else {
+    if (kept) {
+      // The version on the same session, then its end.
+      Menu(10410);
+      AddLong("version on the session", [this] { return JobDone(); }, [this] {
+        EXPECT_EQ(JobStatus().rfind("FLASH-", 0), 0u) << JobStatus();
+        EXPECT_TRUE(capi->Connected());
+      });
+      CloseAnyJob();
+      Menu(10460);
+      AddLong("session ended", [this] { return JobDone(); }, [this] { EXPECT_EQ(JobStatus(), MsgItem(115)); });
+      AddLong("session's call released", [this] { return !capi->Connected() && g_CtiConn->ApplId == 0; }, [] {});
+      CloseAnyJob();
+    } else {
+      display.Then("session gone", [] { EXPECT_EQ(g_FwzSessionActive, 0); });
+    }
+    // A new session's call is taken.
+    WaitAndCall("4711", {'4', '7', '1', '1'}, false, CTI_MODE_CAPI_WAIT_2K);
+    display.Then("a new session", [] { EXPECT_EQ(g_FwzSessionActive, 1); });
+    CloseAnyJob();
+    Menu(10460);
+    AddLong("new session ended", [this] { return JobDone(); }, [this] { EXPECT_EQ(JobStatus(), MsgItem(115)); });
+    CloseAnyJob();
+  }
+  display.Then("no violations", [this] {
+    EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
+    g_ServiceMode = 0;
+  });
+  app->Loop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DownloadEndTest,
+    ::testing::Values(DownloadEndRow{"DialOutCancel", DownloadEnd::Cancel, false},
+                      DownloadEndRow{"DialOutNoAnswerAtTheFirstBlock", DownloadEnd::NoAnswerFirst, false},
+                      DownloadEndRow{"DialOutNoAnswerAtAMiddleBlock", DownloadEnd::NoAnswerMiddle, false},
+                      DownloadEndRow{"DialOutNoAnswerAtTheLastBlock", DownloadEnd::NoAnswerLast, false},
+                      DownloadEndRow{"DialOutExchangeKilled", DownloadEnd::Killed, false},
+                      DownloadEndRow{"DialOutExchangeStopped30s", DownloadEnd::Stopped, false},
+                      DownloadEndRow{"SessionCancel", DownloadEnd::Cancel, true},
+                      DownloadEndRow{"SessionNoAnswerAtTheFirstBlock", DownloadEnd::NoAnswerFirst, true},
+                      DownloadEndRow{"SessionNoAnswerAtAMiddleBlock", DownloadEnd::NoAnswerMiddle, true},
+                      DownloadEndRow{"SessionNoAnswerAtTheLastBlock", DownloadEnd::NoAnswerLast, true},
+                      DownloadEndRow{"SessionExchangeKilled", DownloadEnd::Killed, true},
+                      DownloadEndRow{"SessionExchangeStopped30s", DownloadEnd::Stopped, true}),
+    [](const ::testing::TestParamInfo<DownloadEndRow>& p) { return std::string(p.param.name); });
 
 // A file that cannot be sent is refused as it is chosen, before any call: one box that names
 // the file and says what is wrong, no job window, nothing dialled, nothing sent.
@@ -318,7 +476,7 @@ TEST_F(IsdnMaintenanceTest, RemoteMaintenanceCodesThatOpenNoSession) {
 // says "OK" and MSG 113, the title MSG 38, and the program asks the exchange to close its
 // configuration session. The session ends by menu 10460 (SET ANL 30; its answer ends it, the
 // call is released and the next connect listens again; a refusal of it shows MSG 77) or by the
-// link going (MSG 148, 149).
+// link going (MSG 148, 149; the session's window says the exchange hung up).
 TEST_F(IsdnMaintenanceTest, RemoteMaintenanceSessionOpensAndEnds) {
   enum class End { Menu, Refused, LinkLoss };
   struct Row {
@@ -382,7 +540,7 @@ TEST_F(IsdnMaintenanceTest, RemoteMaintenanceSessionOpensAndEnds) {
       // The program notices when it next sends: at the latest its keep-alive.
       AddLong("channel down", [] { return !CtiCapiGetState().bChannelUp; }, [this] { plat::AdvanceTime(clock, 9500); });
       AddLong("ended by the link loss", [] { return g_FwzSessionActive == 0; }, [this] {
-        EXPECT_EQ(JobStatus(), MsgItem(48));
+        EXPECT_EQ(JobStatus(), MsgItem(MSG_FWZ_HUNG_UP));
         EXPECT_EQ(Title(), MsgItem(40));
         ASSERT_GT(display.messageBoxes.shown.size(), boxesBefore);
         EXPECT_EQ(display.messageBoxes.shown.back().text, std::string(MsgItem(148)) + "\n" + MsgItem(149));
@@ -390,6 +548,81 @@ TEST_F(IsdnMaintenanceTest, RemoteMaintenanceSessionOpensAndEnds) {
       CloseAnyJob();
     }
     AddLong(std::string("released: ") + r.name, [this] { return !capi->Connected() && g_CtiConn->ApplId == 0; }, [] {});
+  }
+  display.Then("no violations", [this] {
+    EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
+    g_ServiceMode = 0;
+  });
+  app->Loop();
+}
+
+// What the session says of itself: a second session is refused while one is active (one box
+// naming the running one, no code dialog); a music-on-hold upload cancelled inside it says
+// that the exchange may hold part of the music and that the session goes on, and the session
+// does go on (a version query on it); the window that waited for the call follows the session
+// to its end, ended by 10460 or by the exchange hanging up.
+TEST_F(IsdnMaintenanceTest, TheRemoteMaintenanceSessionSaysWhatItIs) {
+  mohoracle::WavSpec music;
+  music.data = std::string(0x10000, '\x80');
+  WriteFile("musik.moh", mohoracle::Wav(music));
+  struct Row {
+    const char* name;
+    bool hangUp;
+  };
+  const Row rows[] = {{"ended by 10460", false}, {"the exchange hangs up", true}};
+  auto session = std::make_shared<CJobWindow*>(nullptr);
+  auto sessionText = [session] { return *session && (*session)->StatusLine ? std::string((*session)->StatusLine->Text()) : ""; };
+  auto running = [] { return g_MainWindow->JobWindow; };
+  for (const Row& r : rows) {
+    const std::string n = r.name;
+    WaitAndCall("4711", {'4', '7', '1', '1'});
+    display.Then("open: " + n, [this, session] {
+      ASSERT_EQ(g_FwzSessionActive, 1);
+      *session = Job();
+      boxesBefore = display.messageBoxes.shown.size();
+      RunMenuCommand(10450);
+      ASSERT_EQ(display.messageBoxes.shown.size(), boxesBefore + 1);
+      EXPECT_EQ(display.messageBoxes.shown.back().text, MsgItem(MSG_FWZ_ALREADY_ACTIVE));
+      EXPECT_EQ(Top("FERNWART_KZ_DLG"), nullptr);
+      boxesBefore = display.messageBoxes.shown.size();
+      display.fileDialogs.QueuePath(dir + "/musik.moh");
+      RunMenuCommand(10181);
+    });
+    AddLong("music going in: " + n, [this] { return Counted(&sim::SimMaintenance::memoryWrites) >= 3; }, [this, running] {
+      app->events().Put(UI_EVENT(kit::S_CLOSE, running()));
+    });
+    AddLong("cancelled: " + n, [running] { return running() == nullptr; }, [this, session, sessionText] {
+      std::vector<std::string> boxes;
+      for (std::size_t k = boxesBefore; k < display.messageBoxes.shown.size(); ++k) boxes.push_back(display.messageBoxes.shown[k].text);
+      EXPECT_EQ(boxes, (std::vector<std::string>{MsgItem(MSG_MOH_WRITE_CUT_SHORT),
+                                                 std::string(MsgItem(148)) + "\n" + MsgItem(MSG_FWZ_SESSION_GOES_ON)}));
+      EXPECT_EQ(g_FwzSessionActive, 1);
+      EXPECT_TRUE(capi->Connected());
+      EXPECT_EQ(sessionText(), MsgItem(113));
+    });
+    Menu(10410);
+    AddLong("version on the session: " + n, [running] { return running() && running()->Finished(); }, [running] {
+      EXPECT_EQ(std::string(running()->StatusLine->Text()).rfind("FLASH-", 0), 0u) << running()->StatusLine->Text();
+    });
+    display.Then("version closed: " + n, [this, running] { app->events().Put(UI_EVENT(kit::S_CLOSE, running())); });
+    display.Add("version gone: " + n, [running] { return running() == nullptr; }, [] {});
+    if (r.hangUp) {
+      display.Then("the exchange hangs up: " + n, [this] { capi->HangUp(); });
+      AddLong("channel down: " + n, [] { return !CtiCapiGetState().bChannelUp; }, [this] { plat::AdvanceTime(clock, 9500); });
+      AddLong("session over: " + n, [] { return g_FwzSessionActive == 0; }, [sessionText] { EXPECT_EQ(sessionText(), MsgItem(MSG_FWZ_HUNG_UP)); });
+    } else {
+      Menu(10460);
+      AddLong("session over: " + n, [] { return g_FwzSessionActive == 0; }, [sessionText] { EXPECT_EQ(sessionText(), MsgItem(115)); });
+      display.Then("end closed: " + n, [this, running] {
+        if (running()) app->events().Put(UI_EVENT(kit::S_CLOSE, running()));
+      });
+    }
+    AddLong("released: " + n, [this] { return !capi->Connected() && g_CtiConn->ApplId == 0; }, [] {});
+    display.Then("session window closed: " + n, [this, session] {
+      app->events().Put(UI_EVENT(kit::S_CLOSE, *session));
+      *session = nullptr;
+    });
+    display.Add("all closed: " + n, [this] { return Job() == nullptr; }, [] {});
   }
   display.Then("no violations", [this] {
     EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;

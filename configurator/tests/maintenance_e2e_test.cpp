@@ -247,6 +247,66 @@ TEST_F(MaintenanceTest, FirmwareDownloadWithoutSwitchingChecksTheFlash) {
   });
 }
 
+// A firmware download or a music upload cut short on the serial line, by a cancel or by an
+// exchange that stops answering: one box says that the exchange may now hold part of what
+// was sent and that it is to be loaded again (a cancel's own box follows it).
+TEST_F(MaintenanceTest, AnUploadCutShortSaysTheExchangeMayHoldPartOfIt) {
+  WriteFile("fw.Ld", MakeFirmware().file);
+  std::string music(reinterpret_cast<const char*>(g_MohWaveHeader), 44);
+  music += std::string(0x10000, '\x80');
+  WriteFile("musik.moh", music);
+  struct Row {
+    const char* name;
+    int menu;
+    const char* file;
+    int text;
+    bool cancel;
+  };
+  const Row rows[] = {{"firmware, no answer", 10182, "fw.Ld", MSG_LD_WRITE_CUT_SHORT, false},
+                      {"firmware, cancelled", 10182, "fw.Ld", MSG_LD_WRITE_CUT_SHORT, true},
+                      {"music, no answer", 10181, "musik.moh", MSG_MOH_WRITE_CUT_SHORT, false},
+                      {"music, cancelled", 10181, "musik.moh", MSG_MOH_WRITE_CUT_SHORT, true}};
+  auto writes = std::make_shared<int>(0);
+  auto quiet = std::make_shared<std::chrono::steady_clock::time_point>();
+  for (const Row& r : rows) {
+    display.Then(std::string("start: ") + r.name, [this, r, writes] {
+      exchange.SetFaults({});
+      *writes = MemoryWrites();
+      display.messageBoxes.shown.clear();
+      display.fileDialogs.QueuePath(Path(r.file));
+      RunMenuCommand(r.menu);
+    });
+    display.Add(std::string("writing: ") + r.name, [this, writes] { return MemoryWrites() >= *writes + 5; }, [this, r, quiet] {
+      if (r.cancel) {
+        app->events().Put(UI_EVENT(kit::S_CLOSE, Job()));
+        return;
+      }
+      sim::Faults f;
+      f.dropItems.insert({kSetAnl, 44});  // taken, and no answer
+      exchange.SetFaults(f);
+      *quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    });
+    if (!r.cancel) {
+      // The block on its way when the exchange fell silent went out: its answer timer runs
+      // out on the fake clock.
+      display.Add(std::string("silent: ") + r.name, [quiet] { return std::chrono::steady_clock::now() > *quiet; }, [this] {
+        plat::AdvanceTime(clock, 5000);
+      });
+      display.Add(std::string("no answer: ") + r.name, [this] { return JobDone(); }, [this] {
+        EXPECT_EQ(Status(), MsgItem(43));
+      });
+      Close();
+    }
+    display.Add(std::string("told: ") + r.name, [this] { return Job() == nullptr; }, [this, r] {
+      SCOPED_TRACE(r.name);
+      std::vector<std::string> want{MsgItem(r.text)};
+      if (r.cancel) want.push_back(std::string(MsgItem(148)) + "\n" + MsgItem(149));
+      EXPECT_EQ(Shown(), want);
+    });
+  }
+  Run();
+}
+
 TEST_F(MaintenanceTest, FirmwareDownloadThenSwitchAndRestart) {
   const Firmware fw = MakeFirmware();
   WriteFile("fw.Ld", fw.file);

@@ -1,13 +1,17 @@
-// Renders the error-log window with rows (complete, and incomplete after a read cut short), the flash window filled in, the hand-over window
-// and the remote-maintenance code dialog with the Qt display (offscreen) into PNG files, on
-// the shipped storage files in German.
+// Renders the error-log window with rows (complete, and incomplete after a read cut short),
+// the flash window filled in, the hand-over window, the remote-maintenance code dialog, the
+// session's window after the exchange hung up and the boxes of a download or upload cut short
+// and of a job cancelled inside a session with the Qt display (offscreen) into PNG files, on the
+// shipped storage files in German.
 //   tarvel98_maintenance_screenshots OUT_DIR
 // (tools/screenshots/make-screenshots runs it.)
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <string>
 
 #include "common/language_tables.h"
+#include "common/message.h"
 #include "common/object_lookup.h"
 #include "configurator/app.h"
 #include "configurator/error_log.h"
@@ -16,6 +20,7 @@
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
 #include "configurator/maintenance_jobs.h"
+#include "exchange_link/cti_transport.h"
 #include "harness.h"
 #include "tarvel98_german.h"
 #include "kit/kit.h"
@@ -24,6 +29,21 @@ namespace {
 
 void Set(UIW_WINDOW* w, const char* name, const char* text) {
   if (kit::Object* o = FindObjectByName(name, w)) o->SetText(text);
+}
+
+// A message box as the program shows it, grabbed once it is up, then closed.
+bool ShootBox(const std::string& path, const std::function<void()>& show) {
+  bool ok = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      ok = box->grab().save(QString::fromStdString(path));
+      box->accept();
+    }
+  });
+  show();
+  if (ok) std::printf("wrote %s\n", path.c_str());
+  else std::fprintf(stderr, "could not write %s\n", path.c_str());
+  return ok;
 }
 
 }  // namespace
@@ -75,6 +95,27 @@ static bool TakeShots(shots::Session& session, const std::string& out) {
 
   shoot(new UIW_WINDOW("FWZDOSDLG"), "fwzdosdlg");
   shoot(new CStoredDlg("FERNWART_KZ_DLG"), "fernwart_kz_dlg");
+
+  // The window that waited for the exchange's call, after the exchange hung up. Listening
+  // without a connection record it waits without connecting, as before the call came.
+  const unsigned char mode = g_CtiMode.load();
+  g_CtiMode = CTI_MODE_CAPI_WAIT;
+  auto* fwz = new CJobWindow(nullptr, JOB_FWZ_START);
+  shoot(fwz, "fwz_session_hung_up", [&] { EndJob(fwz, JobEnd::LastAnswer, MSG_FWZ_HUNG_UP, "OK"); });
+  g_CtiMode = mode;
+  g_JobState = JOB_IDLE;
+
+  auto box = [&](const char* name, const std::function<void()>& show) {
+    ok = ShootBox(out + "/" + name + ".png", show) && ok;
+  };
+  box("box_ld_cut_short_session", [] {
+    ShowMessage(0, MSG_KIND_ERROR, "%s\n%s", MsgItem(MSG_LD_WRITE_CUT_SHORT), MsgItem(MSG_FWZ_SESSION_GOES_ON));
+  });
+  box("box_moh_cut_short", [] { ShowMessage(0, MSG_KIND_ERROR, "%s", MsgItem(MSG_MOH_WRITE_CUT_SHORT)); });
+  box("box_job_cancelled_in_session", [] {
+    ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(148), MsgItem(MSG_FWZ_SESSION_GOES_ON));
+  });
+  box("box_fwz_already_active", [] { ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_FWZ_ALREADY_ACTIVE)); });
   return ok;
 }
 

@@ -20,6 +20,12 @@ inline constexpr int MSG_KFG_WRITE_CUT_SHORT = 720;
 inline constexpr int MSG_KWZ_WRITE_CUT_SHORT = 721;
 // An ISDN listen mode without a remote-maintenance session: no call comes for a job.
 inline constexpr int MSG_JOB_NEEDS_SESSION = 722;
+// The same for a firmware download (the flash may hold part of the image: load it again) and
+// a music-on-hold upload.
+inline constexpr int MSG_LD_WRITE_CUT_SHORT = 731;
+inline constexpr int MSG_MOH_WRITE_CUT_SHORT = 732;
+// A job that ended inside a remote-maintenance session: the session and its call go on.
+inline constexpr int MSG_FWZ_SESSION_GOES_ON = 730;
 
 // How far a job got. It changes only in the job's start (StartJob, RestartJob) and its end
 // (EndJob); the close button's text follows it (MSG 52 while the job runs, MSG 30 or "OK"
@@ -119,7 +125,8 @@ class CJobWindow : public UIW_WINDOW {
   friend void StartJob(CJobWindow* job, const unsigned char* frame);
   friend bool RestartJob(CJobWindow* job, int mode);
   friend struct JobWindowTesting;  // tests that drive a window's states by hand
-  void ShowCutShortNote();
+  // What a job cut short leaves in the exchange, and callMsg (unless 0) what became of the call.
+  void ShowCutShortNote(int callMsg = 0);
   int mode_;
   JobRunState run_ = JOB_RUN_STARTING;
   bool currentSeen_ = false;

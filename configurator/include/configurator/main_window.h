@@ -30,6 +30,9 @@ class CHauptmenue : public UIW_WINDOW {
   void UpdateFwzMenuItems();
 
   CJobWindow* JobWindow = nullptr;
+  // The window of the open remote-maintenance session (the one that waited for the call),
+  // while it is on the screen: its state text follows the session to its end.
+  CJobWindow* SessionWindow = nullptr;
   std::unique_ptr<kit::Timer> LinkTimer;
 
   // Answers the exchange still owes for the requests sent so far (by jobs, and by this window
@@ -69,6 +72,8 @@ class CHauptmenue : public UIW_WINDOW {
   bool OnAnlDelAnswer(const Received& f);
   bool OnAnlError(const Received& f);
   bool OnRemoteMaintenanceCode(const Received& f);
+  // The session is over: its window says how (MSG msg) and no longer stands for it.
+  void ShowSessionEnd(int msg);
   void PassToJob(plat::WPARAM wParam, unsigned char* buf);
   void StartLinkTimer(bool withTimeout);
   void AnswerCame();
@@ -99,6 +104,10 @@ extern void (*g_StartHandOverDialog)();
 
 // The CTI server ended the conversation; the program stays, since unsaved edits would be lost.
 inline constexpr int MSG_SERVER_ENDED = 886;
+// The remote-maintenance session ended by the exchange hanging up; a second one refused while
+// one is active.
+inline constexpr int MSG_FWZ_HUNG_UP = 733;
+inline constexpr int MSG_FWZ_ALREADY_ACTIVE = 734;
 
 // A menu item with that value anywhere below root, or nullptr.
 kit::MenuItem* FindMenuItem(kit::Object* root, int value);

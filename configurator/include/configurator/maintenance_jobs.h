@@ -27,6 +27,11 @@ void JobReadMemory(CJobWindow* job, plat::WPARAM wParam, const unsigned char* bu
 void JobWriteMemory(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
 void StartLdDownload(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
 void JobLdWriteCapi(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
+// A raw download cut short by anything but its own end (cancel, no answer, a lost link, the
+// program's end): DEL ANL 47 takes the exchange out of download mode while the B channel can
+// still carry it, or it would take every later request for firmware. Once per download; true
+// when it was sent. After a lost link nothing is sent.
+bool LeaveCutShortDownload(const CJobWindow* job, bool linkGone = false);
 void JobEraseAnswer(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
 void JobShowVersion(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
 void JobShowCrc(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);

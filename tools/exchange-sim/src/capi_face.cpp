@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -32,6 +33,8 @@ constexpr std::uint8_t kEsc = 0xE0, kRts = 0xE2, kReady = 0xE3, kAck = 0xE4, kNa
                        kResetAck = 0xE7, kEnd = 0xE8, kNewConnection = 0xFF;
 constexpr int kWaitMs = 1000;
 constexpr int kTries = 3;
+// The download mode's item and the DEL operation that leaves it.
+constexpr std::uint8_t kItemDownload = 47, kOpDel = 3;
 
 std::uint8_t Rev(std::uint8_t b) {
   std::uint8_t r = 0;
@@ -150,6 +153,37 @@ void CapiFace::Call() {
 void CapiFace::HangUp() {
   std::lock_guard lock(m_);
   actions_.push_back([this] { DropConnection(true); });
+  Wake(wake_[1]);
+}
+
+void CapiFace::Kill() {
+  std::lock_guard lock(m_);
+  actions_.push_back([this] {
+    DropConnection(true);
+    frozen_ = false;
+    frozenIn_.clear();
+    // It starts again out of download mode (its logins and sessions begin anew with the next call).
+    exchange_.WithMaintenance([](SimMaintenance& m) { m.Answer(kItemDownload, kOpDel, {}); });
+  });
+  Wake(wake_[1]);
+}
+
+void CapiFace::Freeze() {
+  std::lock_guard lock(m_);
+  actions_.push_back([this] { frozen_ = true; });
+  Wake(wake_[1]);
+}
+
+void CapiFace::Thaw() {
+  std::lock_guard lock(m_);
+  actions_.push_back([this] {
+    frozen_ = false;
+    std::vector<std::vector<std::uint8_t>> in;
+    in.swap(frozenIn_);
+    for (const auto& bytes : in) DataIn(bytes.data(), bytes.size());
+    if (tx_ != Tx::Idle) txDeadline_ = NowMs() + kWaitMs;  // its retries go on from now
+    StartNext();
+  });
   Wake(wake_[1]);
 }
 
@@ -393,7 +427,12 @@ void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
       if (id != ncci_ || !b3Up_) {
         // Blocks the program queued before its hang-up may follow the disconnect: the network
         // refuses them, as it refuses any request for a connection that is gone.
-        if (id == 0 || id != closedNcci_) violation("data request NCCI");
+        if (id == 0 || id != closedNcci_) {
+          violation("data request NCCI");
+          char what[96];
+          std::snprintf(what, sizeof what, "data request NCCI %X (open %X, closed %X)", id, ncci_, closedNcci_);
+          stats_.lastViolation = what;
+        }
         Emit(Msg(kDataB3, kConf).D(id).W(0).W(kIllegalController).Done());
         return;
       }
@@ -420,7 +459,8 @@ void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
       return;
     }
     case kDisconnectB3 << 8 | kReq:
-      closedNcci_ = ncci_;
+      // After the exchange's own hang-up the connection that ended is already known.
+      if (ncci_) closedNcci_ = ncci_;
       Emit(Msg(kDisconnectB3, kConf).D(id).W(0).Done());
       if (ncci_) Emit(Msg(kDisconnectB3, kInd).D(ncci_).W(0).Empty().Done());
       b3Up_ = false;
@@ -467,6 +507,10 @@ void CapiFace::DropConnection(bool byExchange) {
 // ---- the exchange's end of the B channel ----
 
 void CapiFace::DataIn(const std::uint8_t* data, std::size_t n) {
+  if (frozen_) {
+    frozenIn_.emplace_back(data, data + n);
+    return;
+  }
   // In download mode every data request but a control block is one raw block.
   const bool control = n == 3 && Rev(data[0]) == 2;
   if (!control && rxLength_ == 0 && exchange_.DownloadMode()) return RawIn(data, n);
@@ -654,7 +698,7 @@ void CapiFace::SendBlock(const std::vector<std::uint8_t>& block) {
 void CapiFace::SendControl(std::uint8_t b) { SendBlock({2, b}); }
 
 void CapiFace::StartNext() {
-  if (tx_ != Tx::Idle || txQueue_.empty() || !b3Up_) return;
+  if (frozen_ || tx_ != Tx::Idle || txQueue_.empty() || !b3Up_) return;
   txFrame_ = txQueue_.front();
   txQueue_.pop_front();
   txTries_ = kTries;
@@ -680,7 +724,7 @@ void CapiFace::SendCurrent() {
 }
 
 std::int64_t CapiFace::NextDeadlineUs() {
-  std::int64_t next = txDeadline_ >= 0 ? txDeadline_ * 1000 : -1;
+  std::int64_t next = txDeadline_ >= 0 && !frozen_ ? txDeadline_ * 1000 : -1;
   for (const Timed& t : later_)
     if (next < 0 || t.atUs < next) next = t.atUs;
   return next;
@@ -699,7 +743,7 @@ void CapiFace::Tick(std::int64_t now) {
       ++i;
     }
   }
-  if (txDeadline_ >= 0 && now >= txDeadline_ && tx_ != Tx::Idle) {
+  if (!frozen_ && txDeadline_ >= 0 && now >= txDeadline_ && tx_ != Tx::Idle) {
     tx_ = Tx::Idle;
     txDeadline_ = -1;
     if (--txTries_ > 0) {

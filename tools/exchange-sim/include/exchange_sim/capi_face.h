@@ -82,6 +82,14 @@ class CapiFace {
   void Call();
   // The exchange hangs up.
   void HangUp();
+  // The exchange dies and starts again at once: the network clears its call, and it comes
+  // back out of download mode.
+  void Kill();
+  // The exchange stops, as a stopped process does: it takes in nothing and sends nothing,
+  // retries included, until Thaw, which then handles in order what the channel brought it
+  // meanwhile. The network goes on: calls, confirmations and disconnects.
+  void Freeze();
+  void Thaw();
   // A frame the exchange sends of its own accord.
   void Send(const Frame& frame);
 
@@ -170,6 +178,8 @@ class CapiFace {
   int txTries_ = 0;
   std::int64_t txDeadline_ = -1;
   std::vector<std::uint8_t> lastIn_;
+  bool frozen_ = false;
+  std::vector<std::vector<std::uint8_t>> frozenIn_;  // data that came while frozen
 };
 
 }  // namespace sim
