@@ -108,19 +108,6 @@ TEST_F(IsdnTest, ExchangeHangsUpMidReadOutAndTheNextDialWorks) {
   app->Loop();
 }
 
-struct IsdnWriteTest : IsdnTest {
-  void SetUp() override {
-    IsdnTest::SetUp();
-    previousWrite_ = GetJobHandler(JOB_KFG_WRITE);
-    RegisterKfgWriteJob();
-  }
-  void TearDown() override {
-    SetJobHandler(JOB_KFG_WRITE, previousWrite_);
-    IsdnTest::TearDown();
-  }
-  JobHandler previousWrite_ = nullptr;
-};
-
 // A dial-out read-out or write-back whose exchange is silent with the call up (before the login
 // or after it) ends with the no-answer text and releases its call there: the same job started
 // again dials anew and completes with no text but its own, and the program never stops taking

@@ -8,6 +8,8 @@
 #include "common/telb_book.h"
 #include "common_testing/isdn_face.h"
 #include "configurator/capi_seam.h"
+#include "configurator/job_window.h"
+#include "configurator/kfg_write.h"
 #include "exchange_link/cti_capi.h"
 #include "exchange_sim/capi_face.h"
 #include "exchange_sim/capi_wire.h"
@@ -39,6 +41,20 @@ struct IsdnTest : ReadOutTest, ctitest::IsdnFace {
     g_CtiMode = mode;
     g_DdeEin = mode;
   }
+};
+
+// The ISDN fixture with the write-back's handler registered, as the program registers it.
+struct IsdnWriteTest : IsdnTest {
+  void SetUp() override {
+    IsdnTest::SetUp();
+    previousWrite_ = GetJobHandler(JOB_KFG_WRITE);
+    RegisterKfgWriteJob();
+  }
+  void TearDown() override {
+    SetJobHandler(JOB_KFG_WRITE, previousWrite_);
+    IsdnTest::TearDown();
+  }
+  JobHandler previousWrite_ = nullptr;
 };
 
 }  // namespace shelltest

@@ -389,18 +389,7 @@ struct ExitCase {
   std::vector<Box> boxes;
 };
 
-struct ProgramEndTable : IsdnTest, ::testing::WithParamInterface<ExitCase> {
-  void SetUp() override {
-    IsdnTest::SetUp();
-    previousWrite_ = GetJobHandler(JOB_KFG_WRITE);
-    RegisterKfgWriteJob();
-  }
-  void TearDown() override {
-    SetJobHandler(JOB_KFG_WRITE, previousWrite_);
-    IsdnTest::TearDown();
-  }
-  JobHandler previousWrite_ = nullptr;
-};
+struct ProgramEndTable : IsdnWriteTest, ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(ProgramEndTable, EndsTheRunningJobAsItsCloseDoes) {
   const ExitCase& c = GetParam();

@@ -8,7 +8,7 @@
 
 namespace sim {
 namespace {
-constexpr std::uint8_t kClassOff = 11, kGet = 0, kDel = 3, kAnswer = 0x08;
+constexpr std::uint8_t kGet = 0, kDel = 3, kAnswer = 0x08;
 constexpr std::uint8_t kItemCalls = 0x04, kItemCharges = 0x0B;
 constexpr std::size_t kChargesPerAnswer = 8, kCallsPerAnswer = 10;
 
