@@ -368,8 +368,11 @@ void CHauptmenue::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
     return;
   }
   // Every answer but the login's settles one request; the exchange's own requests (polls,
-  // events) and raw blocks settle none.
-  const bool answer = wParam != CTI_WP_RAW_BLOCK && (buf[CTI_OFS_TYPE] & CTI_ANSWER) &&
+  // events) settle none. In download mode the answers come as raw blocks with a frame's head
+  // (one for each raw block sent): they settle theirs too, or the next job would wait out the
+  // settle time after every download.
+  const bool framed = wParam != CTI_WP_RAW_BLOCK || (buf[CTI_OFS_SYNC1] == 0xAA && buf[CTI_OFS_SYNC2] == 0xE0);
+  const bool answer = framed && (buf[CTI_OFS_TYPE] & CTI_ANSWER) &&
                       !(buf[CTI_OFS_TYPE] == CTI_ANSWER_ANL && buf[CTI_OFS_ITEM] == ANL_LINK_ID);
   if (answer) AnswerCame();
   HandleReceived(wParam, buf);

@@ -328,7 +328,12 @@ TEST_P(DownloadEndTest, NeverLeavesTheExchangeInDownloadMode) {
   }
   CloseAnyJob();
   // What the ended job is still owed is waited for, 5000 ms at most, before the next speaks.
-  display.Then("settled", [this] {
+  display.Then("settled", [this, r] {
+    // A cancel leaves only the blocks in flight, and their answers, raw as they come, settle
+    // them: the session's next job speaks at once.
+    if (r.end == End::Cancel && r.session) {
+      EXPECT_EQ(g_MainWindow->AnswersOwed, 0);
+    }
     if (g_MainWindow->AnswersOwed > 0) plat::AdvanceTime(clock, 5000);
   });
   if (!r.session) {
