@@ -165,6 +165,7 @@ const char* JobEndName(JobEnd how) {
     case JobEnd::WaitOver: return "wait over";
     case JobEnd::LinkLost: return "lost link";
     case JobEnd::ServerEnded: return "server end";
+    case JobEnd::HandedOver: return "hand-over";
     case JobEnd::Refused: return "refused";
     case JobEnd::UserClose: return "close";
   }
@@ -351,6 +352,7 @@ void EndJob(CJobWindow* job, JobEnd how, int msg, const char* closeText) {
       return;
     case JobEnd::LinkLost:
     case JobEnd::ServerEnded:
+    case JobEnd::HandedOver:
       // A job waiting out the exchange's restart has its result: nothing more can come, so the
       // wait ends now with its box.
       if (job->run_ == JOB_RUN_FINAL_WAIT) {
@@ -367,7 +369,9 @@ void EndJob(CJobWindow* job, JobEnd how, int msg, const char* closeText) {
         }
       }
       // Over or not, the link is down now and the next job connects anew.
-      if (g_MainWindow) g_MainWindow->MarkLinkGone(how == JobEnd::ServerEnded);
+      if (!g_MainWindow) return;
+      if (how == JobEnd::HandedOver) g_MainWindow->MarkHandedOver();
+      else g_MainWindow->MarkLinkGone(how == JobEnd::ServerEnded);
       return;
     case JobEnd::Refused:
       StopTimers(job);

@@ -393,6 +393,14 @@ void CHauptmenue::MarkLinkGone(bool conversationEnded) {
   if (!IsdnMode(Mode()) || conversationEnded) g_LinkUp = 0;
 }
 
+void CHauptmenue::MarkHandedOver() {
+  if (Mode() != CTI_MODE_CAPI_DIAL) {
+    CtiClose();
+    ForgetOwedAnswers();  // nothing asked on the closed line can come
+  }
+  g_LinkUp = 0;
+}
+
 void CHauptmenue::LinkLost(JobEnd how) {
   // A running job ends now with the lost link as its one reason, and its end marks the link
   // gone; without a job window that is done here.
@@ -612,8 +620,9 @@ bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
     case ANL_ITEM_26:
       // The hand-over comes only from our own session.
       if (!CtiFrameIsOwnSession(f.Buf)) return false;
-      if (f.Mode != CTI_MODE_CAPI_DIAL) CtiClose();
-      g_LinkUp = 0;
+      // A job running on the link ends now, not when its answer fails to come.
+      if (JobWindow && JobWindow->Run() != JOB_RUN_CLOSED) EndJob(JobWindow, JobEnd::HandedOver);
+      else MarkHandedOver();
       if (g_StartHandOverDialog && !(g_AppWindowManager && FindObjectByName("FWZDOSDLG", g_AppWindowManager)))
         g_StartHandOverDialog();
       return false;

@@ -95,6 +95,11 @@ TEST_F(HandOverTest, OwnHandOverStartsTheProgramOnceWithoutArguments) {
     EXPECT_EQ(Started(), "0 \n");
     EXPECT_TRUE(Shows(kHandOverText));
     EXPECT_EQ(g_LinkUp, 0);  // the link is closed first
+    // The job that waited on it ends there, with the line gone as its reason.
+    ASSERT_NE(Job(), nullptr);
+    EXPECT_TRUE(Job()->Finished());
+    EXPECT_EQ(Job()->Run(), JOB_RUN_LINK_LOST);
+    EXPECT_STREQ(Job()->StatusLine->Text(), MsgItem(48));
   });
   // Another job logs in again while the window is open: a second hand-over starts nothing.
   CloseJob();

@@ -53,6 +53,7 @@ enum class JobEnd {
   WaitOver,       // the wait timer ran out: the final box, the window closes
   LinkLost,       // the transport reported the peer gone
   ServerEnded,    // the CTI server ended the conversation
+  HandedOver,     // the exchange handed over to the earlier program: its link is closed
   Refused,        // it cannot run: the link cannot be opened, its file or the exchange refuses
   UserClose,      // the window is being closed (by the user, a handler or the program's end)
 };

@@ -56,6 +56,10 @@ class CHauptmenue : public UIW_WINDOW {
   // The link's side of a lost link or a server's end: the link is given up and marked down.
   // Called by EndJob for the job window, by LinkLost when there is none.
   void MarkLinkGone(bool conversationEnded);
+  // The link's side of the exchange's hand-over to the earlier program: the line is closed
+  // (an ISDN dial-out call stays) and marked down. Called by EndJob for the job window, by the
+  // hand-over itself when there is none.
+  void MarkHandedOver();
 
   // Exposed for tests: the frame handling of one WM_CTI_FRAME (frees the buffer).
   void HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam);
