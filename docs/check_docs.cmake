@@ -8,7 +8,7 @@ if(NOT TOP)
 endif()
 
 set(folders platform kit exchange-link common config-model configurator config-windows
-            charge-evaluation resources tools scripts cmake docs screenshots)
+            charge-evaluation resources tools scripts cmake docs screenshots \\.ci)
 list(JOIN folders "|" folder_alternatives)
 
 # The anchor a heading gets: lower case, blanks as hyphens, other punctuation dropped.
