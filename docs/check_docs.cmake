@@ -1,0 +1,103 @@
+# Checks the documentation's references: every relative link and picture in README.md and
+# docs/*.md names a file or folder that exists (and, with a #part, a heading of that file), and
+# every path in backquotes that begins with a folder of the source tree exists.
+#   cmake -DTOP=<source tree> -P docs/check_docs.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT TOP)
+  get_filename_component(TOP "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+endif()
+
+set(folders platform kit exchange-link common config-model configurator config-windows
+            charge-evaluation resources tools scripts cmake docs screenshots \\.ci)
+list(JOIN folders "|" folder_alternatives)
+
+# The anchor a heading gets: lower case, blanks as hyphens, other punctuation dropped.
+function(heading_anchor heading out)
+  string(TOLOWER "${heading}" a)
+  string(STRIP "${a}" a)
+  string(REGEX REPLACE "[^a-z0-9 _-]" "" a "${a}")
+  string(REPLACE " " "-" a "${a}")
+  set(${out} "${a}" PARENT_SCOPE)
+endfunction()
+
+function(file_anchors path out)
+  set(anchors "")
+  file(STRINGS "${path}" lines REGEX "^#+ ")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^#+ +" "" heading "${line}")
+    heading_anchor("${heading}" a)
+    list(APPEND anchors "${a}")
+  endforeach()
+  set(${out} "${anchors}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB docs RELATIVE "${TOP}" "${TOP}/docs/*.md")
+set(files README.md ${docs})
+set(faults 0)
+set(checked 0)
+foreach(doc IN LISTS files)
+  set(path "${TOP}/${doc}")
+  if(NOT EXISTS "${path}")
+    message(SEND_ERROR "${doc}: missing")
+    math(EXPR faults "${faults} + 1")
+    continue()
+  endif()
+  get_filename_component(dir "${path}" DIRECTORY)
+  file(READ "${path}" text)
+  # Code blocks (indented by four blanks) hold no links. Brackets and semicolons would split
+  # CMake's lists: they are spelled out first.
+  string(REGEX REPLACE "\n    [^\n]*" "\n" text "${text}")
+  string(REPLACE ";" "<semicolon>" text "${text}")
+  string(REPLACE "[" "<open>" text "${text}")
+  string(REPLACE "]" "<close>" text "${text}")
+
+  # Links and pictures: [text](target) and ![text](target).
+  string(REGEX MATCHALL "<close>\\([^)\n]*\\)" links "${text}")
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^<close>\\(([^)]*)\\)$" "\\1" target "${link}")
+    string(REGEX REPLACE " +\"[^\"]*\"$" "" target "${target}")  # a link's title
+    if(target MATCHES "^[a-z]+:" OR target STREQUAL "")
+      continue()  # a web address
+    endif()
+    set(part "")
+    if(target MATCHES "#")
+      string(REGEX REPLACE "^[^#]*#" "" part "${target}")
+      string(REGEX REPLACE "#.*$" "" target "${target}")
+    endif()
+    if(target STREQUAL "")
+      set(resolved "${path}")
+    else()
+      get_filename_component(resolved "${target}" ABSOLUTE BASE_DIR "${dir}")
+    endif()
+    math(EXPR checked "${checked} + 1")
+    if(NOT EXISTS "${resolved}")
+      message(SEND_ERROR "${doc}: the link '${target}' names nothing that exists")
+      math(EXPR faults "${faults} + 1")
+    elseif(NOT part STREQUAL "")
+      file_anchors("${resolved}" anchors)
+      if(NOT part IN_LIST anchors)
+        message(SEND_ERROR "${doc}: the link '${target}#${part}' names no heading of that file")
+        math(EXPR faults "${faults} + 1")
+      endif()
+    endif()
+  endforeach()
+
+  # Paths in backquotes that begin with a folder of the tree.
+  string(REGEX MATCHALL "`[^`\n]+`" quoted "${text}")
+  foreach(q IN LISTS quoted)
+    string(REGEX REPLACE "^`(.*)`$" "\\1" q "${q}")
+    if(NOT q MATCHES "^(${folder_alternatives})/[A-Za-z0-9_./-]*$")
+      continue()
+    endif()
+    math(EXPR checked "${checked} + 1")
+    if(NOT EXISTS "${TOP}/${q}")
+      message(SEND_ERROR "${doc}: the path '${q}' does not exist")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} of ${checked} references in the documentation name nothing")
+endif()
+message(STATUS "${checked} references in README.md and docs/*.md, each one there")
