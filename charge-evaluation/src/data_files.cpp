@@ -9,6 +9,7 @@
 
 #include "charge_evaluation/read_windows.h"
 #include "charge_evaluation/time_keys.h"
+#include "common/file_check.h"
 #include "common/language_tables.h"
 #include "common/message.h"
 #include "common/settings.h"
@@ -402,13 +403,8 @@ namespace {
 
 bool HasDot(const std::string& path) { return plat::BaseName(path).find('.') != std::string::npos; }
 
-// An existing file is replaced only when the user agrees; the atomic save replaces it, so a
-// failed write keeps the old one.
-bool MayOverwrite(const std::string& path) {
-  if (!plat::FileExists(path) || plat::IsDirectory(path)) return true;
-  return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, MsgItem(22), kit::FileNameText(plat::BaseName(path))) == MSG_ANSWER_YES;
-}
-
+// The atomic save replaces a file only once the new one is complete: a failed write keeps the
+// old one.
 bool SaveFile(const std::string& path, const std::string& bytes) {
   std::string error;
   if (plat::AtomicSave(path, bytes, &error)) return true;
@@ -418,17 +414,19 @@ bool SaveFile(const std::string& path, const std::string& bytes) {
   return false;
 }
 
+// The export beside a data file is a file of its own: one that is there already, perhaps from
+// another data file, is asked about as the data file is. No keeps it and writes no export. A
+// data file saved under the export's own name (a call list "x.ANC") is not replaced by it.
+int WriteExport(const std::string& dataPath, const char* ext, const std::string& text) {
+  const std::string path = ExportPath(dataPath, ext);
+  return path != dataPath && MayReplaceFile(path) && SaveFile(path, text) ? 1 : 0;
+}
+
 }  // namespace
 
-int WriteAscExport(const std::string& dataPath) {
-  if (!g_GebPresent) return 0;
-  return SaveFile(ExportPath(dataPath, ".ASC"), AscExportText()) ? 1 : 0;
-}
+int WriteAscExport(const std::string& dataPath) { return g_GebPresent ? WriteExport(dataPath, ".ASC", AscExportText()) : 0; }
 
-int WriteAncExport() {
-  if (!g_AnrPresent) return 0;
-  return SaveFile(ExportPath(g_AnrFile, ".ANC"), AncExportText()) ? 1 : 0;
-}
+int WriteAncExport() { return g_AnrPresent ? WriteExport(g_AnrFile, ".ANC", AncExportText()) : 0; }
 
 int WriteGdsFile() {
   if (g_GebImage.Header.Count == 0) {
@@ -436,7 +434,7 @@ int WriteGdsFile() {
     return 0;
   }
   const std::string path = g_GebFile;
-  if (!MayOverwrite(path) || !SaveFile(path, GdsFileBytes())) return 0;
+  if (!MayReplaceFile(path) || !SaveFile(path, GdsFileBytes())) return 0;
   WriteAscExport(path);
   g_GebUnsaved = 0;
   return 1;
@@ -445,7 +443,7 @@ int WriteGdsFile() {
 int WriteAnrFile() {
   if (!g_AnrPresent) return 0;
   const std::string path = g_AnrFile;
-  if (!MayOverwrite(path) || !SaveFile(path, AnrFileBytes())) return 0;
+  if (!MayReplaceFile(path) || !SaveFile(path, AnrFileBytes())) return 0;
   WriteAncExport();
   g_AnrUnsaved = 0;
   return 1;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/file_check.h"
 #include "common/language_tables.h"
 #include "common/message.h"
 #include "common/object_lookup.h"
@@ -47,7 +48,9 @@ int ChooseProjectFile(bool save) {
   const bool picked = app->display().FileDialogs().Choose(r, chosen) && !chosen.empty();
   if (picked && chosen.size() >= sizeof g_PrjFile)  // no cancel: the file cannot be used
     ShowMessage(0, MSG_KIND_ERROR, MsgItem(save ? MSG_PRJ_CANNOT_CREATE : MSG_PRJ_CANNOT_OPEN), kit::FileNameText(chosen));
-  if (!picked || chosen.size() >= sizeof g_PrjFile) {
+  // Saving, a file that is there is replaced only when the user agrees; else no name is kept,
+  // and the next closing asks for one again.
+  if (!picked || chosen.size() >= sizeof g_PrjFile || (save && !MayReplaceFile(chosen))) {
     g_PrjFile[0] = '\0';
     return 0;
   }

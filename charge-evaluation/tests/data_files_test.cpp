@@ -496,6 +496,39 @@ TEST_F(DataFileTest, FailedExportIsShown) {
   EXPECT_EQ(Boxes(), std::vector<std::string>{msg});
 }
 
+// The export beside a new data file is a file of its own: one that is there is asked about by
+// name; No keeps it byte for byte and the data file is saved all the same, Yes replaces it. A
+// call list saved under its export's name keeps its data.
+TEST_F(DataFileTest, AnExportThatIsThereIsReplacedOnlyWhenTheUserAgrees) {
+  LoadOk(kF1);
+  LoadOk(kF5);
+  struct Row {
+    std::uint16_t kind;
+    const char* data;
+    const char* exported;
+  } const rows[] = {{FILE_KIND_GEB, "neu.GDS", "neu.ASC"}, {FILE_KIND_ANR, "neu.ANR", "neu.ANC"}};
+  for (const Row& r : rows) {
+    const std::string exported = Put(r.exported, "old export");
+    for (kit::Answer answer : {kit::Answer::NO, kit::Answer::YES}) {
+      SCOPED_TRACE(std::string(r.exported) + (answer == kit::Answer::NO ? " no" : " yes"));
+      std::filesystem::remove(dir + "/" + r.data);
+      display.messageBoxes.shown.clear();
+      display.messageBoxes.QueueAnswer(answer);
+      display.fileDialogs.QueuePath(dir + "/" + r.data);
+      EXPECT_EQ(SaveDataFileAs(r.kind), 1);
+      EXPECT_EQ(Boxes(), std::vector<std::string>{FormatChecked(MsgItem(22), {FmtArg(r.exported)}, 256)});
+      EXPECT_EQ(ReadFile(dir + "/" + r.data), r.kind == FILE_KIND_GEB ? GdsFileBytes() : AnrFileBytes());
+      if (answer == kit::Answer::NO) EXPECT_EQ(ReadFile(exported), "old export");
+      else EXPECT_EQ(ReadFile(exported), r.kind == FILE_KIND_GEB ? AscExportText() : AncExportText());
+    }
+  }
+  display.messageBoxes.shown.clear();
+  display.fileDialogs.QueuePath(dir + "/liste.ANC");
+  EXPECT_EQ(SaveDataFileAs(FILE_KIND_ANR), 1);
+  EXPECT_EQ(ReadFile(dir + "/liste.ANC"), AnrFileBytes());
+  EXPECT_TRUE(Boxes().empty());
+}
+
 // Opening: the read errors, a refused file keeps what is shown, unsaved data are offered for
 // saving before a file replaces them.
 TEST_F(DataFileTest, OpenCommand) {

@@ -392,6 +392,35 @@ TEST_F(Projects, UnreadFileAsksForANameWhenSaving) {
   EXPECT_EQ(g_PrjChanged, 0);
 }
 
+// The name asked for when saving is that of a file that is there: the question names it; No
+// keeps it byte for byte and the changes for the next closing, Yes writes the projects there.
+TEST_F(Projects, TheSaveDialogReplacesAFileOnlyWhenTheUserAgrees) {
+  const std::string other = Put("telefon.tlb", "[Telefonbuch]\nA;;;1;0;\n");
+  display.fileDialogs.QueuePath(other);
+  OpenProjectDlg(g_MainWindow);
+  ASSERT_NE(g_ProjectDlg, nullptr);
+  Enter("Kantine", 7);
+  Press(PRJ_BUTTON_ADD);
+  for (kit::Answer answer : {kit::Answer::NO, kit::Answer::YES}) {
+    SCOPED_TRACE(answer == kit::Answer::NO ? "no" : "yes");
+    if (!g_ProjectDlg) OpenProjectDlg(g_MainWindow);
+    display.messageBoxes.shown.clear();
+    display.fileDialogs.QueuePath(other);
+    display.messageBoxes.QueueAnswer(kit::Answer::YES);  // save the projects
+    Close(answer);                                       // replace the file
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[1], Msg(22, "telefon.tlb"));
+    if (answer == kit::Answer::NO) {
+      EXPECT_EQ(ReadFile(other), "[Telefonbuch]\nA;;;1;0;\n");
+      EXPECT_EQ(g_PrjChanged, 1);
+      EXPECT_STREQ(g_PrjFile, "");
+    } else {
+      EXPECT_EQ(ReadFile(other), "[Projekte V2.0]\n007;Kantine;\n[Ende]\n");
+      EXPECT_EQ(g_PrjChanged, 0);
+    }
+  }
+}
+
 TEST_F(Projects, LoadedAtStartWhenTheFileIsThere) {
   UseFile(dir + "/nicht-da.prj");
   LoadProjectsAtStart(g_MainWindow);

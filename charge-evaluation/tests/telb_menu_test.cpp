@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,26 @@ TEST_F(TelbMenuTest, WhatIsNoBookIsRefusedAtOnceAndTheBookStays) {
     kit::Window* dlg = Top("TELB_DLG");
     ASSERT_NE(dlg, nullptr);
     app->windows().Close(dlg);
+  }
+}
+
+// "Speichern unter" of the phone book onto a file that is there: the question names it; No
+// keeps it and the book its old path, Yes replaces it.
+TEST_F(TelbMenuTest, SaveAsReplacesAFileOnlyWhenTheUserAgrees) {
+  const std::string other = dir + "/anderes.tlb";
+  std::ofstream(other, std::ios::binary) << "old";
+  const std::string path = g_TelbookPath;
+  for (kit::Answer answer : {kit::Answer::NO, kit::Answer::YES}) {
+    SCOPED_TRACE(answer == kit::Answer::NO ? "no" : "yes");
+    display.messageBoxes.shown.clear();
+    display.messageBoxes.QueueAnswer(answer);
+    display.fileDialogs.QueuePath(other);
+    RunMenuCommand(302);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{FormatChecked(MsgItem(22), {FmtArg("anderes.tlb")}, 256)});
+    std::ifstream f(other, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, answer == kit::Answer::NO ? std::string("old") : FormatTelbFile(*g_TelbBook));
+    EXPECT_EQ(g_TelbookPath, answer == kit::Answer::NO ? path : other);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/file_check.h"
 #include "common/message.h"
 #include "common/settings.h"
 #include "platform/files.h"
@@ -415,7 +416,8 @@ int SaveTelbAs(const TelbDialogRunner& run, const TelbReport& report) {
   char old[sizeof g_TelbookPath];
   std::memcpy(old, g_TelbookPath, sizeof old);
   g_TelbookPath[0] = '\0';
-  if (!TelbFileDialog(0, 2, run)) {
+  // A file chosen here is replaced only when the user agrees; else the book keeps its old path.
+  if (!TelbFileDialog(0, 2, run) || !MayReplaceFile(g_TelbookPath)) {
     std::memcpy(g_TelbookPath, old, sizeof old);
     return 0;
   }

@@ -211,6 +211,41 @@ TEST_F(TelbDlgTest, AFailedSaveKeepsTheChangesOnOffer) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{question, failed, question, failed, question}));
 }
 
+// A book without a file name, saved as the dialog closes, onto a file that is there: the
+// question names it; No keeps it byte for byte and the book unsaved, Yes replaces it.
+TEST_F(TelbDlgTest, ANewBookReplacesAFileOnlyWhenTheUserAgrees) {
+  chosen = dir + "/alt.tlb";
+  std::ofstream(chosen, std::ios::binary) << "old";
+  const std::string save = "Info: " + Msg(82) + "\n" + Msg(100);
+  const std::string replace = "Info: Die Datei alt.tlb existiert bereits. \xDC" "berschreiben?";
+  g_TelbookPath[0] = '\0';
+  Open({MakeTelbEntry("Meier", "", "089", "1234", 0), MakeTelbEntry("Huber", "", "089", "5678", 0)});
+  Press(15);  // deletes the current entry: the book is changed
+  for (kit::Answer answer : {kit::Answer::NO, kit::Answer::YES}) {
+    SCOPED_TRACE(answer == kit::Answer::NO ? "no" : "yes");
+    if (!dlg) dlg = std::make_unique<CTelbDlg>(nullptr, 1);  // the changed book, unsaved
+    display.messageBoxes.shown.clear();
+    for (kit::Answer a : {kit::Answer::YES, answer}) display.messageBoxes.QueueAnswer(a);
+    if (answer == kit::Answer::NO) display.messageBoxes.QueueAnswer(kit::Answer::NO);  // asked again: no
+    dlg.reset();
+    EXPECT_TRUE(display.messageBoxes.answers.empty());
+    std::ifstream f(chosen, std::ios::binary);
+    std::stringstream bytes;
+    bytes << f.rdbuf();
+    if (answer == kit::Answer::NO) {
+      EXPECT_EQ(Boxes(), (std::vector<std::string>{save, replace, save}));
+      EXPECT_EQ(bytes.str(), "old");
+      EXPECT_EQ(g_TelbBook->Modified, 1);
+      EXPECT_STREQ(g_TelbookPath, "");
+    } else {
+      EXPECT_EQ(Boxes(), (std::vector<std::string>{save, replace}));
+      EXPECT_EQ(bytes.str(), FormatTelbFile(*g_TelbBook));
+      EXPECT_EQ(g_TelbBook->Modified, 0);
+      EXPECT_STREQ(g_TelbookPath, chosen.c_str());
+    }
+  }
+}
+
 TEST_F(TelbDlgTest, RowsShowTheirEntryAndPositionsPastTheBookShowNothing) {
   Open({MakeTelbEntry("Meier", "0049", "0", "1234", 105), MakeTelbEntry("Wien", "4", "01", "98765", 0)});
   EXPECT_EQ(g_TelbTable->FillRow(0), (std::vector<std::string>{"Meier", "0049", "", "1234", "105"}));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/file_check.h"
 #include "common/language_tables.h"
 #include "common/message.h"
 #include "common/object_lookup.h"
@@ -309,7 +310,7 @@ EVENT_TYPE FwzErrListControl(UI_WINDOW_OBJECT* object, const UI_EVENT&, EVENT_TY
     if (window->List) PrintList(PrintErrLine, PrintErrHeader, 950, window, g_PrintSetup);
   } else if (object->Value() == 10002) {
     char path[KFG_MAX_PATH] = {};
-    if (KfgFileDialog(FILEDLG_ERR, MsgItem(18), path)) SaveErrFile(window, path);
+    if (KfgFileDialog(FILEDLG_ERR, MsgItem(18), path) && MayReplaceFile(path)) SaveErrFile(window, path);
   }
   return ccode;
 }

@@ -41,9 +41,7 @@ bool AddCfgExtension(char (&name)[KFG_MAX_PATH]) {
 int SaveUnderChosenName() {
   char (&name)[KFG_MAX_PATH] = g_KfgRecord->KfgFileName;
   if (!AddCfgExtension(name)) return KFG_SAVE_CANCELLED;
-  if (CheckFileOverwrite(nullptr, name, 0) == 1 &&
-      ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, MsgItem(78), kit::FileNameText(plat::BaseName(name))) != MSG_ANSWER_YES)
-    return KFG_SAVE_CANCELLED;
+  if (!MayReplaceFile(std::string(FieldText(name)))) return KFG_SAVE_CANCELLED;
   if (!SaveKfgFile()) return KFG_SAVE_FAILED;
   UpdateTitle();
   return KFG_SAVE_DONE;
@@ -67,7 +65,12 @@ int SaveKfgFileCommand() {
   const bool unnamed = g_KfgRecord->KfgFileName[0] == '\0';
   if (unnamed) {
     if (!KfgFileDialog(FILEDLG_CFG, MsgItem(15), g_KfgRecord->KfgFileName)) return KFG_SAVE_CANCELLED;
-    // The name chosen here is used as it is, without an overwrite question.
+    // A file chosen here is not yet the configuration's own: it is replaced only when the
+    // user agrees, and the configuration stays without a name when not.
+    if (!MayReplaceFile(std::string(FieldText(g_KfgRecord->KfgFileName)))) {
+      g_KfgRecord->KfgFileName[0] = '\0';
+      return KFG_SAVE_CANCELLED;
+    }
   }
   if (!SaveKfgFile()) {
     // A name that could not be written is not kept: the next save asks again.

@@ -1,6 +1,7 @@
 // The maintenance jobs' starts and handlers, and the menu commands that choose their files.
 #include <cstdio>
 
+#include "common/file_check.h"
 #include "common/language_tables.h"
 #include "common/message.h"
 #include "common/settings.h"
@@ -103,6 +104,9 @@ void FileJob(int type, int mode) {
     return;
   }
   if (!KfgFileDialog(type, MsgItem(153), g_PathBuffer)) return;
+  // The dialog proposes the last path chosen, often a configuration: a read from the
+  // exchange replaces a file only when the user agrees.
+  if (!(type & FILEDLG_OPEN) && !MayReplaceFile(g_PathBuffer)) return;
   std::FILE* file = nullptr;
   if (mode == JOB_LD_WRITE || mode == JOB_MOH_WRITE) {
     file = ChooseFileToSend(mode == JOB_LD_WRITE ? CheckLdFile(g_PathBuffer) : CheckMohFile(g_PathBuffer));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/file_check.h"
 #include "common/language_tables.h"
 #include "common/message.h"
 #include "configurator/job_window.h"
@@ -197,6 +198,11 @@ int ConvertWavToMoh(const char* path) {
   if (out.empty()) {
     std::fclose(f);
     Error(FormatChecked(MsgItem(718), {FmtArg(kit::FileNameText(path))}));
+    return 0;
+  }
+  // A .moh file of that name is replaced only when the user agrees.
+  if (!MayReplaceFile(out)) {
+    std::fclose(f);
     return 0;
   }
   std::vector<unsigned char> samples = Resample(f, w);

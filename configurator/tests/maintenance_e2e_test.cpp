@@ -91,6 +91,7 @@ struct MaintenanceTest : ShellTest {
 TEST_F(MaintenanceTest, MemoryDumpIsOneMegabyteInTheExchangesOrderAndReplacesTheFileOnlyWhenComplete) {
   WriteFile("mem.ld", "old");
   display.fileDialogs.QueuePath(Path("mem.ld"));
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);  // replace the file that is there
   Menu(10185);
   UntilDone("dump", [this] {
     EXPECT_EQ(Status(), "Der Speicher wurde vollst\xE4ndig gelesen.");
@@ -110,6 +111,7 @@ TEST_F(MaintenanceTest, AnInterruptedDumpLeavesTheChosenFileAsItWas) {
   f.errorAt = {40};
   exchange.SetFaults(f);
   display.fileDialogs.QueuePath(Path("mem.ld"));
+  display.messageBoxes.QueueAnswer(kit::Answer::YES);
   Menu(10185);
   UntilDone("dump", [this] {
     EXPECT_EQ(Status(), "Die Anlage hat das Lesen des Speichers abgebrochen.");

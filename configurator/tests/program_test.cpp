@@ -354,6 +354,34 @@ TEST_F(ProgramTest, ThePhoneBookDialogEditsAndSavesTheFile) {
   EXPECT_NE(Log().find("     Wagner                     | 0043 | 021    | 777          | 120"), std::string::npos) << Log();
 }
 
+// The played user is asked as a person is before a read from the exchange replaces a file:
+// No keeps the configuration the dialog proposed, Yes lets the music on hold replace it.
+TEST_F(ProgramTest, AReadIntoAFileThatIsThereAsksFirst) {
+  StartDde();
+  std::ofstream(dir + "/anlage.cfg", std::ios::binary) << "old";
+  // The reads are service commands: a first start stores the start password, the second
+  // enters the master password.
+  ASSERT_EQ(Run("press #3\nclose HAUPTMENUE\n"), 0);
+  EXPECT_EQ(Run("type #5 \"Gute Wander\"\n"
+                "press #3\n"
+                "file \"" + dir + "/anlage.cfg\"\n"
+                "answer no\n"
+                "menu 10185\n"
+                "file \"" + dir + "/anlage.cfg\"\n"
+                "answer yes\n"
+                "menu 10183\n"
+                "wait \"Der Speicher wurde vollst\xC3\xA4ndig gelesen.\" 60000\n"
+                "close\n"
+                "close HAUPTMENUE\n"),
+            0);
+  EXPECT_EQ(Log().find("error:"), std::string::npos) << Log();
+  const std::string question = "box \"Info\" \"Die Datei anlage.cfg existiert bereits. \xC3\x9C" "berschreiben?\" -> ";
+  EXPECT_TRUE(Logged(question + "no")) << Log();
+  EXPECT_TRUE(Logged(question + "yes")) << Log();
+  EXPECT_EQ(Received(0x10, 44), 512);  // the music on hold only, nothing for the refused read
+  EXPECT_EQ(ReadFile(dir + "/anlage.cfg").size(), 44u + 65536u);
+}
+
 // The speed dials written from the book into a fresh exchange and read back.
 TEST_F(ProgramTest, SpeedDialsGoIntoTheExchangeAndComeBack) {
   StartDde();
