@@ -186,7 +186,9 @@ TEST_F(ReadOutTest, BossSecretaryPairsImportBackInTheirOwnPairs) {
     g_KfgRecord = read.get();
     std::string error;
     ASSERT_TRUE(read->WriteListing(path.c_str(), &error)) << error;
-    if (l.printed) EXPECT_NE(ReadFile(path).find(l.printed), std::string::npos) << ReadFile(path);
+    if (l.printed) {
+      EXPECT_NE(ReadFile(path).find(l.printed), std::string::npos) << ReadFile(path);
+    }
     CKfgRecord back;
     g_KfgRecord = &back;
     const int result = back.ImportListing(path.c_str());
