@@ -19,6 +19,9 @@ namespace {
 
 // Shown when a line is not the one the listing has at that place: ERR 970 with the line number.
 constexpr int ERR_OWN_LISTING_LINE = 970;
+// The boss/secretary lines, in the order the listing writes a pair's fields.
+constexpr int PRN_SEK_RNR = 129, PRN_SEK_NR_A = 130, PRN_SEK_NR_B = 131, PRN_CHEF1_RNR = 132,
+              PRN_CHEF1_NR = 133, PRN_CHEF2_RNR = 134, PRN_CHEF2_NR = 135;
 constexpr char kDateLine[] = "%d.%d.%d - %d:%d  \n\n";
 
 struct Mismatch {};
@@ -90,6 +93,7 @@ class OwnImport {
   }
   void Head();
   void Groups();
+  void BossPairs();
   void Unit(int u);
   void Port(CAnlUnit& unit, int u, int k);
   void Alarm(CAnlUnit& unit);
@@ -225,16 +229,65 @@ void OwnImport::Groups() {
       Member(g.Members);
     }
   }
-  if (Prn(128)) {
-    for (auto& c : d_.ChefSekEntry) {
-      TryText(129, c.SekRnr);
-      c.SekNrA = static_cast<std::uint8_t>(Clamp(TryInt(130), 0, 255));
-      c.SekNrB = static_cast<std::uint8_t>(Clamp(TryInt(131), 0, 255));
-      TryText(132, c.Chef1Rnr);
-      c.Chef1Nr = static_cast<std::uint8_t>(Clamp(TryInt(133), 0, 255));
-      TryText(134, c.Chef2Rnr);
-      c.Chef2Nr = static_cast<std::uint8_t>(Clamp(TryInt(135), 0, 255));
+  if (Prn(128)) BossPairs();
+}
+
+// The two pairs' lines follow one another, each pair's in the order of its fields, and a line
+// is left out when its field is empty or 0. Where the second pair's first line does not go back
+// in that order, the place where it begins is told by the keys: a pair's keys A and B differ,
+// so every pair has a line for at least one of them.
+void OwnImport::BossPairs() {
+  std::vector<std::pair<int, std::string>> lines;
+  for (bool more = true; more;) {
+    more = false;
+    for (int n = PRN_SEK_RNR; n <= PRN_CHEF2_NR && !more; ++n)
+      if (Prn(n)) {
+        lines.emplace_back(n, Cap(0));
+        more = true;
+      }
+  }
+  const std::size_t count = lines.size();
+  auto rising = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from + 1; i < to; ++i)
+      if (lines[i].first <= lines[i - 1].first) return false;
+    return true;
+  };
+  auto keysDiffer = [&](std::size_t from, std::size_t to) {
+    int a = 0, b = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      if (lines[i].first == PRN_SEK_NR_A) a = Int(lines[i].second);
+      if (lines[i].first == PRN_SEK_NR_B) b = Int(lines[i].second);
     }
+    return a != b;
+  };
+  // Without a place that keeps both pairs' keys apart, the first pair takes what it can.
+  std::size_t split = count;
+  bool found = false;
+  for (std::size_t s = 0; s <= count && !found; ++s)
+    if (rising(0, s) && rising(s, count) && keysDiffer(0, s) && keysDiffer(s, count)) {
+      split = s;
+      found = true;
+    }
+  for (std::size_t s = 1; !found && s <= count; ++s)
+    if (!rising(0, s)) {
+      split = s - 1;
+      found = true;
+    }
+  for (int k = 0; k < 2; ++k) {
+    KfgChefSek& c = d_.ChefSekEntry[k];
+    auto text = [&](int n) -> std::string {
+      for (std::size_t i = k == 0 ? 0 : split; i < (k == 0 ? split : count); ++i)
+        if (lines[i].first == n) return lines[i].second;
+      return "";
+    };
+    auto key = [&](int n) { return static_cast<std::uint8_t>(Clamp(Int(text(n)), 0, 255)); };
+    SetText(c.SekRnr, text(PRN_SEK_RNR));
+    c.SekNrA = key(PRN_SEK_NR_A);
+    c.SekNrB = key(PRN_SEK_NR_B);
+    SetText(c.Chef1Rnr, text(PRN_CHEF1_RNR));
+    c.Chef1Nr = key(PRN_CHEF1_NR);
+    SetText(c.Chef2Rnr, text(PRN_CHEF2_RNR));
+    c.Chef2Nr = key(PRN_CHEF2_NR);
   }
 }
 

@@ -11,7 +11,15 @@
 namespace {
 constexpr unsigned EDITS_IN_PLACE = kit::OF_BORDER | kit::OF_NO_ALLOCATE;
 
-int Capacity(std::size_t size) { return size > 0 ? static_cast<int>(size) - 1 : 0; }
+// What the user may type into a number or a time field: three digits, or "hh:mm". The
+// program's own texts (the not-set text among them) may be longer and are written whole.
+constexpr int NUMBER_LENGTH = 3;
+constexpr int TIME_LENGTH = 5;
+
+int TypingLimit(int length, std::size_t size) {
+  const int capacity = size > 0 ? static_cast<int>(size) - 1 : 0;
+  return length < capacity ? length : capacity;
+}
 
 // The decimal value of the digits at p (blanks before them skipped); 0 without digits.
 int Digits(const char*& p) {
@@ -31,7 +39,7 @@ int StepOf(void* data) { return data ? *static_cast<const int*>(data) : 1; }
 
 CNumberField::CNumberField(char* buffer, std::size_t size, const char* defaultText, const char* caption,
                            int minimum, int maximum)
-    : UIW_STRING(0, 0, 3, buffer, Capacity(size), EDITS_IN_PLACE),
+    : UIW_STRING(0, 0, NUMBER_LENGTH, buffer, TypingLimit(NUMBER_LENGTH, size), EDITS_IN_PLACE),
       Minimum(minimum), Maximum(maximum), DefaultText(defaultText), Buffer(buffer), Caption(caption), size_(size) {}
 
 bool CNumberField::ShowsDefault() const { return DefaultText && std::strcmp(Text(), DefaultText) == 0; }
@@ -41,9 +49,17 @@ void CNumberField::Write(int value) {
   Changed();
 }
 
+void CNumberField::WriteDefault() {
+  std::snprintf(Buffer, size_, "%s", DefaultText);
+  Changed();
+}
+
+// Typed text: what goes past the field's length is not taken, and a typed text that leaves the
+// value as it was is no edit.
 void CNumberField::SetText(const char* text) {
-  edited_ = true;
+  const std::string before = Text();
   UIW_STRING::SetText(text);
+  if (before != Text()) edited_ = true;
 }
 
 void* CNumberField::Information(int request, void* data) {
@@ -57,12 +73,12 @@ void* CNumberField::Information(int request, void* data) {
   }
   const int value = std::atoi(Text()) + (up ? step : -step);
   if (up && value > Maximum) {
-    if (DefaultText) SetText(DefaultText);
+    if (DefaultText) WriteDefault();
     else Write(Minimum);
   } else if (!up && value < Minimum) {
     Write(Maximum);
   } else if (!up && value == Minimum && DefaultText) {
-    SetText(DefaultText);
+    WriteDefault();
   } else {
     Write(value);
   }
@@ -103,11 +119,13 @@ int ParseTimeText(const char* text, int& hour, int& minute) {
 }
 
 CTimeField::CTimeField(char* buffer, std::size_t size)
-    : UIW_STRING(0, 0, 5, buffer, Capacity(size), EDITS_IN_PLACE), Buffer(buffer), size_(size) {}
+    : UIW_STRING(0, 0, TIME_LENGTH, buffer, TypingLimit(TIME_LENGTH, size), EDITS_IN_PLACE), Buffer(buffer),
+      size_(size) {}
 
 void CTimeField::SetText(const char* text) {
-  edited_ = true;
+  const std::string before = Text();
   UIW_STRING::SetText(text);
+  if (before != Text()) edited_ = true;
 }
 
 void* CTimeField::Information(int request, void* data) {

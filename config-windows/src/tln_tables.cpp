@@ -47,9 +47,13 @@ void AddRightsColumn(UIW_WINDOW* table, CTlnEntry& e, int slot, int unitSel, int
   table->Add(type);
   if (tfe) return;
   table->Add(NewRightsCombo(slot, x, 18, 200, 10));
-  table->Add(&TextChoices(new CStringCombo("KLASSE", e.KlasseText, 10 * x, 27, 130, 60, 0, nullptr, nullptr, 0, MINI),
+  // The class and the other setting are choices of their texts: a typed text could never be
+  // kept, so, as on the settings page, they are chosen only.
+  table->Add(&TextChoices(new CStringCombo("KLASSE", e.KlasseText, 10 * x, 27, 130, 60, 0, nullptr, nullptr, 0,
+                                           LIST | MINI),
                           {145, 230, 181}));
-  table->Add(&TextChoices(new CStringCombo("SONSTIGES", e.SonstigesText, 10 * x, 36, 130, 60, 0, nullptr, nullptr, 0, MINI),
+  table->Add(&TextChoices(new CStringCombo("SONSTIGES", e.SonstigesText, 10 * x, 36, 130, 60, 0, nullptr, nullptr, 0,
+                                           LIST | MINI),
                           {204, 205}));
   table->Add(new CMaskField("HOTLINE", 10 * x, 45, 120, e.HotlineRnr, TLN_NUMBER_MASK, MINI | kit::OF_BORDER));
   table->Add(DelaySpin("HOTLINE_ZEIT", e.HotlineDelay, 10 * (x + 13), 45, 70, MINI));

@@ -126,6 +126,50 @@ TEST_F(ControlTest, TimeFieldOnASixByteFieldStaysInside) {
   EXPECT_STREQ(field[1], "XXXXX");
 }
 
+// A number field takes three typed characters and a time field five; what goes past is not
+// taken, a longer text the program wrote (the not-set text of a number field) shows whole and
+// is not shortened by keys, and a field whose typing was refused stores nothing.
+TEST_F(ControlTest, TypingStopsAtTheFieldsLength) {
+  const std::string notSet = MenItem(100);
+  enum Kind { TIME, DELAY, RWS };
+  struct Case {
+    const char* what;
+    Kind kind;
+    std::string start;
+    bool replace;  // the typed text replaces the whole text, else keys go on at the end
+    std::string typed, shown, stored;
+  };
+  const Case cases[] = {
+      {"a full time takes no more keys", TIME, "07:30", false, "0730", "07:30", "07:30"},
+      {"a short time takes keys up to five", TIME, "7:5", false, "9", "7:59", "07:59"},
+      {"a typed time is cut at five", TIME, "", true, "073007:30", "07300", notSet},
+      {"a full delay takes no more keys", DELAY, "120", false, "5", "120", "120"},
+      {"a typed delay is cut at three, then clamped", DELAY, "", true, "12345", "123", "120"},
+      {"two of three keys go in", DELAY, "9", false, "99", "999", "120"},
+      {"the not-set text shows whole and takes no keys", RWS, notSet, false, "5", notSet, notSet},
+      {"the not-set text replaced", RWS, notSet, true, "4567", "456", "120"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char buffer[10];
+    std::snprintf(buffer, sizeof buffer, "%s", c.start.c_str());
+    kit::String* field = nullptr;
+    if (c.kind == TIME) field = new CTimeField(buffer);
+    else field = new CNumberField(buffer, c.kind == RWS ? notSet.c_str() : nullptr, nullptr, c.kind == RWS ? 0 : 1, 120);
+    EXPECT_EQ(field->MaxLength(), c.kind == TIME ? 5 : 3);
+    Put(new UIW_SPIN_CONTROL(1, 1, 10, field, 1, 0));
+    EXPECT_EQ(std::string(field->Text()), c.start);
+    if (c.replace) ASSERT_TRUE(user.Type(field, c.typed));
+    else {
+      ASSERT_TRUE(user.Focus(field));
+      ASSERT_TRUE(user.TypeKeys(c.typed));
+    }
+    EXPECT_EQ(std::string(field->Text()), c.shown);
+    CloseWindow();
+    EXPECT_EQ(std::string(buffer), c.stored);
+  }
+}
+
 TEST_F(ControlTest, MaskFieldStoresTheShapedTextOnlyWhenItLeaves) {
   char hours[6] = "08:00";
   char rate[11] = "121";

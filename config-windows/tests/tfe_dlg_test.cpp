@@ -261,6 +261,30 @@ TEST_F(TfeTest, ChangingAllDaysCopiesProfilesAndTimesOnly) {
   app->windows().Close(g_TfeDlg);
 }
 
+// A full time field takes no more keys: "07:30" with "0730" typed stays "07:30", on the screen
+// and, once the page is gone, in the record.
+TEST_F(TfeTest, AFullTimeTakesNoMoreKeys) {
+  Blank(10);
+  Slot(8, "18", 6);
+  TfeEntry& e = Entry(0, 0);
+  SetText(e.Slots[0].TimeA, "07:30");
+  ASSERT_NE(Open(), nullptr);
+  PressValue(30102);
+  auto* zu = dynamic_cast<CTfezu*>(g_TfeDlg->Notebook->Page(0));
+  ASSERT_NE(zu, nullptr);
+  auto* time = First<CTimeField>(zu->DayGroup);
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->MaxLength(), 5);
+  ASSERT_TRUE(user.Focus(time)) << user.lastError;
+  ASSERT_TRUE(user.TypeKeys("0730")) << user.lastError;
+  EXPECT_STREQ(time->Text(), "07:30");
+  PressValue(30101);  // the grids: the settings page goes
+  user.RunUntilIdle();
+  EXPECT_EQ(FieldText(e.Slots[0].TimeA), "07:30");
+  app->windows().Close(g_TfeDlg);
+  EXPECT_EQ(FieldText(e.Slots[0].TimeA), "07:30");
+}
+
 TEST_F(TfeTest, SummaryRowHoldsSevenNumbersALineInsideItsWidth) {
   Blank(10);
   Slot(8, "18", 6);

@@ -489,23 +489,36 @@ TEST_F(TlnTest, LeavingAPageOrTheViewStoresWhatWasEdited) {
       << testing::PrintToString(recdump::DiffDumps(before, Dump()));
 }
 
-// The rights table's class and other texts may be typed: a choice's text is taken, any other
-// text leaves the field as it was (it never runs past the field).
-TEST_F(TlnTest, TypedClassTextsTakeOnlyTheirChoices) {
-  NewRecord(14);
-  SetText(Entry(0).KlasseText, MenItem(181));
-  const Paths before = Dump();
-  ASSERT_NE(Open(), nullptr);
-  ASSERT_TRUE(PressButton(TLN_BUTTON_TABLES));
-  ASSERT_TRUE(user.Type(In("KLASSE"), "Klasse Zwoelf und noch viel mehr"));
-  ASSERT_TRUE(user.Type(In("SONSTIGES"), "Sonstiges und noch viel mehr"));
-  ASSERT_TRUE(user.SelectPage(Notebook(), 1));
-  EXPECT_STREQ(Entry(0).KlasseText, MenItem(181));
-  ASSERT_TRUE(user.SelectPage(Notebook(), 0));
-  ASSERT_TRUE(user.Type(In("KLASSE"), MenItem(230)));
-  Close();
-  EXPECT_STREQ(Entry(0).KlasseText, MenItem(230));
-  EXPECT_EQ(Changed(before), (Paths{"tln[0].KlasseText"}));
+// The class and other texts are choices: on the settings page and in the rights table they
+// are drop-down lists that take no typed text, a chosen item is stored, and a text the record
+// holds outside the choices is shown and stays until another is chosen.
+TEST_F(TlnTest, ClassTextsAreChosenNeverTyped) {
+  for (int view : {TLN_BUTTON_SETTINGS, TLN_BUTTON_TABLES}) {
+    SCOPED_TRACE(view);
+    NewRecord(14);
+    SetText(Entry(0).KlasseText, "Eigene");
+    SetText(Entry(0).SonstigesText, MenItem(205));
+    const Paths before = Dump();
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(PressButton(view));
+    auto* klasse = dynamic_cast<kit::ComboBox*>(In("KLASSE"));
+    auto* sonstiges = dynamic_cast<kit::ComboBox*>(In("SONSTIGES"));
+    ASSERT_NE(klasse, nullptr);
+    ASSERT_NE(sonstiges, nullptr);
+    EXPECT_TRUE(klasse->ViewOnly());
+    EXPECT_TRUE(sonstiges->ViewOnly());
+    EXPECT_STREQ(klasse->Text(), "Eigene");
+    EXPECT_FALSE(user.Type(klasse, "Klasse Zwoelf"));
+    EXPECT_FALSE(user.Type(sonstiges, MenItem(204)));
+    ASSERT_TRUE(user.SelectPage(Notebook(), 1));
+    ASSERT_TRUE(user.SelectPage(Notebook(), 0));
+    EXPECT_EQ(Changed(before), Paths{});
+    ASSERT_TRUE(user.ChooseText(In("SONSTIGES"), MenItem(204)));
+    Close();
+    EXPECT_STREQ(Entry(0).KlasseText, "Eigene");
+    EXPECT_STREQ(Entry(0).SonstigesText, MenItem(204));
+    EXPECT_EQ(Changed(before), (Paths{"tln[0].SonstigesText"}));
+  }
 }
 
 TEST_F(TlnTest, HelpContexts) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "config_model/kfg_messages.h"
 #include "config_model/lvfv.h"
 #include "config_model/text_field.h"
+#include "config_windows/bound_controls.h"
 #include "config_windows/editing_window.h"
+#include "config_windows/port_pages.h"
+#include "config_windows/x31_dlg.h"
 #include "config_windows/tfe_dlg.h"
 #include "config_windows/tln_dlg.h"
 #include "config_windows/tln_pages.h"
@@ -214,9 +218,12 @@ class UntouchedWindowTest : public shelltest::ReadOutTest, public ::testing::Wit
     for (kit::Object* o : wintestAll(below))
       if (dynamic_cast<kit::String*>(o) || dynamic_cast<kit::ComboBox*>(o) || dynamic_cast<kit::Button*>(o))
         controls.emplace_back(o, o->Serial());
-    for (auto& [o, serial] : controls)
+    for (auto& [o, serial] : controls) {
+      if (seen && kit::Alive(o, serial)) seen(o);
       if (kit::Alive(o, serial) && o->Focusable() && Front()) user.Focus(o);
+    }
   }
+  std::function<void(kit::Object*)> seen;  // each control the walk comes to
   static std::vector<kit::Object*> wintestAll(kit::Object* o) {
     std::vector<kit::Object*> all{o};
     if (auto* c = dynamic_cast<kit::Container*>(o))
@@ -274,6 +281,8 @@ class UntouchedWindowTest : public shelltest::ReadOutTest, public ::testing::Wit
       if (!Front()) return;
       if (kit::Button* b = ByValue(Front(), value)) {
         user.Press(b);
+        if (seen && Front())  // what a view shows on its way to the next
+          for (kit::Object* o : wintestAll(Front())) seen(o);
         Walk(views, level + 1);
       }
     }
@@ -305,6 +314,98 @@ TEST_P(UntouchedWindowTest, OpenedPagedThroughAndClosedTheSavedFileIsTheSame) {
   while (first < saved.size() && first < opened.size() && saved[first] == opened[first]) ++first;
   EXPECT_EQ(first, opened.size()) << "the first byte that differs is at " << first << ": "
                                  << testing::PrintToString(recdump::DiffDumps(before, recdump::DumpRecord(*g_KfgRecord)));
+}
+
+// The most characters the user may type into each bound text field of each window: a masked
+// field takes its mask's length, a number field three and a time field five.
+// Which walks show a field: the records of both, only the one read from the exchange (the file's
+// has no door intercom numbered), or neither (the main number shows for other system types).
+enum Shown { BOTH, EXCHANGE, NEITHER };
+struct FieldLength {
+  int menu;
+  const char* kind;
+  const char* name;  // the field's name, or its spin control's
+  int length;
+  Shown shown = BOTH;
+};
+const FieldLength kFieldLengths[] = {
+    {10210, "CMaskField", "RUF1", 15, NEITHER},        {10210, "CMaskField", "MSNRUF", 13},
+    {10210, "CMaskField", "ANLRUF", 12},      {10210, "CZenRnrField", "ZENRNR", 1},
+    {10210, "CTlnRufField", "TLNRUF", 2},     {10215, "CMaskField", "LKZ", 5},
+    {10215, "CMaskField", "OKZ", 7},          {10215, "CMaskField", "CODE1", 6},
+    {10215, "CMaskField", "PTT", 4},          {10215, "CMaskField", "PTT", 8},
+    {10215, "CMaskField", "UUS1", 32},        {10215, "CMaskField", "UUS2", 32},
+    {10220, "CTimeField", "TIMEA", 5},        {10220, "CTimeField", "TIMEB", 5},
+    {10220, "CNumberField", "RWSTIMEA", 3},   {10220, "CNumberField", "RWSTIMEB", 3},
+    {10230, "CMaskField", "HOTLINE", 24},     {10230, "CNumberField", "HOTLINE_ZEIT", 3},
+    {10230, "CMaskField", "UML_SOFORT", 24},  {10230, "CMaskField", "UML_BESETZT", 24},
+    {10230, "CMaskField", "UML_ZEIT", 24},    {10230, "CMaskField", "UML_TFE", 24, EXCHANGE},
+    {10230, "CNumberField", "UML_DELAY", 3},  {10230, "CTimeField", "ZEIT1", 5},
+    {10230, "CTimeField", "ZEIT2", 5},        {10230, "CTlnGebField", "TLNGEB", 4},
+    {10230, "CMaskField", "GEBLIMIT", 4},     {10240, "CTimeField", "TFEZEITA", 5, EXCHANGE},
+    {10240, "CTimeField", "TFEZEITB", 5, EXCHANGE},     {10240, "CNumberField", "TFERUFDAUER", 3, EXCHANGE},
+    {10250, "CMaskField", "NR1", 24},         {10250, "CMaskField", "NR2", 24},
+    {10260, "CMaskField", "NR1", 24},         {10260, "CMaskField", "NR2", 24},
+    {10270, "CMaskField", "NR1", 24},         {10270, "CMaskField", "NR2", 24},
+    {10280, "CX31Field", "TEI", 2},           {10290, "CTlnRufField", "TLNRUF", 2},
+    {10290, "CMaskField", "VPIN", 5},         {10311, "CMaskField", "RUF1", 24},
+    {10311, "CMaskField", "RUF2", 24},        {10311, "CMaskField", "RUF3", 24},
+    {10311, "CMaskField", "UUS", 32},         {10311, "CNumberField", "DELAY", 3},
+    {10311, "CNumberField", "DAUER1", 3},     {10311, "CNumberField", "DAUER2", 3},
+    {10311, "CTimeField", "VON", 5},          {10311, "CTimeField", "BIS", 5},
+};
+
+// What kind of bound text field the object is; null for any other object.
+const char* FieldKind(kit::Object* o) {
+  if (dynamic_cast<CTlnRufField*>(o)) return "CTlnRufField";
+  if (dynamic_cast<CTlnGebField*>(o)) return "CTlnGebField";
+  if (dynamic_cast<CX31Field*>(o)) return "CX31Field";
+  if (dynamic_cast<CZenRnrField*>(o)) return "CZenRnrField";
+  if (dynamic_cast<CMaskField*>(o)) return "CMaskField";
+  if (dynamic_cast<CNumberField*>(o)) return "CNumberField";
+  if (dynamic_cast<CTimeField*>(o)) return "CTimeField";
+  return nullptr;
+}
+
+std::string FieldName(kit::Object* o) {
+  if (o->StringId() && o->StringId()[0]) return o->StringId();
+  kit::Object* parent = o->Parent();
+  if (parent && parent->SearchId() == kit::ID_SPIN_CONTROL && parent->StringId()) return parent->StringId();
+  return "";
+}
+
+// Every bound text field of every window, on every view and page, takes no more than its
+// length, and no combo there takes typed text: each one's text is a choice.
+TEST_P(UntouchedWindowTest, EveryTextFieldTakesNoMoreThanItsLength) {
+  const Case& c = GetParam();
+  ASSERT_FALSE(Open(c.source).empty());
+  std::set<std::string> found, wrong;
+  seen = [&](kit::Object* o) {
+    if (auto* combo = dynamic_cast<kit::ComboBox*>(o); combo && !combo->ViewOnly())
+      wrong.insert("an editable combo " + FieldName(o));
+    const char* kind = FieldKind(o);
+    if (!kind) return;
+    const int length = static_cast<kit::String*>(o)->MaxLength();
+    const std::string row = std::string(kind) + " \"" + FieldName(o) + "\" " + std::to_string(length);
+    found.insert(row);
+    bool known = false;
+    for (const FieldLength& f : kFieldLengths)
+      known = known || (f.menu == c.walk.menu && kind == std::string(f.kind) && FieldName(o) == f.name && length == f.length);
+    if (!known) wrong.insert(row);
+  };
+  RunMenuCommand(c.walk.menu);
+  user.RunUntilIdle();
+  ASSERT_NE(Front(), nullptr);
+  Walk(c.walk.views);
+  seen = nullptr;
+  if (kit::Window* w = Front()) app->windows().Close(w);
+  user.RunUntilIdle();
+  EXPECT_EQ(wrong, std::set<std::string>{}) << testing::PrintToString(found);
+  for (const FieldLength& f : kFieldLengths) {
+    if (f.menu != c.walk.menu || !(f.shown == BOTH || (f.shown == EXCHANGE && c.source == Source::Exchange))) continue;
+    EXPECT_EQ(found.count(std::string(f.kind) + " \"" + f.name + "\" " + std::to_string(f.length)), 1u)
+        << f.kind << " " << f.name << " not shown: " << testing::PrintToString(found);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, UntouchedWindowTest, ::testing::ValuesIn(Cases()), [](const auto& info) {

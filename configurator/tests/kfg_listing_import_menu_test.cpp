@@ -134,6 +134,83 @@ TEST_F(ReadOutTest, EveryDdiDigitModeImportsBackAsItWas) {
   }
 }
 
+// The listing leaves out a pair's empty numbers and keys 0 and prints an unused pair's keys:
+// each layout imports back with every key in its own pair, and the active ticks, which the
+// listing does not carry, come back unticked.
+TEST_F(ReadOutTest, BossSecretaryPairsImportBackInTheirOwnPairs) {
+  struct Pair {
+    const char* sek;
+    int a, b;
+    const char* chef1;
+    int chef1Nr;
+    const char* chef2;
+    int chef2Nr;
+  };
+  constexpr Pair UNUSED = {"", 0, 1, "", 0, "", 0};
+  const struct {
+    const char* name;
+    Pair pairs[2];
+    const char* printed;  // the boss/secretary part of the listing, where the row pins it
+  } layouts[] = {
+      {"the second pair unused, the first without key B",
+       {{"21", 1, 0, "", 0, "", 0}, UNUSED},
+       "Sekretariat: <21>\n  Sekretariatstaste A: <1>\n  Sekretariatstaste B: <1>\n"},
+      {"the second pair unused, the first without key A", {{"21", 0, 2, "", 0, "", 0}, UNUSED}, nullptr},
+      {"the first pair unused", {UNUSED, {"24", 5, 0, "", 0, "25", 6}}, nullptr},
+      {"both used, the second without a secretary",
+       {{"21", 9, 0, "", 0, "", 0}, {"", 0, 8, "", 0, "", 0}}, nullptr},
+      {"both used with bosses", {{"21", 1, 2, "22", 3, "23", 4}, {"26", 3, 0, "27", 0, "", 7}}, nullptr},
+      {"a boss but no key in the first, only key A in the second",
+       {{"21", 0, 1, "24", 0, "", 0}, {"", 2, 0, "", 0, "", 0}}, nullptr},
+      {"the first with bosses and key A, the second with key B only",
+       {{"21", 4, 0, "22", 1, "23", 0}, {"", 0, 3, "", 0, "", 0}}, nullptr},
+  };
+  ASSERT_TRUE(prepared::WriteStateFile(StatePath(), 0));
+  std::unique_ptr<CKfgRecord> read(ReferenceRecord(StatePath()));
+  CKfgRecord* shell = g_KfgRecord;
+  const std::string path = dir + "/druck.txt";
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(l.name);
+    for (int k = 0; k < 2; ++k) {
+      KfgChefSek& c = read->KfgSystemBlock.ChefSekEntry[k];
+      const Pair& p = l.pairs[k];
+      SetText(c.SekRnr, p.sek);
+      c.SekNrA = static_cast<std::uint8_t>(p.a);
+      c.SekNrB = static_cast<std::uint8_t>(p.b);
+      SetText(c.Chef1Rnr, p.chef1);
+      c.Chef1Nr = static_cast<std::uint8_t>(p.chef1Nr);
+      SetText(c.Chef2Rnr, p.chef2);
+      c.Chef2Nr = static_cast<std::uint8_t>(p.chef2Nr);
+      c.SekAktiv = c.Chef1Aktiv = c.Chef2Aktiv = 1;
+    }
+    g_KfgRecord = read.get();
+    std::string error;
+    ASSERT_TRUE(read->WriteListing(path.c_str(), &error)) << error;
+    if (l.printed) {
+      EXPECT_NE(ReadFile(path).find(l.printed), std::string::npos) << ReadFile(path);
+    }
+    CKfgRecord back;
+    g_KfgRecord = &back;
+    const int result = back.ImportListing(path.c_str());
+    g_KfgRecord = shell;
+    ASSERT_EQ(result, 0) << (Shown().empty() ? "" : Shown().back());
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k + 1);
+      const KfgChefSek& c = back.KfgSystemBlock.ChefSekEntry[k];
+      const Pair& p = l.pairs[k];
+      EXPECT_STREQ(c.SekRnr, p.sek);
+      EXPECT_EQ(c.SekNrA, p.a);
+      EXPECT_EQ(c.SekNrB, p.b);
+      EXPECT_STREQ(c.Chef1Rnr, p.chef1);
+      EXPECT_EQ(c.Chef1Nr, p.chef1Nr);
+      EXPECT_STREQ(c.Chef2Rnr, p.chef2);
+      EXPECT_EQ(c.Chef2Nr, p.chef2Nr);
+      EXPECT_EQ(c.SekAktiv + c.Chef1Aktiv + c.Chef2Aktiv, 0);
+    }
+    EXPECT_TRUE(recdump::SameRecord(ListedFields(*read), ListedFields(back)));
+  }
+}
+
 struct ListingImportMenuTest : ReadOutTest {
   void SetUp() override {
     ReadOutTest::SetUp();

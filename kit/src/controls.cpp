@@ -162,7 +162,14 @@ void String::SelectAll() {
 
 void String::TypeKeys(const char* keys) {
   std::string typed = allSelected_ ? std::string() : std::string(Text());
-  typed += keys ? keys : "";
+  std::string added = keys ? keys : "";
+  // Keys past the length are not taken; a longer text the program wrote stays whole.
+  if (maxLength_ >= 0) {
+    const std::size_t room = typed.size() < static_cast<std::size_t>(maxLength_) ? maxLength_ - typed.size() : 0;
+    if (added.size() > room) added.resize(room);
+    if (added.empty() && !allSelected_) return;
+  }
+  typed += added;
   SetText(typed.c_str());
 }
 

@@ -209,7 +209,7 @@ class CHelpGroup : public UIW_GROUP {
 };
 
 // A decimal number edited in place inside a spin control; the range wraps when stepped and is
-// enforced when the field goes.
+// enforced when the field goes. The user types three characters at most.
 class CNumberField : public UIW_STRING {
  public:
   template <std::size_t N>
@@ -231,11 +231,13 @@ class CNumberField : public UIW_STRING {
  private:
   bool ShowsDefault() const;
   void Write(int value);
+  void WriteDefault();
   std::size_t size_;
   bool edited_ = false;
 };
 
-// A time "hh:mm", or the not-set text MEN 100, edited in place inside a spin control.
+// A time "hh:mm", or the not-set text MEN 100, edited in place inside a spin control. The user
+// types five characters at most.
 class CTimeField : public UIW_STRING {
  public:
   template <std::size_t N>

@@ -103,7 +103,7 @@ class String : public Object {
   // Counts the SelectAll calls, so that a display carries out each one once.
   unsigned SelectRequests() const { return selectRequests_; }
   // What a person types into the field: it replaces the selected text, else it goes on at the
-  // end; cut to maxLength.
+  // end; keys past maxLength are not taken, and a longer text already there stays whole.
   void TypeKeys(const char* keys);
   EventCode Event(const UIEvent& event) override;
 

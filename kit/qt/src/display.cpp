@@ -1182,9 +1182,14 @@ struct QtDisplay::Impl {
         // What the person edits keeps its bytes; a field that only shows may show a file name.
         const bool viewOnly = (o->Flags() & OF_VIEW_ONLY) != 0;
         QString t = viewOnly ? ToQt(o->Text()) : ToQtExact(o->Text());
+        auto* s = dynamic_cast<String*>(o);
+        // The length bounds what the person types; a longer text the program wrote into a field
+        // that edits its buffer in place is shown whole, and only shortened by hand. Set before
+        // the text, which Qt would cut to it.
+        const int length = static_cast<int>(t.size());
+        e->setMaxLength(s && s->MaxLength() >= 0 ? std::max(s->MaxLength(), length) : 32767);
         if (e->text() != t) e->setText(t);
-        if (auto* s = dynamic_cast<String*>(o)) {
-          e->setMaxLength(s->MaxLength() >= 0 ? s->MaxLength() : 32767);
+        if (s) {
           e->setReadOnly(s->ViewOnly());
           e->setEchoMode(s->IsPassword() ? QLineEdit::Password : QLineEdit::Normal);
           if (s->SelectRequests() != n->selectSeen) {

@@ -209,6 +209,33 @@ TEST_F(QtFixture, TypingClickingAndTheCloseBoxReachTheKit) {
   EXPECT_EQ(wm().Count(), 0);
 }
 
+// A field that edits a buffer in place takes no more keys than its length, wherever the
+// cursor is ("07:30", Home, 0730 stays "07:30"), and a longer text the program put into its
+// buffer shows whole.
+TEST_F(QtFixture, AFullFieldTakesNoMoreKeysAndALongerProgramTextShowsWhole) {
+  auto* w = new Window(0, 0, 40, 8);
+  char time[10] = "07:30";
+  char number[10] = "--:--";
+  auto* timeField = new String(1, 1, 10, time, 5, OF_NO_ALLOCATE);
+  auto* numberField = new String(1, 2, 10, number, 3, OF_NO_ALLOCATE);
+  w->Add(timeField);
+  w->Add(numberField);
+  wm().Add(w);
+  Run();
+  auto* edit = Widget<QLineEdit>(timeField);
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(edit, Qt::Key_Home);
+  QTest::keyClicks(edit, "0730");
+  Run();
+  EXPECT_EQ(edit->text(), "07:30");
+  EXPECT_STREQ(time, "07:30");
+  EXPECT_EQ(Widget<QLineEdit>(numberField)->text(), "--:--");
+  EXPECT_STREQ(number, "--:--");
+  wm().Close(w);
+  Run();
+}
+
 TEST_F(QtFixture, PasswordFieldEchoesMaskedAndKeepsTheText) {
   auto* w = new Window(0, 0, 40, 6);
   auto* field = new String(1, 1, 20, "", 20);
