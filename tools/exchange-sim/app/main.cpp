@@ -167,10 +167,16 @@ void Command(const std::string& line, sim::CapiFace& capi) {
   const auto first = word.find_first_not_of(" \t\r");
   if (first == std::string::npos) return;
   word = word.substr(first, word.find_last_not_of(" \t\r") - first + 1);
-  if (word == "call") capi.Call();
-  else if (word == "hangup") capi.HangUp();
-  else if (word == "help") Say("commands: call (the exchange calls the waiting program), hangup (it ends its call)");
-  else std::printf("exchange-sim: unknown command \"%s\" (call, hangup, help)\n", word.c_str()), std::fflush(stdout);
+  if (word == "call") {
+    capi.Call();
+  } else if (word == "hangup") {
+    capi.HangUp();
+  } else if (word == "help") {
+    Say("commands: call (the exchange calls the waiting program), hangup (it ends its call)");
+  } else {
+    std::printf("exchange-sim: unknown command \"%s\" (call, hangup, help)\n", word.c_str());
+    std::fflush(stdout);
+  }
 }
 
 // Until a stop signal: the commands that come on standard input, when there is a CAPI face.
