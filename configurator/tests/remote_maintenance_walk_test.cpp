@@ -90,6 +90,15 @@ class SimProcess {
     std::lock_guard lock(m_);
     return said_;
   }
+  // Whether it has said text within 10 s (a guard against a program that hangs).
+  bool HasSaid(const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Said().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
 
  private:
   void Read(int from, bool callWhenWaited) {
@@ -195,7 +204,7 @@ std::string WalkScript(const WalkRow& r) {
          "menu 10450\n"
          "type #7 \"4711\"\n"
          "press #2\n"
-         "wait \"Warten auf den Anruf der Anlage ...\" 10000\n"
+         // The call may come before the script looks again: only the open session is waited for.
          "wait \"Die Fernwartung ist aktiv.\" 20000\n"
          "log \"mark session\"\n"
          "dump\n"
@@ -239,6 +248,8 @@ TEST_P(RemoteMaintenanceWalk, AgainstTheExchangeSimProgram) {
   std::vector<std::string> options{"--capi", dir + "/capi.sock", "--state", dir + "/sim.state"};
   if (*r.callAfter) options.insert(options.end(), {"--call-after", r.callAfter});
   ASSERT_TRUE(sim.Start(options, !*r.callAfter));
+  // The program finds CAPI installed only once the face listens on its socket.
+  ASSERT_TRUE(sim.HasSaid("CAPI face on")) << sim.Said();
 
   EXPECT_EQ(RunProgram(WalkScript(r)), 0) << Log() << ReadFile(dir + "/run.err") << sim.Said();
   EXPECT_EQ(sim.Stop(), 0);
