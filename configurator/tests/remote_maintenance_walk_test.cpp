@@ -57,6 +57,8 @@ class SimProcess {
     input_ = in[1];
     if (!ok) {
       close(out[0]);
+      close(input_);
+      input_ = -1;
       pid_ = -1;
       return false;
     }
@@ -67,18 +69,19 @@ class SimProcess {
   int Stop() {
     if (pid_ < 0) return -1;
     kill(pid_, SIGTERM);
-    int status = 0, code = -1;
+    int status = 0;
+    bool killed = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (waitpid(pid_, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > until) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
-        status = -1;
+        killed = true;
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (status != -1 && WIFEXITED(status)) code = WEXITSTATUS(status);
+    const int code = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     pid_ = -1;
     if (reader_.joinable()) reader_.join();
     close(input_);
