@@ -1,5 +1,5 @@
 // Arbitrary bytes as the simulated exchange's state file: a file it takes saves and loads
-// back to the same models and items; a file it refuses leaves the exchange as it was.
+// back to the same models, items and error log; a file it refuses leaves the exchange as it was.
 #include <unistd.h>
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "exchange_sim/exchange.h"
 #include "platform/files.h"
@@ -47,5 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sim::Exchange back;
   if (!back.LoadState(again, &error)) std::abort();
   if (back.Items() != ex.Items() || back.Model(0) != ex.Model(0) || back.Model(1) != ex.Model(1)) std::abort();
+  // The error log comes back entry for entry.
+  std::vector<sim::SimErrEntry> log, logBack;
+  ex.WithMaintenance([&](sim::SimMaintenance& m) { log = m.errorLog; });
+  back.WithMaintenance([&](sim::SimMaintenance& m) { logBack = m.errorLog; });
+  if (log.size() != logBack.size() || log.size() > 255) std::abort();
+  for (std::size_t i = 0; i < log.size(); ++i)
+    if (log[i].process != logBack[i].process || log[i].function != logBack[i].function ||
+        log[i].code != logBack[i].code || log[i].line != logBack[i].line)
+      std::abort();
   return 0;
 }

@@ -141,18 +141,39 @@ void Wake(int fd) {
 
 void CapiFace::Call() {
   std::lock_guard lock(m_);
-  actions_.push_back([this] {
-    if (!listening_ || !appl_ || plci_) return;
-    plci_ = 0x0101;
-    dialOut_ = false;
-    Emit(Msg(kConnect, kInd).D(plci_).W(2).Empty(8).Done());
-  });
+  actions_.push_back([this] { PlaceCall(); });
   Wake(wake_[1]);
+}
+
+void CapiFace::SetCallAfterListen(int ms) {
+  std::lock_guard lock(m_);
+  callAfterListenMs_ = ms;
+}
+
+void CapiFace::SetNotices(std::function<void(CapiNotice)> notices) {
+  std::lock_guard lock(m_);
+  notices_ = std::move(notices);
+}
+
+void CapiFace::Notice(CapiNotice n) {
+  if (notices_) notices_(n);
+}
+
+void CapiFace::PlaceCall() {
+  if (!listening_ || !appl_) return Notice(CapiNotice::NotListening);
+  if (plci_) return Notice(CapiNotice::LineBusy);
+  plci_ = 0x0101;
+  dialOut_ = false;
+  Emit(Msg(kConnect, kInd).D(plci_).W(2).Empty(8).Done());
+  Notice(CapiNotice::Calling);
 }
 
 void CapiFace::HangUp() {
   std::lock_guard lock(m_);
-  actions_.push_back([this] { DropConnection(true); });
+  actions_.push_back([this] {
+    if (!plci_) return Notice(CapiNotice::NoCall);
+    DropConnection(true);
+  });
   Wake(wake_[1]);
 }
 
@@ -250,6 +271,7 @@ void CapiFace::Run() {
         std::lock_guard lock(m_);
         if (conn_ >= 0) close(conn_);
         conn_ = c;  // a new program: what the old one had is gone
+        if (plci_) Notice(CapiNotice::CallEnded);
         appl_ = 0;
         listening_ = false;
         b3Up_ = false;
@@ -264,6 +286,7 @@ void CapiFace::Run() {
       if (n <= 0) {
         close(conn_);
         conn_ = -1;
+        if (plci_) Notice(CapiNotice::CallEnded);
         appl_ = 0;
         listening_ = false;
         b3Up_ = false;
@@ -324,6 +347,7 @@ void CapiFace::Packet(const std::uint8_t* p, std::size_t n) {
     case w::kRelease:
       ++stats_.releases;
       if (n >= 5 && w::GetU32(p + 1) == appl_ && appl_) {
+        if (plci_) Notice(CapiNotice::CallEnded);
         appl_ = 0;
         listening_ = false;
         b3Up_ = false;
@@ -379,6 +403,15 @@ void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
       ++stats_.listens;
       listening_ = !faults_.noController;
       Emit(Msg(kListen, kConf).D(faults_.noController ? 0 : 1).W(faults_.noController ? kIllegalController : 0).Done());
+      if (listening_) {
+        Notice(CapiNotice::Listening);
+        // One call per listen: a newer listen request takes the place of an older one's.
+        const std::uint64_t listen = ++listenCount_;
+        if (callAfterListenMs_ >= 0)
+          Later(NowUs() + std::int64_t{callAfterListenMs_} * 1000, [this, listen] {
+            if (listen == listenCount_) PlaceCall();
+          });
+      }
       return;
     case kConnect << 8 | kReq: {
       ++stats_.dials;
@@ -479,6 +512,7 @@ void CapiFace::Put(const std::uint8_t* m, std::size_t n) {
 void CapiFace::ConnectB3Up() {
   b3Up_ = true;
   ++stats_.connections;
+  Notice(CapiNotice::CallUp);
   rxLength_ = 0;
   rxBlock_.clear();
   tx_ = Tx::Idle;
@@ -491,6 +525,7 @@ void CapiFace::ConnectB3Up() {
 
 void CapiFace::DropConnection(bool byExchange) {
   if (ncci_) closedNcci_ = ncci_;
+  if (plci_) Notice(CapiNotice::CallEnded);
   if (byExchange && plci_) {
     if (ncci_) Emit(Msg(kDisconnectB3, kInd).D(ncci_).W(0).Empty().Done());
     Emit(Msg(kDisconnect, kInd).D(plci_).W(kNormalClearing).Done());

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -460,8 +461,39 @@ void Exchange::SetChargeCounter(std::uint8_t unit, const std::string& number, st
 // State file: "model <unit> <code>" for each unit that is there, then one line per stored
 // entry, "item <unit> <class> <item> <key hex> <data hex>", with "-" for an empty hex field
 // (ORG item 5 is kept per number: key list, company, index; data [k][packed digits]).
+// The internal error log: "errlog <process> <function> <code> <line>", process, function and
+// code in hexadecimal and the line in decimal, as the error-log window shows them, oldest first.
 // Lines starting with '#' are comments. A file without model lines means a single 742.
 namespace {
+constexpr std::size_t kMaxErrorLog = 255;  // the log's count travels in one byte
+
+bool IsErrLogLine(const std::string& line) { return line.rfind("errlog ", 0) == 0; }
+
+bool ParseErrLogLine(const std::string& line, SimErrEntry& e) {
+  std::istringstream in(line);
+  std::string word, rest;
+  long process = -1, function = -1, code = -1, lineNo = -1;
+  if (!(in >> word >> std::hex >> process >> function >> code >> std::dec >> lineNo) || (in >> rest)) return false;
+  if (process < 0 || process > 0xFF || function < 0 || function > 0xFFFF || code < 0 || code > 0xFFFF ||
+      lineNo < 0 || lineNo > 0xFFFF)
+    return false;
+  e.process = static_cast<std::uint8_t>(process);
+  e.function = static_cast<std::uint16_t>(function);
+  e.code = static_cast<std::uint16_t>(code);
+  e.line = static_cast<std::uint16_t>(lineNo);
+  return true;
+}
+
+std::string ErrLogText(const std::vector<SimErrEntry>& log) {
+  std::string out;
+  char row[64];
+  for (const SimErrEntry& e : log) {
+    std::snprintf(row, sizeof row, "errlog %02x %04x %04x %d\n", e.process, e.function, e.code, e.line);
+    out += row;
+  }
+  return out;
+}
+
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
   if (bytes.empty()) return "-";
   static const char* digits = "0123456789ABCDEF";
@@ -503,6 +535,7 @@ bool Exchange::SaveState(const std::string& path, std::string* error) {
   {
     std::lock_guard lock(m_);
     out << ChargeStateText(charges_);
+    out << ErrLogText(maint_.errorLog);
   }
   return plat::AtomicSave(path, out.str(), error);
 }
@@ -515,6 +548,7 @@ bool Exchange::LoadState(const std::string& path, std::string* error) {
   }
   std::map<Key, std::vector<std::uint8_t>> loaded;
   ChargeStore charges;
+  std::vector<SimErrEntry> errorLog;
   int models[2] = {742, 0};
   std::string line;
   int lineNo = 0;
@@ -527,6 +561,15 @@ bool Exchange::LoadState(const std::string& path, std::string* error) {
         if (error) *error = path + ":" + std::to_string(lineNo) + ": not a charge or call line";
         return false;
       }
+      continue;
+    }
+    if (IsErrLogLine(line)) {
+      SimErrEntry e;
+      if (!ParseErrLogLine(line, e) || errorLog.size() == kMaxErrorLog) {
+        if (error) *error = path + ":" + std::to_string(lineNo) + ": not an error-log line (or more than 255 of them)";
+        return false;
+      }
+      errorLog.push_back(e);
       continue;
     }
     std::istringstream in(line);
@@ -559,6 +602,7 @@ bool Exchange::LoadState(const std::string& path, std::string* error) {
   charges_ = std::move(charges);
   models_[0] = models[0];
   models_[1] = models[1];
+  maint_.errorLog = std::move(errorLog);
   sessions_.clear();
   return true;
 }

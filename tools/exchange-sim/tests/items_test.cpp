@@ -2,7 +2,9 @@
 // built by the link library and captured on its way to the transport.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -417,4 +419,62 @@ TEST_F(ItemsTest, StateFileKeepsModelsAndItems) {
   ASSERT_TRUE(other.LoadState(path));
   EXPECT_EQ(other.Model(0), 742);
   EXPECT_EQ(other.Model(1), 0);
+}
+
+// The error log travels in the state file, in the numbers the error-log window shows; a line
+// that is not an entry, or a 256th entry (the log's count is one byte), refuses the file and
+// leaves the exchange as it was. The demo state of scripts/run holds a log of 18 entries,
+// which takes the program two reads.
+TEST_F(ItemsTest, StateFileKeepsTheErrorLog) {
+  sim::Exchange ex;
+  const std::vector<sim::SimErrEntry> log = {{0x0031, 76, 0x00A2, 0x03}, {0xFFFF, 65535, 0x0E01, 0xFF}};
+  ex.WithMaintenance([&](sim::SimMaintenance& m) { m.errorLog = log; });
+  const std::string dir = plat::MakeScratchDir("sim-errlog");
+  const std::string path = dir + "/state.txt";
+  ASSERT_TRUE(ex.SaveState(path));
+  std::ifstream saved(path);
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("errlog 03 0031 00a2 76\nerrlog ff ffff 0e01 65535\n"), std::string::npos) << text;
+
+  auto logOf = [](sim::Exchange& e) {
+    std::vector<sim::SimErrEntry> out;
+    e.WithMaintenance([&](sim::SimMaintenance& m) { out = m.errorLog; });
+    return out;
+  };
+  auto same = [](const std::vector<sim::SimErrEntry>& a, const std::vector<sim::SimErrEntry>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].function != b[i].function || a[i].line != b[i].line || a[i].code != b[i].code ||
+          a[i].process != b[i].process)
+        return false;
+    return true;
+  };
+  sim::Exchange other;
+  ASSERT_TRUE(other.LoadState(path));
+  EXPECT_TRUE(same(logOf(other), log));
+
+  std::string many;
+  for (int i = 0; i < 256; ++i) many += "errlog 01 0010 0101 " + std::to_string(i) + "\n";
+  for (const std::string& bad : std::vector<std::string>{"errlog 100 0010 0101 1\n", "errlog 01 10000 0101 1\n", "errlog 01 0010 0101 65536\n",
+                                "errlog 01 0010 0101\n", "errlog 01 0010 0101 1 x\n", "errlog 01 0010 0101 -1\n", many}) {
+    std::ofstream(path, std::ios::trunc) << bad;
+    std::string err;
+    EXPECT_FALSE(other.LoadState(path, &err)) << bad.substr(0, 40);
+    EXPECT_NE(err.find("error-log line"), std::string::npos) << err;
+    EXPECT_TRUE(same(logOf(other), log)) << "a bad file changes nothing";
+  }
+  many.resize(many.rfind("errlog"));  // 255 entries are taken
+  std::ofstream(path, std::ios::trunc) << many;
+  ASSERT_TRUE(other.LoadState(path));
+  EXPECT_EQ(logOf(other).size(), 255u);
+
+  sim::Exchange demo;
+  std::string err;
+  ASSERT_TRUE(demo.LoadState(std::string(CTI_SOURCE_DIR) + "/scripts/demo/tarvel98.state", &err)) << err;
+  EXPECT_EQ(demo.Model(0), 742);
+  EXPECT_EQ(demo.Model(1), 0);
+  // Total, then each entry as function, line, code (high byte first) and process.
+  EXPECT_EQ(linktest::ToHex(Data(demo, [] { return CtiGetAnlFehlerprotokoll(16); })),
+            "12 00 10 00 70 01 01 01 07 01 0B BF 04 00 08");
+  EXPECT_EQ(Data(demo, [] { return CtiGetAnlFehlerprotokoll(0); }).size(), 1u + 16 * 7);
 }

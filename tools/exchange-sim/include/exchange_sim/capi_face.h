@@ -65,6 +65,11 @@ struct CapiFaceStats {
   std::string lastViolation;
 };
 
+// What the face tells whoever runs it, on its own thread: a program started listening, the
+// exchange calls (or cannot: nobody listens, or its line is busy), the B3 connection came
+// up, the call ended; a hang-up was asked for with no call.
+enum class CapiNotice { Listening, Calling, NotListening, LineBusy, CallUp, CallEnded, NoCall };
+
 class CapiFace {
  public:
   explicit CapiFace(Exchange& exchange);
@@ -80,6 +85,10 @@ class CapiFace {
 
   // The exchange calls the program (which must be listening).
   void Call();
+  // The exchange calls a program this many milliseconds after each listen request it takes
+  // (-1: never by itself).
+  void SetCallAfterListen(int ms);
+  void SetNotices(std::function<void(CapiNotice)> notices);
   // The exchange hangs up.
   void HangUp();
   // The exchange dies and starts again at once: the network clears its call, and it comes
@@ -113,6 +122,8 @@ class CapiFace {
   void Emit(std::vector<std::uint8_t> msg, const std::vector<std::uint8_t>& data = {});
   void Reply(std::uint8_t op, std::uint32_t info, int extra = -1);
   void Later(std::int64_t atUs, std::function<void()> act);
+  void PlaceCall();
+  void Notice(CapiNotice n);
   // When a transfer of this many bytes ends on the paced channel, from free on.
   std::int64_t PacedEnd(std::int64_t& free, std::size_t bytes, LineBusy::Direction d);
   void ConnectB3Up();
@@ -144,6 +155,9 @@ class CapiFace {
   std::mutex m_;  // everything below
   CapiFaults faults_;
   CapiFaceStats stats_;
+  int callAfterListenMs_ = -1;
+  std::uint64_t listenCount_ = 0;
+  std::function<void(CapiNotice)> notices_;
   std::uint32_t appl_ = 0, nextAppl_ = 1;
   bool listening_ = false;
   bool dialOut_ = false;

@@ -166,7 +166,8 @@ class Exchange {
   // was refused (or did not check out), the error 0x1E that ends the download.
   Frame ReceiveRawBlock(const std::vector<std::uint8_t>& block, RawVerdict verdict);
 
-  // The state file: the item store and the models, as text; false with a reason on failure.
+  // The state file: the item store, the models, the stored charges and the error log, as text;
+  // false with a reason on failure.
   bool SaveState(const std::string& path, std::string* error = nullptr);
   bool LoadState(const std::string& path, std::string* error = nullptr);
 
