@@ -517,7 +517,10 @@ std::vector<std::pair<std::string, std::string>> TranslatedTexts(const std::stri
     for (std::string line; std::getline(in, line);) {
       ++n;
       std::smatch m;
-      if (std::regex_match(line, m, captions ? captionLine : tableLine)) out.push_back({file.filename().string() + ":" + std::to_string(n), m[1]});
+      if (!std::regex_match(line, m, captions ? captionLine : tableLine)) continue;
+      std::string text = m[1];
+      text.erase(std::remove(text.begin(), text.end(), '&'), text.end());  // a caption's mnemonic
+      out.push_back({file.filename().string() + ":" + std::to_string(n), text});
     }
   }
   return out;
@@ -556,7 +559,8 @@ const std::map<std::string, std::vector<Term>> kGlossary = {
       {"Kopplung", "coupling", {"set to cascade"}},
       {"Weckruf", "wake-up call", {"alarm call", "alarm text"}},
       {"Umleitung bei besetzt", "forwarding on busy", {"forwarding when busy"}},
-      {"Weiterschaltung", "passing on", {"forwarding in"}}}},
+      {"Weiterschaltung", "passing on", {"forwarding in"}},
+      {"Schnittstelle", "interface", {"serial port"}}}},
     {"FRA",
      {{"Anlage", "central", {"installation"}},
       {"Slave-/Master-Anlage", "unité esclave/maître", {"central esclave", "central maître"}},
@@ -573,7 +577,9 @@ const std::map<std::string, std::vector<Term>> kGlossary = {
       {"Umleitung", "deviazione", {"inoltro immediato", "inoltro se occupato", "inoltro senza risposta",
                                    "su occupato", "su mancata risposta"}},
       {"Rufvarianten", "varianti", {"varianti di chiamata"}},
-      {"Einheit", "scatto", {"per unità"}}}},
+      {"Einheit", "scatto", {"per unità"}},
+      {"Schnittstelle", "interfaccia", {"connessione"}},
+      {"Druckereinrichtung", "imposta stampante", {"impostazione stampante"}}}},
     {"NL",
      {{"Anlagenart", "centraletype", {"installatie", "installatietype", "installatiecode", "systeemtype"}},
       {"Fehlerprotokoll", "foutenlog", {"foutenlogboek"}},
@@ -581,7 +587,9 @@ const std::map<std::string, std::vector<Term>> kGlossary = {
       {"Rufgruppe", "oproepgroep", {"belgroep", "belgroepen"}},
       {"Einheit", "tik", {"eenheid", "eenheden"}},
       {"Umleitung", "doorschakeling", {"doorschakelen", "doorschakeling bij geen antwoord"}},
-      {"Weiterschaltung", "doorsturen", {"doorschakeling in"}}}},
+      {"Weiterschaltung", "doorsturen", {"doorschakeling in"}},
+      {"Schnittstelle", "interface", {"seriële poort"}},
+      {"Druckereinrichtung", "printerinstellingen", {"printerinstelling"}}}},
 };
 
 }  // namespace
