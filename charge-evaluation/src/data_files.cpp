@@ -365,9 +365,9 @@ std::string AscExportText() {
     const CGebRecord& r = g_GebImage.Records[i];
     if (r.Tln == 0xFF) continue;
     FormatRnrText(number, r.Number);
-    // The amount is signed: a credit reads back as the negative number it is.
-    std::snprintf(line, sizeof line, "%X;%d;%d;%d;%u.%u.%u,%u:%02u;%u;%s;%d;\n", r.Tln, r.Port, r.Msn, r.Project, r.Day,
-                  r.Month, r.Year, r.Hour, r.Minute, static_cast<unsigned>(r.Duration), number, r.Amount);
+    // Amount and duration are signed: a negative one reads back as the number it is.
+    std::snprintf(line, sizeof line, "%X;%d;%d;%d;%u.%u.%u,%u:%02u;%d;%s;%d;\n", r.Tln, r.Port, r.Msn, r.Project, r.Day,
+                  r.Month, r.Year, r.Hour, r.Minute, r.Duration, number, r.Amount);
     out += line;
   }
   return out;

@@ -125,8 +125,9 @@ int ReadProjectFile(kit::Object*) {
     return 0;
   }
   if (!r.HeadOk) {
-    // Empty or foreign: that one message says it all.
+    // Empty or foreign: which file it is, and that nothing of it was taken.
     ShowMessage(0, MSG_KIND_ERROR, MsgItem(MSG_PRJ_NOT_A_FILE), kit::FileNameText(g_PrjFile));
+    ShowMessage(0, MSG_KIND_ERROR, "%s", MsgItem(MSG_NOTHING_USABLE));
     g_PrjFile[0] = '\0';
     return 1;
   }

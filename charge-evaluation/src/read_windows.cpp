@@ -379,8 +379,9 @@ void CStoreDelDlg::Interrupt(int reasonMsg) {
   Finished = true;
   StopAnswerTimer();
   if (!reasonMsg) return;
-  // Exchange A's answer came: its store is gone, whatever B does. Before it, A's delete went
-  // out and may have been done without its answer reaching here. Either way the fault is named.
+  // Exchange A's answer came: its store is gone, whatever B does; B's request went out with it,
+  // and one that got no answer may yet be carried out. Before A's answer, A's delete went out
+  // and may have been done without its answer reaching here. Either way the fault is named.
   const bool lost = reasonMsg == MSG_LINK_LOST;
   if (g_ReadUnit == 1) ShowDone(MsgItem(lost ? MSG_DELETE_B_LINK_LOST : MSG_DELETE_B_NO_ANSWER));
   else if (lost || reasonMsg == MSG_LINK_TIMEOUT) ShowDone(MsgItem(lost ? MSG_DELETE_A_LINK_LOST : MSG_DELETE_A_NO_ANSWER));

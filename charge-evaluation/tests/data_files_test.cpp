@@ -353,10 +353,11 @@ TEST_F(DataFileTest, WrittenBackByteExactWithExports) {
   EXPECT_EQ(ReadFile(dir + "/januar.ANC"),
             "AVA;1;0;7.4.98,9.5;42;0301234;\n"
             "0;0;10;1.1.97,0.0;0;;\n");
-  // A negative amount goes into the export with its sign.
+  // A negative amount or duration goes into the export with its sign.
   g_GebImage.Records[0].Amount = -1;
-  const std::string exported = AscExportText();
-  EXPECT_EQ(exported.substr(0, exported.find('\n') + 1), "21;0;1;65535;5.3.98,14:07;125;123;-1;\n");
+  g_GebImage.Records[1].Duration = -3725;
+  EXPECT_EQ(AscExportText(), "21;0;1;65535;5.3.98,14:07;125;123;-1;\n"
+                             "22;1;10;7;6.3.98,8:30;-3725;Privatgespr\xE4" "ch;2420;\n");
   // Reserved header bytes a file brought go back as they came.
   Bytes f = Hex(kF1);
   f[18] = 0x12, f[19] = 0x34;

@@ -136,7 +136,7 @@ TEST_F(InputFilesTest, EveryCommandRefusesWhatIsNoFileOfItsKind) {
     const std::string big = dir + "/gross" + std::to_string(c.menu);
     SparseFile(big, c.big, static_cast<off_t>(limit) + 1);
     std::vector<std::string> bigBoxes = c.bigBoxes;
-    if (c.menu == 304) bigBoxes = {FormatChecked(MsgItem(MSG_PRJ_NOT_A_FILE), {big})};
+    if (c.menu == 304) bigBoxes = {FormatChecked(MsgItem(MSG_PRJ_NOT_A_FILE), {big}), MsgItem(MSG_NOTHING_USABLE)};
     struct Input {
       std::string path;
       std::vector<std::string> boxes;

@@ -155,8 +155,8 @@ TEST_F(Projects, UnusableFilesForgetThePath) {
     std::vector<int> msgs;
   } cases[] = {
       {"fehlt.prj", "", 0, {MSG_PRJ_CANNOT_OPEN}},
-      {"kopf.prj", "[Telefonbuch]\n7;Kantine;\n", 1, {MSG_PRJ_NOT_A_FILE}},
-      {"nichts.prj", "\n", 1, {MSG_PRJ_NOT_A_FILE}},  // one empty line
+      {"kopf.prj", "[Telefonbuch]\n7;Kantine;\n", 1, {MSG_PRJ_NOT_A_FILE, MSG_NOTHING_USABLE}},
+      {"nichts.prj", "\n", 1, {MSG_PRJ_NOT_A_FILE, MSG_NOTHING_USABLE}},  // one empty line
       {"leer.prj", "[Projekte V2.0]\n- nur Kommentar\n1000;x;\n", 1, {MSG_NOTHING_USABLE}},
   };
   for (const Case& c : cases) {

@@ -15,6 +15,8 @@
 #include "charge_fixture.h"
 #include "common/format.h"
 #include "common/object_lookup.h"
+#include "exchange_link/cti_transport.h"
+#include "exchange_link_testing/clock_mover.h"
 
 namespace chargetest {
 namespace {
@@ -490,17 +492,26 @@ TEST_F(StoreSafety, TroubleInTheDeleteSaysWhatIsDeleted) {
   }
 }
 
-// A pair's delete cut short, over the CTI server and a pty: after exchange A's store was
-// deleted the window says that A is deleted and B is not, with the fault (no answer, or the
-// line gone: the server killed, the pty hung up); before it that A may be deleted. No later word
-// (a timer of the ended delete) replaces it.
-enum class Cut { B_SILENT, B_LINE_GONE, A_LINE_GONE };
+// A pair's delete cut short, over the CTI server and a pty, at each point of it: A's request,
+// A's answer, B's request. The line gone (the server killed, the pty hung up) before A's answer:
+// A may be deleted; after it, A is deleted and B is not. No answer to a request that went out:
+// that exchange may be deleted, also when the server only stopped and carries the request out
+// when it goes on. No later word (a timer of the ended delete, the late answer) replaces it.
+enum class Cut {
+  A_LINE_GONE,      // A's request unanswered, then the line gone
+  A_STOPPED,        // the server stops as A's request goes out
+  A_ANSWER_KILLED,  // the server killed once it answered A, before B's request
+  A_ANSWER_STOPPED, // the server stops once it answered A, as B's request goes out
+  B_SILENT,         // B's request unanswered
+  B_LINE_GONE,      // B's request unanswered, then the line gone
+};
 struct PairCut {
   const char* name;
   bool serial;
   Cut cut;
   int msg;
-  std::size_t leftInA;
+  const char* aboutB;            // what the text says of B's store
+  std::size_t leftInA, leftInB;  // once a stopped server went on
 };
 void PrintTo(const PairCut& c, std::ostream* os) { *os << c.name; }
 struct PairDeleteCutShort : StoreSafety, ::testing::WithParamInterface<PairCut> {};
@@ -510,37 +521,71 @@ TEST_P(PairDeleteCutShort, SaysWhatIsDeletedAndWhy) {
   ASSERT_TRUE(exchange.SetModel(1, 741));
   Fill(kCharges, 0, 3);
   Fill(kCharges, 1, 3);
+  const bool stops = c.cut == Cut::A_STOPPED || c.cut == Cut::A_ANSWER_STOPPED;
+  const bool silent = c.cut == Cut::A_LINE_GONE || c.cut == Cut::B_SILENT || c.cut == Cut::B_LINE_GONE;
+  const std::uint8_t cutUnit = c.cut == Cut::A_LINE_GONE || c.cut == Cut::A_STOPPED ? 0 : 1;
   sim::OffFaults o;
-  o.silentUnit = c.cut == Cut::A_LINE_GONE ? 0 : 1;
+  if (silent) o.silentUnit = cutUnit;
   exchange.SetOffFaults(o);
   if (c.serial) StartSerial();
   else StartDde();
+  // The server stops or dies as the delete request of that unit goes out. Stopped, it takes
+  // nothing, so the poke waits out its time on the program's clock, moved on from there.
+  std::unique_ptr<linktest::ClockMover> mover;
+  bool cutDone = false;
+  if (!silent)
+    CtiSetSendTap([&](const unsigned char* f, int) {
+      if (cutDone || f[CTI_OFS_TYPE] != CTI_DEL_OFF || f[CTI_OFS_UNIT] != cutUnit) return;
+      cutDone = true;
+      if (!stops) {
+        dde->Stop();
+        return;
+      }
+      dde->Freeze();
+      mover = std::make_unique<linktest::ClockMover>(clock);
+    });
   display.messageBoxes.QueueAnswer(kit::Answer::YES);  // the delete's own question
   RunMenuCommand(105);
-  ASSERT_TRUE(Pump([&] { return Count(CTI_DEL_OFF, OFF_GEBUEHREN) == o.silentUnit + 1; }));
-  Settle(50);
-  ASSERT_FALSE(Done());
+  if (silent) {
+    ASSERT_TRUE(Pump([&] { return Count(CTI_DEL_OFF, OFF_GEBUEHREN) == cutUnit + 1; }));
+    Settle(50);
+    ASSERT_FALSE(Done());
+  }
   const std::size_t boxes = Boxes().size();
   if (c.cut == Cut::B_SILENT) clock.AdvanceMs(ANSWER_TIMEOUT_MS);
-  else if (c.serial) serial->HangUp();
-  else dde->Stop();
-  ASSERT_TRUE(Pump([&] { return Done(); }));
+  else if (silent && c.serial) serial->HangUp();
+  else if (silent) dde->Stop();
+  const bool done = Pump([&] { return Done(); });
+  mover.reset();
+  CtiSetSendTap(nullptr);
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(silent || cutDone);
   EXPECT_EQ(Status(), MsgItem(c.msg));
+  EXPECT_NE(Status().find(c.aboutB), std::string::npos) << Status();
   clock.AdvanceMs(4 * ANSWER_TIMEOUT_MS);
   Settle(100);
+  if (stops) {
+    // The server goes on and carries out what it was sent; the window's word holds.
+    dde->Thaw();
+    ASSERT_TRUE(Pump([&] { return exchange.ChargeCount(cutUnit) == 0; }));
+    Settle(100);
+  }
   EXPECT_EQ(Status(), MsgItem(c.msg));
   EXPECT_EQ(Boxes().size(), boxes);
   EXPECT_EQ(exchange.ChargeCount(0), c.leftInA);
-  EXPECT_EQ(exchange.ChargeCount(1), 3u);
+  EXPECT_EQ(exchange.ChargeCount(1), c.leftInB);
 }
 
 const PairCut kPairCuts[] = {
-    {"ServerBSilent", false, Cut::B_SILENT, MSG_DELETE_B_NO_ANSWER, 0},
-    {"ServerKilledAfterA", false, Cut::B_LINE_GONE, MSG_DELETE_B_LINK_LOST, 0},
-    {"ServerKilledBeforeA", false, Cut::A_LINE_GONE, MSG_DELETE_A_LINK_LOST, 3},
-    {"PtyBSilent", true, Cut::B_SILENT, MSG_DELETE_B_NO_ANSWER, 0},
-    {"PtyHungUpAfterA", true, Cut::B_LINE_GONE, MSG_DELETE_B_LINK_LOST, 0},
-    {"PtyHungUpBeforeA", true, Cut::A_LINE_GONE, MSG_DELETE_A_LINK_LOST, 3},
+    {"ServerKilledAtARequest", false, Cut::A_LINE_GONE, MSG_DELETE_A_LINK_LOST, "B nicht", 3, 3},
+    {"ServerStoppedAtARequest", false, Cut::A_STOPPED, MSG_DELETE_A_NO_ANSWER, "B nicht", 0, 3},
+    {"ServerKilledAtAAnswer", false, Cut::A_ANSWER_KILLED, MSG_DELETE_B_LINK_LOST, "Anlage B nicht", 0, 3},
+    {"ServerStoppedAtAAnswer", false, Cut::A_ANSWER_STOPPED, MSG_DELETE_B_NO_ANSWER, "B vielleicht", 0, 0},
+    {"ServerBSilent", false, Cut::B_SILENT, MSG_DELETE_B_NO_ANSWER, "B vielleicht", 0, 3},
+    {"ServerKilledAtBRequest", false, Cut::B_LINE_GONE, MSG_DELETE_B_LINK_LOST, "Anlage B nicht", 0, 3},
+    {"PtyBSilent", true, Cut::B_SILENT, MSG_DELETE_B_NO_ANSWER, "B vielleicht", 0, 3},
+    {"PtyHungUpAfterA", true, Cut::B_LINE_GONE, MSG_DELETE_B_LINK_LOST, "Anlage B nicht", 0, 3},
+    {"PtyHungUpBeforeA", true, Cut::A_LINE_GONE, MSG_DELETE_A_LINK_LOST, "B nicht", 3, 3},
 };
 INSTANTIATE_TEST_SUITE_P(Cuts, PairDeleteCutShort, ::testing::ValuesIn(kPairCuts),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/format.h"
 #include "common/language_tables.h"
 #include "common/message.h"
 #include "configurator/job_state.h"
@@ -15,6 +16,9 @@
 #include "platform/clock.h"
 
 namespace {
+
+// MEN item: the version line's wording, taking where the exchange runs from and the version.
+constexpr int MEN_VERSION_LINE = 360;
 
 bool Ask(const char* first, const char* second) {
   return ShowMessage(MSG_FLAG_YES_NO, MSG_KIND_INFO, "%s,%s", first, second) == MSG_ANSWER_YES;
@@ -186,8 +190,10 @@ void JobShowVersion(CJobWindow* job, plat::WPARAM wParam, const unsigned char* b
   FinishJob(job, -1);
   const char* where = RunsFromFlash(a) ? "FLASH" : "EPROM";
   const std::string text = AnswerText(a, VER_OFS_TEXT, VER_OFS_COUNTRY - VER_OFS_TEXT);
-  if (g_ServiceMode) ShowJobStatus(job, "%s-%s %s Release %08X", where, MenItem(315), text, Release(a));
-  else ShowJobStatus(job, "%s-%s %s", where, MenItem(315), text);
+  // Where it runs and its version, worded as the language puts them ("FLASH-Version V3.20").
+  const std::string version = FormatChecked(MenItem(MEN_VERSION_LINE), {FmtArg(where), FmtArg(text)});
+  if (g_ServiceMode) ShowJobStatus(job, "%s Release %08X", version, Release(a));
+  else ShowJobStatus(job, "%s", version);
 }
 
 void JobShowCrc(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {

@@ -195,6 +195,13 @@ bool DdeClient::ClientTransaction(const void* data, std::size_t size, const std:
   // The time-out counts from the send: taken before the server can see the transaction.
   const TransactionWait wait(timeoutMs);
   if (!SendPacket(fd_, txn)) {
+    if (errno == EPIPE || errno == ECONNRESET) {
+      // The server has gone: its end, heard as such by the loop, not a wait that ran out.
+      hungUp_ = true;
+      failure_ = DdeFailure::Ended;
+      MarkFdReady(fd_);
+      return false;
+    }
     // A peer that reads nothing any more (its socket's buffer is full) answers nothing either.
     failure_ = DdeFailure::NoAnswer;
     return false;

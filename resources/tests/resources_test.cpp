@@ -423,7 +423,7 @@ bool Neutral(const std::string& language, const std::string& text) {
       // listing lines
       {"Tarvel98.NL", "ja"}, {"Tarvel97.GB", "Alarm"}, {"Tarvel98.NL", "Alarm"}, {"Tarvel97.GB", "Hotline"},
       {"Tarvel98.NL", "Hotline"}, {"Tarvel98.FRA", "Profil %d"}, {"Tarvel98.FRA", "Profil"}, {"Tarvel98.FRA", "Profil A"},
-      {"Tarvel98.FRA", "Profil B"}, {"Tarvel98.NL", "Klasse"}, {"Tarvel98.NL", "Chef 1"}, {"Tarvel98.NL", "Chef 2"},
+      {"Tarvel98.FRA", "Profil B"}, {"Tarvel98.NL", "Klasse"}, {"Tarvel98.NL", "Chef 1"}, {"Tarvel98.NL", "Chef 2"}, {"Tarvel98.NL", "Varianten"},
       // weekday abbreviations
       {"Tarvel97.GB", "Mo"}, {"Tarvel97.GB", "Fr"}, {"Tarvel97.GB", "Sa"}, {"Tarvel98.FRA", "Sa"},
       {"Tarvel98.FRA", "Di"}, {"Tarvel98.ITA", "Sa"}, {"Tarvel98.ITA", "Do"}, {"Tarvel98.NL", "Di"},
@@ -496,3 +496,119 @@ TEST(Resources, EveryTextIsInTheLanguageOfItsFile) {
   }
 }
 
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every quoted translation of a language's source files: the tables' texts and the windows'
+// captions of both programs, as written there (UTF-8).
+std::vector<std::pair<std::string, std::string>> TranslatedTexts(const std::string& lang) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const fs::path src = fs::path(CTI_SOURCE_DIR) / "resources" / "src";
+  static const std::regex tableLine(R"re(^\s*\d+\s+"(.*)"\s*$)re");
+  static const std::regex captionLine(R"re(^\s*"[^"]*"\s+"([^"]*)"\s*$)re");
+  for (const std::string name : {"tables", "orlin98-tables", "tarvel-windows", "orlin98-windows"}) {
+    const bool captions = name.find("windows") != std::string::npos;
+    const fs::path file = src / (name + "." + lang + (captions ? ".captions" : ".src"));
+    std::ifstream in(file);
+    EXPECT_TRUE(in) << file;
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++n;
+      std::smatch m;
+      if (!std::regex_match(line, m, captions ? captionLine : tableLine)) continue;
+      std::string text = m[1];
+      text.erase(std::remove(text.begin(), text.end(), '&'), text.end());  // a caption's mnemonic
+      out.push_back({file.filename().string() + ":" + std::to_string(n), text});
+    }
+  }
+  return out;
+}
+
+// Lower case of the ASCII letters; the bytes of other letters count as letters as they are.
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+bool IsLetter(unsigned char c) { return std::isalnum(c) || c >= 0x80; }
+
+// True when the text holds the phrase as whole words.
+bool HoldsPhrase(const std::string& text, const std::string& phrase) {
+  const std::string t = Lower(text), p = Lower(phrase);
+  for (size_t at = t.find(p); at != std::string::npos; at = t.find(p, at + 1)) {
+    const bool before = at == 0 || !IsLetter(static_cast<unsigned char>(t[at - 1]));
+    const bool after = at + p.size() >= t.size() || !IsLetter(static_cast<unsigned char>(t[at + p.size()]));
+    if (before && after) return true;
+  }
+  return false;
+}
+
+// Each language's own word for a German term of the Parts, and the words it once used for it
+// beside that one: none of them may come back anywhere in that language's files.
+struct Term {
+  const char* german;
+  const char* chosen;
+  std::vector<std::string> rejected;
+};
+const std::map<std::string, std::vector<Term>> kGlossary = {
+    {"GB",
+     {{"Slave-/Master-Anlage", "slave/master unit", {"slave exchange", "master exchange"}},
+      {"Anlagenart", "exchange type", {"system type"}},
+      {"Kaskade", "cascade", {"master/slave pair", "not a pair"}},
+      {"Kopplung", "coupling", {"set to cascade"}},
+      {"Weckruf", "wake-up call", {"alarm call", "alarm text"}},
+      {"Umleitung bei besetzt", "forwarding on busy", {"forwarding when busy"}},
+      {"Weiterschaltung", "passing on", {"forwarding in"}},
+      {"Schnittstelle", "interface", {"serial port"}}}},
+    {"FRA",
+     {{"Anlage", "central", {"installation"}},
+      {"Slave-/Master-Anlage", "unité esclave/maître", {"central esclave", "central maître"}},
+      {"Chef", "directeur", {"patron"}},
+      {"Türsprechstelle", "portier", {"interphone", "interphones"}},
+      {"Ortskennzahl", "indicatif régional", {"indicatif local"}},
+      {"Umleitung", "renvoi", {"renvoi si occupé", "renvoi sans réponse"}},
+      {"Weiterschaltung", "transfert", {"renvoi en"}}}},
+    {"ITA",
+     {{"Anlage", "centralino", {"centrale", "impianto"}},
+      {"Slave-/Master-Anlage", "unità slave/master", {"centralino slave", "centralino master"}},
+      {"Firma", "azienda", {"ditta", "ditte"}},
+      {"Chef", "direttore", {"capo"}},
+      {"Umleitung", "deviazione", {"inoltro immediato", "inoltro se occupato", "inoltro senza risposta",
+                                   "su occupato", "su mancata risposta"}},
+      {"Rufvarianten", "varianti", {"varianti di chiamata"}},
+      {"Einheit", "scatto", {"per unità"}},
+      {"Schnittstelle", "interfaccia", {"connessione"}},
+      {"Druckereinrichtung", "imposta stampante", {"impostazione stampante"}}}},
+    {"NL",
+     {{"Anlagenart", "centraletype", {"installatie", "installatietype", "installatiecode", "systeemtype"}},
+      {"Fehlerprotokoll", "foutenlog", {"foutenlogboek"}},
+      {"Landeskennzahl", "landnummer", {"de landcode", "landcode en"}},
+      {"Rufgruppe", "oproepgroep", {"belgroep", "belgroepen"}},
+      {"Einheit", "tik", {"eenheid", "eenheden"}},
+      {"Umleitung", "doorschakeling", {"doorschakelen", "doorschakeling bij geen antwoord"}},
+      {"Weiterschaltung", "doorsturen", {"doorschakeling in"}},
+      {"Schnittstelle", "interface", {"seriële poort"}},
+      {"Druckereinrichtung", "printerinstellingen", {"printerinstelling"}}}},
+};
+
+}  // namespace
+
+// One word for one thing: each language says one word for a German term across windows,
+// listing and boxes of both programs, and none of the words it dropped for it.
+TEST(Resources, EachLanguageKeepsOneWordPerTerm) {
+  for (const auto& [lang, terms] : kGlossary) {
+    const auto texts = TranslatedTexts(lang);
+    ASSERT_GT(texts.size(), 500u) << lang << ": the language files moved?";
+    for (const Term& term : terms) {
+      bool chosenSeen = false;
+      for (const auto& [where, text] : texts) {
+        for (const std::string& word : term.rejected)
+          EXPECT_FALSE(HoldsPhrase(text, word)) << lang << " " << where << ": \"" << text << "\" says \"" << word
+                                                << "\" for " << term.german << " (the word is \"" << term.chosen << "\")";
+        chosenSeen = chosenSeen || Lower(text).find(Lower(term.chosen).substr(0, 5)) != std::string::npos;
+      }
+      EXPECT_TRUE(chosenSeen) << lang << ": \"" << term.chosen << "\" for " << term.german << " is said nowhere";
+    }
+  }
+}

@@ -245,6 +245,53 @@ TEST_F(ListsOnQt, PicturesOfTheThreeWindows) {
   Shot(calls, "anr_list.png");
 }
 
+// Every column heading of both lists can be read whole on the Qt display, in every language:
+// the charge list with amounts and with units, with ports and with projects, and the call list.
+TEST_F(ListsOnQt, EveryHeadingIsWholeInEveryLanguage) {
+  Fill(40);
+  for (int i = 0; i < 12; ++i) {
+    CAnrEntry e;
+    e.Year = 98, e.Month = 3, e.Day = static_cast<std::uint8_t>(1 + i), e.Tln = 0x21;
+    std::fill(std::begin(e.Number), std::end(e.Number), 0xFF);
+    AppendAnrEntry(e);
+  }
+  g_AnrPresent = 1;
+  g_AnrDateRange = CDateRange{98, 3, 1, 0, 0, 98, 3, 12, 0, 0};
+  for (const char* language : {"GER", "GB", "FRA", "ITA", "NL"}) {
+    SCOPED_TRACE(language);
+    app->windows().DestroyAll();
+    Run();
+    delete g_MsgTable;
+    g_MsgTable = nullptr;
+    kit::Storage::defaultStorage = nullptr;
+    const std::string file = "ORLIN98." + std::string(language) + ".DAT";
+    storage = std::make_unique<kit::Storage>(file.c_str());
+    ASSERT_TRUE(storage->Ok()) << storage->Error();
+    kit::Storage::defaultStorage = storage.get();
+    g_MsgTable = storage->LoadStringTable("MSG_TABELLE");
+    kit::Window* list = Open(201);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(display->Unreadable(list), std::vector<std::string>{}) << "amounts, ports";
+    auto* units = dynamic_cast<UIW_BUTTON*>(FindObjectByName("GEB_BUT_EINH_BETR", list));
+    ASSERT_NE(units, nullptr);
+    units->Press();
+    Run();
+    EXPECT_EQ(display->Unreadable(list), std::vector<std::string>{}) << "units";
+    auto* projects = dynamic_cast<UIW_BUTTON*>(FindObjectById(100, list));
+    ASSERT_NE(projects, nullptr);
+    projects->Press();
+    Run();
+    EXPECT_EQ(display->Unreadable(list), std::vector<std::string>{}) << "units, projects";
+    projects->Press();
+    units->Press();
+    Run();
+    kit::Window* calls = Open(202);
+    ASSERT_NE(calls, nullptr);
+    ASSERT_NE(calls, list);
+    EXPECT_EQ(display->Unreadable(calls), std::vector<std::string>{}) << "call list";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) { return shots::RunShotTests(argc, argv, g_ShotDir); }

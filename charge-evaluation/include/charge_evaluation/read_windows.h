@@ -183,7 +183,9 @@ inline constexpr int MSG_READ_NO_ANSWER = 940;     // %d records read: incomplet
 inline constexpr int MSG_READ_LINK_LOST = 941;     // %d records read: incomplete
 inline constexpr int MSG_READ_ERROR_ANSWER = 942;  // %c the exchange, %d records read
 inline constexpr int MSG_DELETE_B_REFUSED = 943;   // B refused, A's store is already deleted
-// A delete cut short after exchange A's store was deleted: A is deleted, B is not, and why.
+// A delete cut short after exchange A's store was deleted. No answer to B's request, which
+// went out: B may be deleted too (a stopped server may still carry it out). The line gone
+// before B's answer: B is not.
 inline constexpr int MSG_DELETE_B_NO_ANSWER = 913;
 inline constexpr int MSG_DELETE_B_LINK_LOST = 914;
 // Cut short while A's answer was owed: A may be deleted, B is not.

@@ -1111,6 +1111,12 @@ struct QtDisplay::Impl {
         QFontMetrics vfm(n->view->font());
         int margin = st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
         int cell = 2 * (st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, n->view) + 1);
+        // Columns wider together than the view put the last ones under the scroll bar or out
+        // of sight.
+        int total = 0;
+        for (int c = 0; c < n->model->cols; ++c) total += n->view->columnWidth(c);
+        if (n->model->cols > 0 && total > n->view->viewport()->width())
+          fault("columns reach past the view" + px(total, n->view->viewport()->width()));
         for (int c = 0; c < n->model->cols; ++c) {
           int have = n->view->columnWidth(c);
           QString h = n->model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -1325,11 +1331,13 @@ struct QtDisplay::Impl {
       for (Object* c : h->Children()) headers.push_back(WithoutHotkey(ToQt(c->Text())));
     headers.resize(static_cast<size_t>(cols));
     bool reset = n->model->rows != t->RowCount() || n->model->cols != cols;
+    // A heading that changed (units for amounts) may need more room than the one before.
+    const bool newHeads = n->model->headers != headers;
     n->model->headers = headers;
     if (reset) n->model->Reset(t->RowCount(), cols);
     else emit n->model->headerDataChanged(Qt::Horizontal, 0, std::max(0, cols - 1));
     n->view->horizontalHeader()->setVisible(t->Header() != nullptr);
-    if (reset || n->columns.size() != static_cast<size_t>(cols)) {
+    if (reset || newHeads || n->columns.size() != static_cast<size_t>(cols)) {
       // A column is as wide as its field's cells, its heading and what it shows.
       n->columns.assign(static_cast<size_t>(cols), 0);
       QHeaderView* head = n->view->horizontalHeader();
