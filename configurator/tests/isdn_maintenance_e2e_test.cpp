@@ -391,8 +391,9 @@ TEST_F(IsdnMaintenanceTest, RemoteMaintenanceCodesThatOpenNoSession) {
 // The matching code opens the session: the code is acknowledged (answer ANL 36), the window
 // says "OK" and MSG 113, the title MSG 38, and the program asks the exchange to close its
 // configuration session. The session ends by menu 10460 (SET ANL 30; its answer ends it, the
-// call is released and the next connect listens again; a refusal of it shows MSG 77) or by the
-// link going (MSG 148, 149; the session's window says the exchange hung up).
+// call is released and the next start listens again; a refusal of it ends it all the same,
+// the call released, and a box says the exchange refused) or by the exchange hanging up (the
+// session's window says so; nobody cancelled anything, so no box).
 TEST_F(IsdnMaintenanceTest, RemoteMaintenanceSessionOpensAndEnds) {
   enum class End { Menu, Refused, LinkLoss };
   struct Row {
@@ -422,7 +423,6 @@ TEST_F(IsdnMaintenanceTest, RemoteMaintenanceSessionOpensAndEnds) {
         EXPECT_EQ(SessionEnds(), 1);
         EXPECT_EQ(CloseText(), MsgItem(30));
         EXPECT_EQ(Title(), MsgItem(40));
-        EXPECT_EQ(g_CtiConn->DialInAgain, 1);
       });
       AddLong("call released", [this] { return !capi->Connected() && g_CtiConn->ApplId == 0; }, [] {});
       CloseAnyJob();
@@ -437,17 +437,17 @@ TEST_F(IsdnMaintenanceTest, RemoteMaintenanceSessionOpensAndEnds) {
         exchange.SetFaults(f);
       });
       CloseAnyJob();
+      display.Then("mark", [this] { boxesBefore = display.messageBoxes.shown.size(); });
       Menu(10460);
-      AddLong("refused", [this] { return JobStatus() == MsgItem(77); }, [this] {
-        EXPECT_EQ(g_FwzSessionActive, 0);
+      AddLong("refused", [] { return g_FwzSessionActive == 0; }, [this] {
+        EXPECT_EQ(JobStatus(), MsgItem(115));
         EXPECT_EQ(CloseText(), MsgItem(30));
         EXPECT_EQ(Title(), MsgItem(40));
+        ASSERT_EQ(display.messageBoxes.shown.size(), boxesBefore + 1);
+        EXPECT_EQ(display.messageBoxes.shown.back().text, std::string(MsgItem(77)) + "\n" + MsgItem(115));
         exchange.SetFaults({});
       });
       CloseAnyJob();
-      // The call is still there: the exchange ends it.
-      display.Then("the exchange hangs up", [this] { capi->HangUp(); });
-      AddLong("noticed", [] { return !CtiCapiGetState().bChannelUp; }, [this] { plat::AdvanceTime(clock, 9500); });
     } else {
       display.Then("the exchange hangs up", [this] {
         boxesBefore = display.messageBoxes.shown.size();
@@ -458,8 +458,7 @@ TEST_F(IsdnMaintenanceTest, RemoteMaintenanceSessionOpensAndEnds) {
       AddLong("ended by the link loss", [] { return g_FwzSessionActive == 0; }, [this] {
         EXPECT_EQ(JobStatus(), MsgItem(MSG_FWZ_HUNG_UP));
         EXPECT_EQ(Title(), MsgItem(40));
-        ASSERT_GT(display.messageBoxes.shown.size(), boxesBefore);
-        EXPECT_EQ(display.messageBoxes.shown.back().text, std::string(MsgItem(148)) + "\n" + MsgItem(149));
+        EXPECT_EQ(display.messageBoxes.shown.size(), boxesBefore);
       });
       CloseAnyJob();
     }
