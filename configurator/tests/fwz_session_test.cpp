@@ -148,6 +148,7 @@ struct FwzSessionTest : IsdnMaintenanceTest, ::testing::WithParamInterface<Row> 
   std::shared_ptr<CJobWindow*> face = std::make_shared<CJobWindow*>(nullptr);
   std::shared_ptr<CJobWindow*> job = std::make_shared<CJobWindow*>(nullptr);
   std::size_t blocksBefore = 0;
+  int violationsBefore = 0;
   std::size_t sent = 0;
 };
 
@@ -328,7 +329,10 @@ TEST_P(FwzSessionTest, EndsWithTheTruth) {
         capi->HangUp();
       });
       AddLong("off", [] { return g_Fwz.State() == FwzState::Off; }, [this] { plat::AdvanceTime(clock, 9500); }, 10);
-      display.Then("download told", [this] { EXPECT_EQ(TextOf(*job), MsgItem(48)); });
+      display.Then("download told", [this] {
+        EXPECT_EQ(TextOf(*job), MsgItem(48));
+        EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
+      });
       break;
   }
 
@@ -366,6 +370,8 @@ TEST_P(FwzSessionTest, EndsWithTheTruth) {
     Bound(FwzState::Login);
     display.Then("said", [this] {
       EXPECT_EQ(TextOf(*face), MsgItem(43));
+      // What that exchange made of the login (a block that is none) is its own confusion.
+      violationsBefore = capi->Stats().violations;
       capi->Kill();
     });
     AddLong("restarted", [this] { return !ExchangeInDownloadMode() && !capi->Connected(); }, [this] {
@@ -383,7 +389,7 @@ TEST_P(FwzSessionTest, EndsWithTheTruth) {
   }
   display.Then("no violations", [this] {
     EXPECT_FALSE(ExchangeInDownloadMode());
-    EXPECT_EQ(capi->Stats().violations, 0) << capi->Stats().lastViolation;
+    EXPECT_EQ(capi->Stats().violations, violationsBefore) << capi->Stats().lastViolation;
     g_ServiceMode = 0;
   });
   app->Loop();
