@@ -242,11 +242,18 @@ void CFwzSession::End(FwzEnd why) {
   Go(FwzState::Off, FwzEndName(why));
   face_ = endFace_ = nullptr;
 
+  // A window that waited for an answer says the link is gone (its one reason); the session's
+  // own end is then said in the other.
+  bool told = job != nullptr;
   switch (why) {
     case FwzEnd::HungUp:
       if (job) EndJob(job, JobEnd::LinkLost);
-      if (Running(face)) EndJob(face, JobEnd::LinkLost);
-      if (Running(endFace)) EndJob(endFace, JobEnd::LinkLost);
+      for (CJobWindow** w : {&face, &endFace}) {
+        if (!Running(*w)) continue;
+        EndJob(*w, JobEnd::LinkLost);
+        *w = nullptr;
+        told = true;
+      }
       break;
     case FwzEnd::HandedOver:
       if (job) EndJob(job, JobEnd::HandedOver);
@@ -292,6 +299,6 @@ void CFwzSession::End(FwzEnd why) {
   if (endFace) ShowJobStatus(endFace, "%s", text.c_str());
   // Nobody cancelled anything: the one word of the end is the end's own, in the session's
   // windows, or else in a box (a job's window has already said why).
-  if (row.box && !face && !endFace && !job && wasCalled) ShowMessage(0, MSG_KIND_INFO, "%s", text.c_str());
+  if (row.box && !face && !endFace && !told && wasCalled) ShowMessage(0, MSG_KIND_INFO, "%s", text.c_str());
   if (why == FwzEnd::EndRefused) ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(77), MsgItem(115));
 }

@@ -239,8 +239,9 @@ TEST_P(FwzSessionTest, EndsWithTheTruth) {
         exchange.SetFaults(f);
         RunMenuCommand(10460);
       });
+      // (An exchange that answers may have ended it again by the time this looks.)
       display.Add("ending", [this] { return (*job = Running()) && g_Fwz.State() != FwzState::Active; }, [] {
-        EXPECT_EQ(g_Fwz.State(), FwzState::Ending);
+        EXPECT_NE(g_Fwz.Trace.find("ACTIVE -> ENDING (Fernwartung beenden)"), std::string::npos) << g_Fwz.Trace;
       });
       if (r.ev == Ev::EndSilent) {
         AddLong("asked", [this] { return Received(kSetAnl, 30) == 1 && capi->Idle(); }, [] {}, 10);
