@@ -13,6 +13,7 @@
 #include "config_model/kfg_record.h"
 #include "config_model/lvfv.h"
 #include "config_model/text_tables.h"
+#include "configurator/fwz_session.h"
 #include "configurator/actor_job.h"
 #include "configurator/capi_seam.h"
 #include "configurator/help.h"
@@ -147,6 +148,8 @@ void EndJobAndCallAtExit() {
       else if (e.type == kit::E_NATIVE) app->Dispatch(e);
     }
   }
+  // A remote-maintenance session ends with the program, its call released.
+  g_Fwz.Quit();
   // A call kept for the next job (a read-out's) has none now: it goes with the program.
   if (g_CtiMode.load() == CTI_MODE_CAPI_DIAL && g_CtiConn && g_CtiConn->ApplId != 0) {
     g_HangUpPending = 1;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "configurator/fwz_session.h"
+
 std::uint16_t g_JobState = JOB_NONE;
 int g_HangUpPending = 0;
 int g_FwzSessionActive = 0;
@@ -21,6 +23,7 @@ void ResetJobState() {
   g_LinkUp = 0;
   g_HangUpPending = 0;
   g_FwzSessionActive = 0;
+  g_Fwz.Reset();
   g_ServiceMode = 0;
   g_PasswordOk = 0;
   g_KfgReadComplete = 0;

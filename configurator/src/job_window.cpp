@@ -11,6 +11,7 @@
 #include "config_model/lvfv.h"
 #include "configurator/capi_seam.h"
 #include "configurator/error_log.h"
+#include "configurator/fwz_session.h"
 #include "configurator/kfg_write.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
@@ -32,9 +33,12 @@ bool ValidMode(int mode) { return mode >= 0 && mode < JOB_MODE_COUNT; }
 // Modes whose answers are guarded by the answer timer. Every mode that asks the exchange
 // something is: the checksum, the actors, the flash erase and the bank switch too, since a
 // lost answer would leave them waiting for good. Only the remote-maintenance session's start
-// waits for no answer: it listens for the exchange's call (the code's answer after the call
-// is guarded where the main window asks for it).
+// waits for no answer: it listens for the exchange's call (the login and the code after the
+// call are guarded by the session). In the listen modes the session's end is the session's
+// wait too, with the session's bound.
 bool TimedMode(int mode) {
+  const unsigned char cti = g_CtiMode.load();
+  if (mode == JOB_FWZ_END && (cti == CTI_MODE_CAPI_WAIT || cti == CTI_MODE_CAPI_WAIT_2K)) return false;
   switch (mode) {
     case JOB_ANL_ITEM0C: case JOB_KFG_READ: case JOB_ORG_RNR_FA_READ: case JOB_KFG_WRITE:
     case JOB_ORG_RNR_FA_WRITE: case JOB_ANL_VERSION: case JOB_ANL_CRC: case JOB_ANL_CHECK:
@@ -295,6 +299,14 @@ void CJobWindow::ShowCutShortNote(int callMsg) {
 
 void EndJob(CJobWindow* job, JobEnd how, int msg, const char* closeText) {
   if (!job || job->run_ == JOB_RUN_CLOSED) return;
+  job->EndOnce(how, msg, closeText);
+  // What the job still has coming is bounded from its end, not from its window's close; a
+  // job waiting out the exchange's restart still waits for nothing of it.
+  if (g_MainWindow && how != JobEnd::UserClose && how != JobEnd::RestartWait && job->Finished()) g_MainWindow->JobOver();
+}
+
+void CJobWindow::EndOnce(JobEnd how, int msg, const char* closeText) {
+  CJobWindow* job = this;
   switch (how) {
     case JobEnd::LastAnswer:
       // A job ended by a fault keeps that one reason; a finished one may change its wording.
@@ -328,13 +340,6 @@ void EndJob(CJobWindow* job, JobEnd how, int msg, const char* closeText) {
       job->SetRun(JOB_RUN_NO_ANSWER);
       LeaveCutShortDownload(job);  // while the call can still carry it
       DropLinkForNoAnswer(login);
-      // A session's start without its code opens no session: the exchange's call is released
-      // and the next start listens anew, as when the start is broken off.
-      if (job->mode_ == JOB_FWZ_START && CtiModeIsCapi(g_CtiMode.load()) && g_CtiMode.load() != CTI_MODE_CAPI_DIAL) {
-        g_HangUpPending = 1;
-        HangUpIfPending();
-        g_LinkUp = 0;
-      }
       ShowJobStatus(job, MsgItem(msg != -1 ? msg : 43));
       job->ShowCutShortNote(CallStateMsg());
       return;
@@ -445,7 +450,8 @@ CJobWindow::~CJobWindow() {
   delete[] BlockBuffers[1];
   // A window deleted without its close (a failed start) leaves no job behind.
   if (!closed_ && g_MainWindow && g_MainWindow->JobWindow == this) g_MainWindow->JobWindow = nullptr;
-  if (g_MainWindow && g_MainWindow->SessionWindow == this) g_MainWindow->SessionWindow = nullptr;
+  g_Fwz.Forget(this);
+  ForgetDownloadOwner(this);
 }
 
 EVENT_TYPE CJobWindow::Event(const UI_EVENT& event) {
@@ -498,6 +504,9 @@ void CJobWindow::OnClose() {
   // Whether the job had ended before its window closed: a close while it runs breaks it off.
   const bool finished = Finished();
   if (!finished) ShowCutShortNote();
+  // The session's start closed before the session opened breaks it off (the call goes);
+  // any other window closes without the session.
+  const bool sessionBrokenOff = g_Fwz.WindowClosed(this);
 
   if (CtiModeIsCapi(ctiMode) && g_CtiConn && g_CtiConn->ApplId != 0) {
     // A download broken off leaves download mode, inside a session too, whose call stays.
@@ -559,7 +568,11 @@ void CJobWindow::OnClose() {
   }
 
   if (!finished) {
-    if (remembered == JOB_FWZ_START) {
+    if (sessionBrokenOff) {
+      // the session's end released the call
+    } else if (mode_ == JOB_FWZ_END && ListenMode(ctiMode)) {
+      return;  // the session ends within its bound all the same, and says so in the title
+    } else if (remembered == JOB_FWZ_START) {
       g_HangUpPending = 1;
       HangUpIfPending();
       g_LinkUp = 0;

@@ -12,10 +12,12 @@
 #include "config_model/lvfv.h"
 #include "configurator/capi_seam.h"
 #include "configurator/error_log.h"
+#include "configurator/fwz_session.h"
 #include "configurator/help.h"
 #include "configurator/job_state.h"
 #include "configurator/job_window.h"
 #include "configurator/main_menu.h"
+#include "configurator/maintenance_jobs.h"
 #include "exchange_link/cti_capi.h"
 #include "exchange_link/cti_dde.h"
 #include "exchange_link/cti_frame.h"
@@ -23,6 +25,7 @@
 #include "exchange_link/cti_session.h"
 #include "exchange_link/cti_transport.h"
 #include "kit/encoding.h"
+#include "exchange_link/cti_conn.h"
 
 CHauptmenue* g_MainWindow = nullptr;
 CHauptmenue* g_ManagedMainWindow = nullptr;
@@ -189,8 +192,9 @@ void CHauptmenue::StartJobWhenSettled() {
 
 void CHauptmenue::SettleTimedOut() {
   if (SettleTimer) SettleTimer->Stop();
-  // A job that speaks has its own answer timer for what it waits for.
-  if (AnswersOwed <= 0 || (JobWindow && !jobWaits_)) return;
+  // A job that speaks has its own answer timer for what it waits for; an ended one whose
+  // window is still open does not.
+  if (AnswersOwed <= 0 || (JobWindow && !JobWindow->Finished() && !jobWaits_)) return;
   AnswersOwed = 0;
   ErrLogDeleteUnanswered();
   // An answer never came: something of the ended job may still be on its way. Serial and
@@ -233,9 +237,35 @@ void CHauptmenue::StartLinkTimer(bool withTimeout) {
   LinkTimer->Restart();
 }
 
+int CHauptmenue::ListenForCall(CJobWindow* job) {
+  const unsigned char mode = Mode();
+  // Every session listens anew: whatever an earlier one left registered goes first.
+  if (g_CtiConn && g_CtiConn->ApplId != 0) CtiClose();
+  g_LinkUp = 0;
+  g_CtiLinkId = 0;
+  ForgetOwedAnswers();
+  if (!ShellCapiLoad(mode == CTI_MODE_CAPI_WAIT_2K ? CAPI_BLOCK_SIZE_LARGE : CAPI_BLOCK_SIZE))
+    return RefuseIsdnJob(job, 51);
+  if (!CtiOpen(Handle(), static_cast<unsigned short>(g_ComPort), g_BaudIndex)) return RefuseIsdnJob(job, CapiFailureMsg());
+  if (!ShellCapiListen()) {
+    CtiClose();  // the threads the open started end, the registration goes
+    return RefuseIsdnJob(job, CapiFailureMsg());
+  }
+  g_LinkUp = 1;
+  g_Fwz.Listening(job);
+  return 1;
+}
+
 int CHauptmenue::Connect(CJobWindow* job) {
   JobWindow = job;
   unsigned char mode = Mode();
+  // In the listen modes the session decides: a job runs only in an active session, and the
+  // session's start listens for the exchange's call.
+  if (ListenMode(mode) && job) {
+    if (const int refusal = g_Fwz.Admit(job)) return RefuseIsdnJob(job, refusal);
+    if (job->Mode() == JOB_FWZ_START) return ListenForCall(job);
+    if (job->Mode() == JOB_FWZ_END) g_Fwz.EndAsked(job);
+  }
   // A conversation the DDE client gave up while no job ran (a poke the server left
   // unanswered) still counts as up: what is sent into it goes nowhere, and nothing owed on
   // it can come. It is closed, and the job opens a new one.
@@ -252,13 +282,9 @@ int CHauptmenue::Connect(CJobWindow* job) {
     return 0;
   }
   if (!g_LinkUp) {
-    if (ListenMode(mode)) {
-      // Listening, the exchange calls only for a remote-maintenance session: a job outside
-      // one would wait for a call that does not come. It ends and says so.
-      if (!g_CtiConn || !g_CtiConn->CapiAllowed) return RefuseIsdnJob(job, MSG_JOB_NEEDS_SESSION);
-      if (!ShellCapiLoad(mode == CTI_MODE_CAPI_WAIT_2K ? CAPI_BLOCK_SIZE_LARGE : CAPI_BLOCK_SIZE))
-        return RefuseIsdnJob(job, 51);
-    } else if (mode == CTI_MODE_CAPI_DIAL) {
+    // An active session has its call up: a listen mode gets here only without a job.
+    if (ListenMode(mode)) return job ? RefuseIsdnJob(job, MSG_JOB_NEEDS_SESSION) : 0;
+    if (mode == CTI_MODE_CAPI_DIAL) {
       if (!ShellCapiLoad(DialOutBlockSize())) return RefuseIsdnJob(job, 51);
     }
     if (!CtiOpen(Handle(), static_cast<unsigned short>(g_ComPort), g_BaudIndex)) {
@@ -266,14 +292,6 @@ int CHauptmenue::Connect(CJobWindow* job) {
       if (IsdnMode(mode)) return RefuseIsdnJob(job, CapiFailureMsg());
       EndJob(job, JobEnd::Refused, 51);
       return 0;
-    }
-    if (ListenMode(mode)) {
-      if (!ShellCapiListen()) {
-        CtiClose();  // the threads the open started end, the registration goes
-        return RefuseIsdnJob(job, CapiFailureMsg());
-      }
-      g_LinkUp = 1;
-      return 1;
     }
     if (mode == CTI_MODE_CAPI_DIAL) {
       if (g_CtiConn) g_CtiConn->MaxBDataLen = DialOutBlockSize();
@@ -286,15 +304,7 @@ int CHauptmenue::Connect(CJobWindow* job) {
     CtiLogin(CTI_CLIENT_TYPE);
     return 0;
   }
-  if (mode == CTI_MODE_CAPI_DIAL) {
-    if (!g_CtiConn || g_CtiConn->ApplId == 0) ShellCapiDial();
-  } else if (ListenMode(mode) && g_CtiConn && g_CtiConn->DialInAgain) {
-    g_CtiConn->DialInAgain = 0;
-    CtiOpen(Handle(), static_cast<unsigned short>(g_ComPort), g_BaudIndex);
-    ShellCapiListen();
-    if (!LinkTimer) LinkTimer = std::make_unique<kit::Timer>(this, 0ul);
-    LinkTimer->Restart();
-  }
+  if (mode == CTI_MODE_CAPI_DIAL && (!g_CtiConn || g_CtiConn->ApplId == 0)) ShellCapiDial();
   return 1;
 }
 
@@ -329,6 +339,8 @@ EVENT_TYPE CHauptmenue::Event(const UI_EVENT& event) {
         HangUpDialOutIfPending();
       } else if (SettleTimer && event.source == SettleTimer.get()) {
         SettleTimedOut();
+      } else {
+        g_Fwz.TimerExpired(event.source);
       }
       break;
     case EVT_KFG_SESSION_CANCEL:
@@ -357,13 +369,11 @@ void CHauptmenue::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
       ServerEnded();
     } else if (wParam == CTI_WP_LINK_BACK) {
       CtiLogin(CTI_CLIENT_TYPE);
-    } else if (wParam == CTI_WP_LISTEN_FAILED && ListenMode(Mode()) && g_LinkUp == 1) {
-      // No call can come: the waiting job ends with the reason.
-      if (LinkTimer) LinkTimer->Stop();
-      g_LinkUp = 0;
-      CtiClose();
-      if (JobWindow) RefuseIsdnJob(JobWindow, CapiFailureMsg());
-      else g_JobState = JOB_NONE;
+    } else if (wParam == CTI_WP_CALL_UP && ListenMode(Mode())) {
+      g_Fwz.CallUp();
+    } else if (wParam == CTI_WP_LISTEN_FAILED && ListenMode(Mode())) {
+      // No call can come: the session's start ends with the reason.
+      g_Fwz.ListenFailed(CapiFailureMsg());
     }
     return;
   }
@@ -402,20 +412,15 @@ void CHauptmenue::MarkHandedOver() {
 }
 
 void CHauptmenue::LinkLost(JobEnd how) {
+  // The exchange's call went: the session ends, and with it what ran over the call.
+  if (ListenMode(Mode()) && g_Fwz.Called()) {
+    g_Fwz.HungUp();
+    return;
+  }
   // A running job ends now with the lost link as its one reason, and its end marks the link
   // gone; without a job window that is done here.
-  const bool jobTold = JobWindow && !JobWindow->Finished();
   if (JobWindow) EndJob(JobWindow, how);
   else MarkLinkGone(how == JobEnd::ServerEnded);
-  if (g_FwzSessionActive == 1) {
-    g_FwzSessionActive = 0;
-    UpdateTitle();
-    // The window of the session's start shows the session itself: it says it is gone.
-    if (JobWindow && !jobTold && JobWindow != SessionWindow) ShowJobStatus(JobWindow, MsgItem(48));
-    ShowSessionEnd(MSG_FWZ_HUNG_UP);
-    // A job's window already says why; otherwise this is the one word of the session's end.
-    if (!jobTold) ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(148), MsgItem(149));
-  }
 }
 
 namespace {
@@ -478,7 +483,15 @@ void CHauptmenue::HandleReceived(plat::WPARAM wParam, unsigned char* buf) {
     return;
   }
 
-  // The answers to a GET and to a DEL of the download item alike end the raw mode.
+  // The answers to a GET and to a DEL of the download item alike end the raw mode. What the
+  // exchange says of its download mode is the download's that asked for it: a job started
+  // after it (a download too) does not take it for its own.
+  const bool downloadWord = f.Item == ANL_ITEM_2F && (type == CTI_ANSWER_ANL || type == CTI_DEL_ANSWER_ANL || type == CTI_DEL_ANL);
+  if (downloadWord && IsdnMode(f.Mode) && !OwnsDownloadMode(JobWindow)) {
+    if (type == CTI_DEL_ANL) CtiCapiClearRawMode();
+    else LeaveRawMode();
+    return;
+  }
   if ((type == CTI_ANSWER_ANL || type == CTI_DEL_ANSWER_ANL) && f.Item == ANL_ITEM_2F) {
     LeaveRawMode();
     PassToJob(wParam, buf);
@@ -522,12 +535,12 @@ bool CHauptmenue::OnAnlAnswer(const Received& f) {
       ShowJobStatus(JobWindow, MsgItem(44));
       CtiSetLinkId(f.LinkId, f.Buf[CTI_OFS_DATA]);
       CtiSetWindow(Handle(), g_CtiLinkId.load());
-      if (ListenMode(f.Mode)) SendOwn(CtiGetAnlItem1D);
+      if (ListenMode(f.Mode)) {
+        // Only a session that waits for the login asks for the code (its bound runs).
+        if (g_Fwz.LoginAnswered()) SendOwn(CtiGetAnlItem1D);
+        return false;
+      }
       StartJob(JobWindow, f.Buf);
-      // The session's start waits for the code it asked for: a code that does not come (or
-      // does not match, and is ignored) ends it with no answer.
-      if (ListenMode(f.Mode) && JobWindow && JobWindow->Mode() == JOB_FWZ_START && !JobWindow->Finished())
-        ArmAnswerTimer(JobWindow);
       return false;
     case ANL_KFG_ENDE:
       if (g_EndMasterSessionNext && f.Unit == 1 && (!JobWindow || jobWaits_)) {
@@ -559,27 +572,24 @@ bool CHauptmenue::OnRemoteMaintenanceCode(const Received& f) {
   // Only a waiting remote-maintenance job takes a code, and only a full one that matches a
   // code the user has set.
   const char* code = g_KfgRecord ? g_KfgRecord->KfgSystemBlock.FwzCode : "";
-  const bool match = g_JobState == JOB_FWZ_START && std::strlen(code) == 4 &&
-                     CtiFrameDataLen(f.WParam, f.Buf) >= 4 && std::memcmp(f.Buf + CTI_OFS_DATA, code, 4) == 0;
-  if (!match) return false;
+  const bool waiting = ListenMode(f.Mode) ? g_Fwz.CodeAwaited() : g_JobState == JOB_FWZ_START;
+  const bool match = waiting && std::strlen(code) == 4 && CtiFrameDataLen(f.WParam, f.Buf) >= 4 &&
+                     std::memcmp(f.Buf + CTI_OFS_DATA, code, 4) == 0;
+  if (!match) {
+    // Ignored, but the session's end will say that a code came.
+    if (waiting && ListenMode(f.Mode)) g_Fwz.CodeWrong();
+    return false;
+  }
   CtiAnswerAnlItem24();
   if (ListenMode(f.Mode)) {
     if (g_CtiConn) g_CtiConn->CapiAllowed = 1;
-    SessionWindow = JobWindow;
-    g_FwzSessionActive = 1;
     // The session's start is over ("OK"); with the session running no job does (JOB_IDLE).
-    EndJob(JobWindow, JobEnd::LastAnswer, 113, "OK");
-    UpdateTitle();
+    g_Fwz.CodeRight();
     SendOwn(CtiGetAnlKfgEnde);
   } else {
     StartJob(JobWindow, f.Buf);
   }
   return false;
-}
-
-void CHauptmenue::ShowSessionEnd(int msg) {
-  if (SessionWindow) ShowJobStatus(SessionWindow, MsgItem(msg));
-  SessionWindow = nullptr;
 }
 
 bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
@@ -594,17 +604,7 @@ bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
       SendOwn(CtiGetAnlKfgEnde);
       return false;
     case ANL_ITEM_1E:
-      if (ListenMode(f.Mode)) {
-        if (JobWindow) {
-          // The end job's answer came here: it is the job's last.
-          g_FwzSessionActive = 0;
-          UpdateTitle();
-          EndJob(JobWindow, JobEnd::LastAnswer, 115);
-        }
-        ShowSessionEnd(115);
-        g_HangUpPending = 1;
-        if (g_CtiConn) g_CtiConn->DialInAgain = 1;
-      }
+      if (ListenMode(f.Mode)) g_Fwz.EndAnswered(false);
       return false;
     case ANL_ITEM_25:
       CtiSetAnlItem25();
@@ -620,8 +620,10 @@ bool CHauptmenue::OnAnlSetAnswer(const Received& f) {
     case ANL_ITEM_26:
       // The hand-over comes only from our own session.
       if (!CtiFrameIsOwnSession(f.Buf)) return false;
-      // A job running on the link ends now, not when its answer fails to come.
-      if (JobWindow && JobWindow->Run() != JOB_RUN_CLOSED) EndJob(JobWindow, JobEnd::HandedOver);
+      // A job running on the link ends now, not when its answer fails to come; a session
+      // ends with it.
+      if (ListenMode(f.Mode) && g_Fwz.State() != FwzState::Off) g_Fwz.HandedOver();
+      else if (JobWindow && JobWindow->Run() != JOB_RUN_CLOSED) EndJob(JobWindow, JobEnd::HandedOver);
       else MarkHandedOver();
       if (g_StartHandOverDialog && !(g_AppWindowManager && FindObjectByName("FWZDOSDLG", g_AppWindowManager)))
         g_StartHandOverDialog();

@@ -140,6 +140,13 @@ bool LeaveCutShortDownload(const CJobWindow* job, bool linkGone) {
   return true;
 }
 
+bool OwnsDownloadMode(const CJobWindow* job) { return job && g_raw.entered == job; }
+
+void ForgetDownloadOwner(const CJobWindow* job) {
+  // A window made later at the same address is not the one that asked.
+  if (job && g_raw.entered == job) g_raw.entered = nullptr;
+}
+
 namespace {
 
 void HandleRawDownload(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf) {

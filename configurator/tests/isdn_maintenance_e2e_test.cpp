@@ -14,100 +14,11 @@
 #include "configurator/maintenance_jobs.h"
 #include "configurator/main_menu.h"
 #include "configurator/wave_moh.h"
-#include "isdn_fixture.h"
+#include "isdn_maintenance_fixture.h"
 #include "moh_oracle.h"
 
 namespace shelltest {
 namespace {
-
-constexpr int kGetAnl = 0x10, kSetAnl = 0x11, kDelAnl = 0x13;
-constexpr std::uint32_t kFlash = 0x200000, kBlock = 1792;
-
-struct IsdnMaintenanceTest : IsdnTest {
-  void SetUp() override {
-    IsdnTest::SetUp();
-    RegisterMaintenanceJobs();
-  }
-  std::string JobStatus() {
-    CJobWindow* j = Job();
-    return j && j->StatusLine ? j->StatusLine->Text() : "";
-  }
-  std::string CloseText() {
-    CJobWindow* j = Job();
-    return j && j->CloseButton ? j->CloseButton->Text() : "";
-  }
-  bool JobDone() {
-    CJobWindow* j = Job();
-    return j && j->Finished();
-  }
-  void Menu(int value) {
-    display.Then("menu " + std::to_string(value), [value] { RunMenuCommand(value); });
-  }
-  void CloseAnyJob() {
-    display.Then("close", [this] {
-      if (CJobWindow* j = Job()) app->events().Put(UI_EVENT(kit::S_CLOSE, j));
-    });
-    display.Add("closed", [this] { return Job() == nullptr; }, [] {});
-  }
-  std::vector<std::uint8_t> Flash() {
-    std::vector<std::uint8_t> out;
-    exchange.WithMaintenance([&](sim::SimMaintenance& m) { out = m.Bank(1); });
-    return out;
-  }
-  bool ExchangeInDownloadMode() { return exchange.DownloadMode(); }
-
-  // Remote maintenance: what the exchange counted.
-  int Counted(int sim::SimMaintenance::*counter) {
-    int n = 0;
-    exchange.WithMaintenance([&](sim::SimMaintenance& m) { n = m.*counter; });
-    return n;
-  }
-  int CodeAcks() { return Counted(&sim::SimMaintenance::remoteCodeAcks); }
-  int SessionEnds() { return Counted(&sim::SimMaintenance::remoteSessionEnds); }
-  std::string Title() { return g_MainWindow->Text(); }
-  // The program waits for the exchange's call with this code in its record (from the code
-  // dialog's button; a code emptied as menu 10460 empties it, with its job window opened by
-  // itself), and the exchange calls with its own code; the step after it runs once the
-  // program has read the code.
-  // The listen mode with large blocks is the one whose firmware download goes in raw blocks.
-  void WaitAndCall(const std::string& recordCode, const std::vector<std::uint8_t>& exchangeCode, bool emptied = false,
-                   unsigned char mode = CTI_MODE_CAPI_WAIT) {
-    display.Then("wait for the call", [this, recordCode, exchangeCode, emptied, mode] {
-      SetMode(mode);
-      g_ServiceMode = 1;
-      if (!g_KfgRecord) g_KfgRecord = NewBareRecord();
-      char* code = g_KfgRecord->KfgSystemBlock.FwzCode;
-      std::snprintf(code, sizeof g_KfgRecord->KfgSystemBlock.FwzCode, "%s", recordCode.c_str());
-      exchange.SetRemoteMaintenanceCode(exchangeCode);
-      exchange.ClearTrace();
-      acksBefore = CodeAcks();
-      if (!emptied) {
-        RunMenuCommand(11002);
-      } else {
-        code[0] = '\0';  // as menu 10460 empties it: the other bytes stay
-        new CJobWindow(nullptr, JOB_FWZ_START);
-      }
-    });
-    AddLong("listening", [this] { return capi->Listening() && g_LinkUp == 1; }, [this] {
-      EXPECT_EQ(JobStatus(), MsgItem(114));
-      capi->Call();
-    });
-    AddLong("code read", [this] { return Received(kGetAnl, 29) == 1 && capi->Idle(); }, [this] {
-      *settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    });
-    // The program's answer, if any, follows its reading of the code at once.
-    display.Add("settled", [this] { return std::chrono::steady_clock::now() > *settled && capi->Idle(); }, [] {});
-  }
-  int acksBefore = 0;
-  std::size_t boxesBefore = 0;
-  std::shared_ptr<std::chrono::steady_clock::time_point> settled = std::make_shared<std::chrono::steady_clock::time_point>();
-};
-
-std::string MakeImage() {
-  std::string image;
-  for (std::uint32_t i = 0; i < 0x100000; ++i) image.push_back(static_cast<char>((i * 29) ^ (i >> 10)));
-  return image;
-}
 
 // The download from menu 10182 over a dial-out call: the 128-byte header stays behind, the
 // blocks go in address order, 1792 bytes each and the last one 256 (the exchange refuses a
@@ -480,8 +391,9 @@ TEST_F(IsdnMaintenanceTest, RemoteMaintenanceCodesThatOpenNoSession) {
 // The matching code opens the session: the code is acknowledged (answer ANL 36), the window
 // says "OK" and MSG 113, the title MSG 38, and the program asks the exchange to close its
 // configuration session. The session ends by menu 10460 (SET ANL 30; its answer ends it, the
-// call is released and the next connect listens again; a refusal of it shows MSG 77) or by the
-// link going (MSG 148, 149; the session's window says the exchange hung up).
+// call is released and the next start listens again; a refusal of it ends it all the same,
+// the call released, and a box says the exchange refused) or by the exchange hanging up (the
+// session's window says so; nobody cancelled anything, so no box).
 TEST_F(IsdnMaintenanceTest, RemoteMaintenanceSessionOpensAndEnds) {
   enum class End { Menu, Refused, LinkLoss };
   struct Row {
@@ -511,7 +423,6 @@ TEST_F(IsdnMaintenanceTest, RemoteMaintenanceSessionOpensAndEnds) {
         EXPECT_EQ(SessionEnds(), 1);
         EXPECT_EQ(CloseText(), MsgItem(30));
         EXPECT_EQ(Title(), MsgItem(40));
-        EXPECT_EQ(g_CtiConn->DialInAgain, 1);
       });
       AddLong("call released", [this] { return !capi->Connected() && g_CtiConn->ApplId == 0; }, [] {});
       CloseAnyJob();
@@ -526,17 +437,17 @@ TEST_F(IsdnMaintenanceTest, RemoteMaintenanceSessionOpensAndEnds) {
         exchange.SetFaults(f);
       });
       CloseAnyJob();
+      display.Then("mark", [this] { boxesBefore = display.messageBoxes.shown.size(); });
       Menu(10460);
-      AddLong("refused", [this] { return JobStatus() == MsgItem(77); }, [this] {
-        EXPECT_EQ(g_FwzSessionActive, 0);
+      AddLong("refused", [] { return g_FwzSessionActive == 0; }, [this] {
+        EXPECT_EQ(JobStatus(), MsgItem(115));
         EXPECT_EQ(CloseText(), MsgItem(30));
         EXPECT_EQ(Title(), MsgItem(40));
+        ASSERT_EQ(display.messageBoxes.shown.size(), boxesBefore + 1);
+        EXPECT_EQ(display.messageBoxes.shown.back().text, std::string(MsgItem(77)) + "\n" + MsgItem(115));
         exchange.SetFaults({});
       });
       CloseAnyJob();
-      // The call is still there: the exchange ends it.
-      display.Then("the exchange hangs up", [this] { capi->HangUp(); });
-      AddLong("noticed", [] { return !CtiCapiGetState().bChannelUp; }, [this] { plat::AdvanceTime(clock, 9500); });
     } else {
       display.Then("the exchange hangs up", [this] {
         boxesBefore = display.messageBoxes.shown.size();
@@ -547,8 +458,7 @@ TEST_F(IsdnMaintenanceTest, RemoteMaintenanceSessionOpensAndEnds) {
       AddLong("ended by the link loss", [] { return g_FwzSessionActive == 0; }, [this] {
         EXPECT_EQ(JobStatus(), MsgItem(MSG_FWZ_HUNG_UP));
         EXPECT_EQ(Title(), MsgItem(40));
-        ASSERT_GT(display.messageBoxes.shown.size(), boxesBefore);
-        EXPECT_EQ(display.messageBoxes.shown.back().text, std::string(MsgItem(148)) + "\n" + MsgItem(149));
+        EXPECT_EQ(display.messageBoxes.shown.size(), boxesBefore);
       });
       CloseAnyJob();
     }

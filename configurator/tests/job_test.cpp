@@ -309,8 +309,9 @@ TEST_F(DispatchTest, RemoteMaintenanceCodeNeedsAWaitingJobAndTheFullCode) {
   EXPECT_EQ(sent.front(), std::make_pair(0x18, 36));
 }
 
-// The session job's own answers: the opening and the active notice set the status, a refusal
-// of either end closes the session in the title; anything else leaves the window as it was.
+// The session job's own answers: the opening and the active notice set the status (only the
+// exchange's code opens a session), a refusal of either end closes the session in the title;
+// anything else leaves the window as it was.
 TEST_F(DispatchTest, RemoteMaintenanceJobTakesItsAnswers) {
   RegisterRemoteJobs();
   struct Row {
@@ -320,7 +321,7 @@ TEST_F(DispatchTest, RemoteMaintenanceJobTakesItsAnswers) {
     int active;
   };
   const Row rows[] = {
-      {JOB_FWZ_START, 0x19, 29, 114, 0, 1},  {JOB_FWZ_START, 0x19, 35, 113, 30, 0},
+      {JOB_FWZ_START, 0x19, 29, 114, 0, 0},  {JOB_FWZ_START, 0x19, 35, 113, 30, 0},
       {JOB_FWZ_START, 0x1D, 29, 76, 30, 0},  {JOB_FWZ_END, 0x1D, 30, 77, 30, 0},
       {JOB_FWZ_START, 0x18, 35, 0, 0, 0},    {JOB_FWZ_START, 0x1D, 35, 0, 0, 0},
   };
@@ -346,20 +347,20 @@ TEST_F(DispatchTest, RemoteMaintenanceJobTakesItsAnswers) {
   g_FwzSessionActive = 0;
 }
 
-// Menu 10460's job is guarded by the answer timer; the main window takes its answer, so the
-// timer stops there and the window keeps saying the session has ended.
-TEST_F(DispatchTest, TheEndOfRemoteMaintenanceStopsTheAnswerTimer) {
+// In a listen mode menu 10460's job waits within the session's bound, with no answer timer of
+// its own; a SET answer of ANL item 30 while no session is ending ends nothing.
+TEST_F(DispatchTest, TheEndOfRemoteMaintenanceWaitsWithinTheSessionsBound) {
   RegisterRemoteJobs();
   g_CtiMode = CTI_MODE_CAPI_WAIT;
   auto* job = new CJobWindow(nullptr, JOB_FWZ_END);
   g_MainWindow->JobWindow = job;
   StartJob(job, nullptr);
-  ASSERT_EQ(job->TimerArmed, 1);
-  EXPECT_EQ(sent.back(), std::make_pair(0x11, 30));
-  Frame(0x19, 30, 0x1234);
   EXPECT_EQ(job->TimerArmed, 0);
-  EXPECT_FALSE(job->AnswerTimer && job->AnswerTimer->Running());
-  EXPECT_EQ(std::string(job->StatusLine->Text()), MsgItem(115));
+  EXPECT_EQ(sent.back(), std::make_pair(0x11, 30));
+  const std::string before = job->StatusLine->Text();
+  Frame(0x19, 30, 0x1234);
+  EXPECT_EQ(std::string(job->StatusLine->Text()), before);
+  EXPECT_FALSE(job->Finished());
   g_MainWindow->JobWindow = nullptr;
   delete job;
   g_CtiMode = CTI_MODE_SERIAL;

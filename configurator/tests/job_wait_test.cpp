@@ -9,6 +9,7 @@
 #include "config_model/text_field.h"
 #include "configurator/actor_job.h"
 #include "configurator/error_log.h"
+#include "configurator/fwz_session.h"
 #include "configurator/kwz_jobs.h"
 #include "configurator/maintenance_jobs.h"
 #include "configurator/wave_moh.h"
@@ -148,8 +149,9 @@ INSTANTIATE_TEST_SUITE_P(, JobWaitTable, ::testing::ValuesIn(kWaitCases),
 
 
 // The session's start listens for the exchange's call for as long as its window is open; once
-// the call is there it waits for the code it asks for like any answer. A code that does not
-// match is ignored: at the answer time the start ends with no answer and the call is released.
+// the call is there the session waits for the code it asks for, within its bound. A code that
+// does not match is ignored: at the bound the start ends, saying that another code came, and
+// the call is released.
 TEST_F(IsdnTest, ASessionStartWithoutItsCodeEndsAtTheAnswerTime) {
   SetMode(CTI_MODE_CAPI_WAIT);
   std::snprintf(g_KfgRecord->KfgSystemBlock.FwzCode, sizeof g_KfgRecord->KfgSystemBlock.FwzCode, "4711");
@@ -160,7 +162,8 @@ TEST_F(IsdnTest, ASessionStartWithoutItsCodeEndsAtTheAnswerTime) {
     capi->Call();
   });
   AddLong("code asked for", [this] { return Received(kGetAnl, ANL_ITEM_1D) == 1 && capi->Idle(); }, [this] {
-    EXPECT_EQ(job->TimerArmed, 1);
+    EXPECT_EQ(g_Fwz.State(), FwzState::Code);
+    EXPECT_EQ(g_Fwz.BoundMs(), 5000u);
     plat::AdvanceTime(clock, 4999);
   });
   display.Then("just before", [this] {
@@ -170,7 +173,7 @@ TEST_F(IsdnTest, ASessionStartWithoutItsCodeEndsAtTheAnswerTime) {
   });
   display.Then("at the answer time", [this] {
     EXPECT_EQ(job->Run(), JOB_RUN_NO_ANSWER);
-    EXPECT_EQ(Status(), MsgItem(43));
+    EXPECT_EQ(Status(), MsgItem(MSG_FWZ_WRONG_CODE));
     EXPECT_EQ(CloseText(), MsgItem(30));
     EXPECT_EQ(g_FwzSessionActive, 0);
   });

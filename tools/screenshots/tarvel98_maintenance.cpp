@@ -16,6 +16,7 @@
 #include "configurator/app.h"
 #include "configurator/error_log.h"
 #include "configurator/job_state.h"
+#include "configurator/fwz_session.h"
 #include "configurator/job_window.h"
 #include "configurator/main_menu.h"
 #include "configurator/main_window.h"
@@ -101,7 +102,24 @@ static bool TakeShots(shots::Session& session, const std::string& out) {
   const unsigned char mode = g_CtiMode.load();
   g_CtiMode = CTI_MODE_CAPI_WAIT;
   auto* fwz = new CJobWindow(nullptr, JOB_FWZ_START);
-  shoot(fwz, "fwz_session_hung_up", [&] { EndJob(fwz, JobEnd::LastAnswer, MSG_FWZ_HUNG_UP, "OK"); });
+  // Its start is refused here (no ISDN card): the texts are set as the session leaves them.
+  shoot(fwz, "fwz_session_hung_up", [&] {
+    EndJob(fwz, JobEnd::LastAnswer, MSG_FWZ_HUNG_UP, "OK");
+    if (auto* b = dynamic_cast<kit::Button*>(fwz->CloseButton)) b->SetText("OK");
+    SetJobStatusText(fwz, MsgItem(MSG_FWZ_HUNG_UP));
+  });
+  // The same window when the exchange's code was another, and 10460's when the exchange did
+  // not answer the session's end.
+  auto* code = new CJobWindow(nullptr, JOB_FWZ_START);
+  shoot(code, "fwz_session_wrong_code", [&] {
+    EndJob(code, JobEnd::AnswerTimeOut);
+    SetJobStatusText(code, MsgItem(MSG_FWZ_WRONG_CODE));
+  });
+  auto* end = new CJobWindow(nullptr, JOB_FWZ_END);
+  shoot(end, "fwz_end_unanswered", [&] {
+    EndJob(end, JobEnd::AnswerTimeOut);
+    SetJobStatusText(end, (std::string(MsgItem(43)) + " " + MsgItem(115)).c_str());
+  });
   g_CtiMode = mode;
   g_JobState = JOB_IDLE;
 
@@ -116,6 +134,8 @@ static bool TakeShots(shots::Session& session, const std::string& out) {
     ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(148), MsgItem(MSG_FWZ_SESSION_GOES_ON));
   });
   box("box_fwz_already_active", [] { ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_FWZ_ALREADY_ACTIVE)); });
+  box("box_fwz_end_refused", [] { ShowMessage(0, MSG_KIND_INFO, "%s\n%s", MsgItem(77), MsgItem(115)); });
+  box("box_fwz_hung_up", [] { ShowMessage(0, MSG_KIND_INFO, "%s", MsgItem(MSG_FWZ_HUNG_UP)); });
   return ok;
 }
 

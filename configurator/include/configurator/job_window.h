@@ -122,6 +122,8 @@ class CJobWindow : public UIW_WINDOW {
   void SetRun(JobRunState next, const char* closeText = nullptr);
   void Build();
   void OnClose();
+  // The one end's work on this window (EndJob adds what the end means beyond it).
+  void EndOnce(JobEnd how, int msg, const char* closeText);
   friend void EndJob(CJobWindow* job, JobEnd how, int msg, const char* closeText);
   friend void StartJob(CJobWindow* job, const unsigned char* frame);
   friend bool RestartJob(CJobWindow* job, int mode);

@@ -21,6 +21,8 @@ class CHauptmenue : public UIW_WINDOW {
   // answer or the link could not be opened.
   int Connect(CJobWindow* job);
   void JobEnded();
+  // A job has ended (EndJob): what it still has coming is bounded from now on.
+  void JobOver() { ArmSettleTimer(); }
   void UpdateTitle();
   // The pull-down menu of that id (10100 ... 10500), or nullptr.
   UI_WINDOW_OBJECT* Menu(int id);
@@ -30,10 +32,9 @@ class CHauptmenue : public UIW_WINDOW {
   void UpdateFwzMenuItems();
 
   CJobWindow* JobWindow = nullptr;
-  // The window of the open remote-maintenance session (the one that waited for the call),
-  // while it is on the screen: its state text follows the session to its end.
-  CJobWindow* SessionWindow = nullptr;
   std::unique_ptr<kit::Timer> LinkTimer;
+  // The bound of the remote-maintenance session's state (fwz_session.h).
+  std::unique_ptr<kit::Timer> FwzTimer;
 
   // Answers the exchange still owes for the requests sent so far (by jobs, and by this window
   // ending a job's session). The link answers in order, so once they are in, nothing of an
@@ -76,8 +77,8 @@ class CHauptmenue : public UIW_WINDOW {
   bool OnAnlDelAnswer(const Received& f);
   bool OnAnlError(const Received& f);
   bool OnRemoteMaintenanceCode(const Received& f);
-  // The session is over: its window says how (MSG msg) and no longer stands for it.
-  void ShowSessionEnd(int msg);
+  // The session's start: a fresh registration listening for the exchange's call.
+  int ListenForCall(CJobWindow* job);
   void PassToJob(plat::WPARAM wParam, unsigned char* buf);
   void StartLinkTimer(bool withTimeout);
   void AnswerCame();

@@ -32,6 +32,9 @@ void JobLdWriteCapi(CJobWindow* job, plat::WPARAM wParam, const unsigned char* b
 // still carry it, or it would take every later request for firmware. Once per download; true
 // when it was sent. After a lost link nothing is sent.
 bool LeaveCutShortDownload(const CJobWindow* job, bool linkGone = false);
+// The job that asked the exchange into download mode (the one whose words about it these are).
+bool OwnsDownloadMode(const CJobWindow* job);
+void ForgetDownloadOwner(const CJobWindow* job);  // its window is gone
 void JobEraseAnswer(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
 void JobShowVersion(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);
 void JobShowCrc(CJobWindow* job, plat::WPARAM wParam, const unsigned char* buf);

@@ -93,6 +93,8 @@ inline constexpr plat::WPARAM CTI_WP_LISTEN_FAILED = 2;  // the ISDN card refuse
 // The CTI server ended the conversation. It is a lost link with no way back: the receiver ends
 // what runs as it does on CTI_WP_LINK_LOST, and closes only when that loses nothing.
 inline constexpr plat::WPARAM CTI_WP_SERVER_ENDED = 3;
+// The ISDN card took the exchange's call in a listen mode; the login follows at once.
+inline constexpr plat::WPARAM CTI_WP_CALL_UP = 4;
 inline constexpr plat::WPARAM CTI_WP_RAW_BLOCK = 255;
 
 // Posts WM_CTI_FRAME. A buffer (from plat::LocalAlloc) belongs to the window from here on;

@@ -308,6 +308,8 @@ void LinkUpLoop() {
     if (!t.connEstablished.Wait(LINK_UP_POLL_MS)) continue;
     if (!c->LinkUpRun) break;
     t.connEstablished.Reset();
+    // The receiver bounds the wait for the login's answer from the call on.
+    if (ListenLine()) CtiPostFrame(t.window.load(), CTI_WP_CALL_UP, nullptr);
     CtiLogin(CTI_CLIENT_TYPE);
   }
 }
