@@ -335,7 +335,7 @@ TEST_F(AnlRead, StoppedServerEndsTheFirstReadWithinOneTimeOutAndSaysWhy) {
   mover.reset();
   dde->Thaw();
   ASSERT_TRUE(ended) << "the read window never said why";
-  EXPECT_LE(endedAt - start, 15000);
+  EXPECT_EQ(endedAt - start, 10000);  // one time-out, and only one
   EXPECT_EQ(Status(), MsgItem(MSG_CANNOT_CONNECT));
   EXPECT_EQ(g_LinkUp, 0);
 }

@@ -25,6 +25,7 @@
 #include "charge_fixture.h"
 #include "common/format.h"
 #include "common/settings.h"
+#include "kit_testing/cpu_time.h"
 #include "kit_testing/script.h"
 #include "list_fixture.h"
 #include "platform/files.h"
@@ -147,9 +148,9 @@ TEST_F(InputFilesTest, EveryCommandRefusesWhatIsNoFileOfItsKind) {
       const int windows = app->windows().Count();
       display.messageBoxes.shown.clear();
       display.fileDialogs.QueuePath(in.path);
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = kit::test::ThreadCpuTime();
       RunMenuCommand(c.menu);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+      EXPECT_LT(kit::test::ThreadCpuTime() - start, std::chrono::seconds(1));
       EXPECT_EQ(Boxes(), in.boxes);
       ExpectState(before);
       // The project window opens on the empty table all the same, as for a new project file.
@@ -181,10 +182,10 @@ TEST_F(InputFilesTest, SizeLimitOfTheDataFiles) {
   SparseFile(wraps, head, (off_t{1} << 32) + 802);
   display.messageBoxes.shown.clear();
   display.fileDialogs.QueuePath(wraps);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = kit::test::ThreadCpuTime();
   kind = FILE_KIND_GEB_ANR;
   EXPECT_EQ(OpenDataFile(&kind), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(kit::test::ThreadCpuTime() - start, std::chrono::seconds(1));
   EXPECT_EQ(Boxes(), std::vector<std::string>{MsgItem(MSG_UNKNOWN_FORMAT)});
   ExpectState(before);
 }
@@ -199,9 +200,9 @@ TEST_F(InputFilesTest, ProjectFileAtStartUp) {
     SCOPED_TRACE(path);
     display.messageBoxes.shown.clear();
     std::snprintf(g_PrjFile, sizeof g_PrjFile, "%s", path.c_str());
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = kit::test::ThreadCpuTime();
     LoadProjectsAtStart(g_MainWindow);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(kit::test::ThreadCpuTime() - start, std::chrono::seconds(1));
     EXPECT_EQ(Boxes(), std::vector<std::string>{CannotOpen(path)});
     EXPECT_EQ(std::string(g_PrjFile), path);
     EXPECT_EQ(g_PrjTable.Count, 0);

@@ -19,6 +19,7 @@
 #include "common/format.h"
 #include "common/settings.h"
 #include "common/telb_book.h"
+#include "kit_testing/cpu_time.h"
 
 namespace chargetest {
 namespace {
@@ -51,9 +52,9 @@ TEST_F(TelbMenuTest, WhatIsNoBookIsRefusedAtOnceAndTheBookStays) {
     SCOPED_TRACE(other);
     display.messageBoxes.shown.clear();
     display.fileDialogs.QueuePath(other);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = kit::test::ThreadCpuTime();
     RunMenuCommand(301);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(kit::test::ThreadCpuTime() - start, std::chrono::seconds(1));
     EXPECT_EQ(Boxes(), std::vector<std::string>{FormatChecked(MsgItem(30), {FmtArg(other.c_str())})});
     EXPECT_EQ(FormatTelbFile(*g_TelbBook), before);
     EXPECT_EQ(g_TelbBook->Loaded, 1);

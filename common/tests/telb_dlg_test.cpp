@@ -9,6 +9,7 @@
 #include "common/format.h"
 #include "common/object_lookup.h"
 #include "dialog_fixture.h"
+#include "kit_testing/cpu_time.h"
 
 namespace {
 
@@ -361,9 +362,9 @@ TEST_F(TelbOpenOtherTest, WhatIsNoBookIsRefusedAtOnceAndTheBookStays) {
       SCOPED_TRACE((orlin ? "Orlin98 " : "Tarvel98 ") + other);
       display.messageBoxes.shown.clear();
       chosen = other;
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = kit::test::ThreadCpuTime();
       EXPECT_EQ(TelbOpenOther(), 1);  // the dialog then shows the book kept
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+      EXPECT_LT(kit::test::ThreadCpuTime() - start, std::chrono::seconds(1));
       ASSERT_EQ(display.messageBoxes.shown.size(), 1u);
       EXPECT_EQ(display.messageBoxes.shown[0].title, Msg(orlin ? 21 : 103));
       EXPECT_EQ(display.messageBoxes.shown[0].text, FormatChecked(Msg(orlin ? 30 : 104).c_str(), {FmtArg(other.c_str())}));

@@ -27,6 +27,7 @@
 #include "configurator/maintenance_jobs.h"
 #include "configurator/telb_commands.h"
 #include "configurator/wave_moh.h"
+#include "kit_testing/cpu_time.h"
 #include "shell_fixture.h"
 
 namespace shelltest {
@@ -120,9 +121,9 @@ TEST_F(BadInputFileTest, EachReaderRefusesAtOnceAndKeepsTheCurrentData) {
       // Opening and importing first offer to save the configuration: not saved.
       const bool asksToSave = m.value == 10120 || m.value == 10176;
       if (asksToSave) display.messageBoxes.QueueAnswer(kit::Answer::NO);
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = kit::test::ThreadCpuTime();
       RunMenuCommand(m.value);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+      EXPECT_LT(kit::test::ThreadCpuTime() - start, std::chrono::seconds(1));
       ASSERT_EQ(Shown().size(), asksToSave ? 2u : 1u);
       EXPECT_EQ(Shown().back(), m.message(path, path == m.huge));
       // The phone book's dialog opens on the book kept; nothing else is left open.

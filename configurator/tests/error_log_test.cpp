@@ -2,13 +2,13 @@
 // file loaded and saved, and printed.
 #include <chrono>
 #include <filesystem>
-#include <time.h>
 
 #include "common/format.h"
 #include "configurator/error_log.h"
 #include "configurator/main_window.h"
 #include "configurator/maintenance_jobs.h"
 #include "exchange_link/cti_frame.h"
+#include "kit_testing/cpu_time.h"
 #include "shell_fixture.h"
 
 namespace shelltest {
@@ -281,12 +281,7 @@ TEST_F(ErrorLogTest, AFileLoadsAndSavesBackByteForByte) {
   EXPECT_EQ(ReadFile(dir + "/back2.err"), ReadFile(Fixture()));
 }
 
-// This thread's processor time: a busy machine stretches the wall clock, not this.
-std::chrono::nanoseconds ThreadCpuTime() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
+using kit::test::ThreadCpuTime;
 
 // The largest file the loader takes, of the shortest rows: loaded, saved, printed and closed in
 // time that grows with the rows, not with their square (at its square the rows would take

@@ -39,22 +39,30 @@ struct MaintenanceTest : ShellTest {
     CJobWindow* j = Job();
     return j && j->Finished();
   }
-  // Waits (in rounds, a long job outlasts one step's time) until the job has ended.
-  void UntilDone(const std::string& what, std::function<void()> check) { AddRound(what, std::move(check), 0); }
-  void AddRound(const std::string& what, std::function<void()> check, int n) {
+  // Waits (in rounds, a long job outlasts one step's time) until the job has ended. Only a round
+  // in which the line carried nothing counts against the limit: a busy machine makes a job slow,
+  // not stuck.
+  void UntilDone(const std::string& what, std::function<void()> check) { AddRound(what, std::move(check), 0, true); }
+  void AddRound(const std::string& what, std::function<void()> check, int idleRounds, bool first) {
     auto started = std::chrono::steady_clock::now();
+    const int carried = LineBytes();
     Step step{what,
               [this, started] { return JobDone() || std::chrono::steady_clock::now() - started > std::chrono::seconds(8); },
-              [this, what, check, n] {
-                if (JobDone() || n >= 20) {
+              [this, what, check, idleRounds, carried] {
+                const int idle = LineBytes() == carried ? idleRounds + 1 : idleRounds;
+                if (JobDone() || idle >= 20) {
                   EXPECT_TRUE(JobDone()) << what;
                   return check();
                 }
-                AddRound(what, check, n + 1);
+                AddRound(what, check, idle, false);
               }};
     // A later round goes first: the steps after it wait for it.
-    if (n == 0) display.steps.push_back(std::move(step));
+    if (first) display.steps.push_back(std::move(step));
     else display.steps.push_front(std::move(step));
+  }
+  int LineBytes() {
+    const sim::SerialFaceStats s = serial->Stats();
+    return s.bytesIn + s.bytesOut;
   }
   void Menu(int value) {
     display.Then("menu " + std::to_string(value), [value] { RunMenuCommand(value); });

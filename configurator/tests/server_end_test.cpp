@@ -89,7 +89,7 @@ TEST_F(ReadOutTest, ServerStoppedAtJobStartEndsTheJobWithinOneTimeOut) {
   app->Loop();
   mover.reset();
   ASSERT_GE(endedAt, 0);
-  EXPECT_LE(endedAt - startedAt, 15000);
+  EXPECT_EQ(endedAt - startedAt, 10000);  // one time-out, and only one
   EXPECT_EQ(g_LinkUp, 0);
 }
 
@@ -147,7 +147,7 @@ TEST_P(StoppedAtStart, TheJobEndsWithItsCloseText) {
   app->Loop();
   mover.reset();
   ASSERT_GE(endedAt, 0);
-  EXPECT_LE(endedAt - startedAt, 15000);
+  EXPECT_EQ(endedAt - startedAt, 10000);  // one time-out, and only one
 }
 
 INSTANTIATE_TEST_SUITE_P(, StoppedAtStart,

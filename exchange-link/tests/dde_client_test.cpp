@@ -418,8 +418,7 @@ TEST_F(DdeClientTest, StoppedServerEndsTheOpenAfterOneTimeOut) {
     }
     plat::SetClock(nullptr);
     EXPECT_EQ(opened, 0);
-    EXPECT_GE(spent, 10000);
-    EXPECT_LT(spent, 15000);  // one wait, never a second one
+    EXPECT_EQ(spent, 10000);  // one wait, never a second one
     EXPECT_TRUE(starter.started.empty());
     EXPECT_EQ(sleeper.calls, 0);
     EXPECT_FALSE(CtiDdeConnected());
@@ -453,8 +452,7 @@ TEST_F(DdeClientTest, StoppedServerMidSessionHoldsOnePokeAndItsLateAnswerIsNever
     spent = clock.NowMs() - start;
   }
   EXPECT_EQ(sent, 0);
-  EXPECT_GE(spent, 10000);
-  EXPECT_LT(spent, 15000);
+  EXPECT_EQ(spent, 10000);
   EXPECT_FALSE(CtiDdeConnected());
 
   // The clock stands still now: a second wait for the server would last 10 s in earnest.

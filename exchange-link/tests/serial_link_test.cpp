@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -32,10 +35,25 @@ using linktest::ToHex;
 
 namespace {
 
-// Counts the link's writes and makes the next ones fail, as a port does whose write timed out.
+// Counts the link's writes and makes the next ones fail, as a port does whose write timed out;
+// or holds the first write until the test releases it, as a slow line does.
 struct WriteKnobs {
   std::atomic<int> writes{0};
   std::atomic<int> failNext{0};
+  void HoldFirstWrite(bool on) {
+    {
+      std::lock_guard lock(m);
+      holdFirst = on;
+    }
+    released.notify_all();
+  }
+  void WaitIfHeld(int write) {
+    std::unique_lock lock(m);
+    released.wait(lock, [&] { return write != 1 || !holdFirst; });
+  }
+  std::mutex m;
+  std::condition_variable released;
+  bool holdFirst = false;
 };
 
 // Hands the link a port that the test keeps after the link lets go of it.
@@ -43,7 +61,7 @@ class SharedPort : public plat::SerialPort {
  public:
   SharedPort(std::shared_ptr<plat::FakeSerialPort> p, WriteKnobs* knobs) : p_(std::move(p)), knobs_(knobs) {}
   bool Write(const unsigned char* b, int n) override {
-    ++knobs_->writes;
+    knobs_->WaitIfHeld(++knobs_->writes);
     if (knobs_->failNext > 0) {
       --knobs_->failNext;
       return false;
@@ -231,19 +249,26 @@ TEST_F(SerialLinkTest, AFailedWriteIsAFailedTryAtOnce) {
 }
 
 TEST_F(SerialLinkTest, ASlowWriteHoldsUpNeitherTheLinkNorTheOrderOfBytes) {
-  fake->writeDelayMs = 500;
+  // The request's write stays under way until the peer's byte has been taken: a link that
+  // waited for the write would never take it, however long the test gave it.
+  knobs.HoldFirstWrite(true);
   const Bytes frame = MakeFrame(0x7F, 0, 0x1234, 0x10, 2, Bytes(CTI_FRAME_SIZE - 10, 0));
   std::thread gui([&] { CtiSerialLinkSend(frame.data(), frame[0]); });
   while (knobs.writes == 0) usleep(1000);
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
   EXPECT_EQ(CtiSerialLinkGetState().sender, CtiSendState::WaitReady);
-  Feed("E2");  // the peer asks meanwhile: its ready waits behind our request on the line
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(250));
+  // The peer asks meanwhile: its ready waits behind our request on the line.
+  std::promise<void> fed;
+  std::thread peer([&] {
+    Feed("E2");
+    fed.set_value();
+  });
+  EXPECT_EQ(fed.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "the peer's byte waited for the write";
+  knobs.HoldFirstWrite(false);
+  peer.join();
   gui.join();
   EXPECT_EQ(Out(), "E2 E3");
   EXPECT_EQ(knobs.writes, 2);
-  fake->writeDelayMs = 0;
 }
 
 TEST_F(SerialLinkTest, ThreeReadyTimeoutsDropTheFrameAndStartTheNext) {

@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include "platform/clock_wait.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -53,6 +55,17 @@ Clock& GetClock() {
   return c ? *c : g_systemClock;
 }
 void SetClock(Clock* clock) { g_clock.store(clock); }
+
+namespace {
+std::atomic<FakeClock*> g_movedToWaitEnds{nullptr};
+}  // namespace
+
+void WaitingUntil(std::int64_t untilMs) {
+  FakeClock* moved = g_movedToWaitEnds.load();
+  if (!moved || moved != g_clock.load()) return;
+  if (moved->NowMs() < untilMs) moved->SetNowMs(untilMs);
+}
+void MoveClockToWaitEnds(FakeClock* clock) { g_movedToWaitEnds.store(clock); }
 
 void SystemSleeper::Sleep(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -10,6 +10,7 @@
 
 #include "dde_wire.h"
 #include "platform/clock.h"
+#include "platform/clock_wait.h"
 #include "platform/dde.h"
 #include "platform/fdwatch.h"
 
@@ -44,6 +45,11 @@ class TransactionWait {
     const std::int64_t spent = GetClock().NowMs() - clockStart_;
     const int byClock = spent >= timeoutMs_ ? 0 : static_cast<int>(timeoutMs_ - spent);
     return byClock < real ? byClock : real;
+  }
+  // After a slice in which nothing came: whether the wait is over.
+  bool Over() const {
+    if (injected_) WaitingUntil(clockStart_ + timeoutMs_);
+    return Left() == 0;
   }
   int Slice() const {
     const int left = Left();
@@ -147,7 +153,7 @@ bool DdeClient::Connect(const std::string& service, const std::string& topic, co
       got = RecvPacket(fd, answer);
       if (got != 0) break;
     }
-    if (wait.Left() == 0) {
+    if (wait.Over()) {
       failure_ = DdeFailure::NoAnswer;
       close(fd);
       return false;
@@ -218,7 +224,7 @@ bool DdeClient::ClientTransaction(const void* data, std::size_t size, const std:
         failure_ = DdeFailure::Ended;
         break;
       }
-      if (wait.Left() == 0) {
+      if (wait.Over()) {
         failure_ = DdeFailure::NoAnswer;
         break;
       }

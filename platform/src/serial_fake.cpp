@@ -2,9 +2,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 
@@ -18,7 +15,6 @@ FakeSerialPort::~FakeSerialPort() {
 
 bool FakeSerialPort::Write(const unsigned char* bytes, int count) {
   if (failWrites) return false;
-  if (int d = writeDelayMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(d));
   std::int64_t now = GetClock().NowMs();
   std::lock_guard lock(m_);
   for (int i = 0; i < count; ++i) output_.push_back({now, bytes[i]});

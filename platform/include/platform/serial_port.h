@@ -77,9 +77,8 @@ class FakeSerialPort : public SerialPort {
     unsigned char byte;
   };
   std::vector<Written> TakeTimedOutput();
-  // Knobs: writes fail at once; each write takes this long (real time).
+  // Knob: writes fail at once.
   std::atomic<bool> failWrites{false};
-  std::atomic<int> writeDelayMs{0};
 
  private:
   std::mutex m_;

@@ -1,32 +1,19 @@
-// Moves a fake clock on by 10 ms every real millisecond while it lives, so that waits on a
-// stopped peer (the conversation's 10 s time-outs) pass on the program's clock in about a
-// second, and a test measures them by that clock.
+// While it lives, a wait of the program on a fake clock (a request's time-out on a stopped
+// peer) moves that clock straight on to the wait's end, and nothing else moves it: the wait
+// takes no real time, and the clock read at any time after shows exactly the time-outs the
+// program waited out, however busy the machine is and whenever the test looks.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include "platform/clock.h"
+#include "platform/clock_wait.h"
 
 namespace linktest {
 
 struct ClockMover {
-  explicit ClockMover(plat::FakeClock& c) : clock(c), thread([this] {
-    while (!stop) {
-      clock.AdvanceMs(10);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }) {}
-  ~ClockMover() {
-    stop = true;
-    thread.join();
-  }
+  explicit ClockMover(plat::FakeClock& clock) { plat::MoveClockToWaitEnds(&clock); }
+  ~ClockMover() { plat::MoveClockToWaitEnds(nullptr); }
   ClockMover(const ClockMover&) = delete;
   ClockMover& operator=(const ClockMover&) = delete;
-  plat::FakeClock& clock;
-  std::atomic<bool> stop{false};
-  std::thread thread;
 };
 
 }  // namespace linktest
