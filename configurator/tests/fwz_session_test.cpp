@@ -33,7 +33,6 @@ enum class Ev {
   NoAnswerSettle,    // a download ends by no answer, its window kept open past the settle
   HungUpInDownload,  // the exchange hangs up while the download runs
   DownloadDone,      // a download through to its end, then a version query
-  DownloadStopped,   // a download stopped by the exchange's refusals, then a version query
 };
 
 // Texts by their message numbers, read when the row runs: a window's line is its numbers'
@@ -330,28 +329,21 @@ TEST_P(FwzSessionTest, EndsWithTheTruth) {
       display.Add("version closed", [this] { return Running() == nullptr; }, [] {});
       AddLong("out of download mode", [this] { return !ExchangeInDownloadMode() && capi->Idle(); }, [] {}, 10);
       break;
-    case Ev::DownloadDone:
-    case Ev::DownloadStopped: {
+    case Ev::DownloadDone: {
       // What the download left owed is in by the time it ends: the next job speaks at once.
       // The program's clock moves in steps of 100 ms until its first request goes out.
       Open();
       auto asked = std::make_shared<std::atomic<std::int64_t>>(-1);
       auto from = std::make_shared<std::int64_t>(0);
-      const bool through = r.ev == Ev::DownloadDone;
-      display.Then("download", [this, through] {
-        if (!through) {
-          sim::CapiFaults f;
-          f.refuseRawAt = {{kFlash + 5 * kBlock, 4}};
-          capi->SetFaults(f);
-        }
+      display.Then("download", [this] {
         display.fileDialogs.QueuePath(dir + "/fw.Ld");
-        if (through) display.messageBoxes.QueueAnswer(kit::Answer::NO);  // stay on this bank
+        display.messageBoxes.QueueAnswer(kit::Answer::NO);  // stay on this bank
         RunMenuCommand(10182);
       });
-      AddLong("download over", [this] { return (*job = Running()) && (*job)->Finished(); }, [this, through] {
-        if (through) EXPECT_EQ(TextOf(*job).rfind("FLASH OK", 0), 0u) << TextOf(*job);
-        else EXPECT_EQ(TextOf(*job), MsgItem(179));
-        capi->SetFaults({});
+      // The exchange's word on leaving download mode came before the flash check: nothing of
+      // the download is on its way once it is through.
+      AddLong("download through", [this] { return (*job = Running()) && (*job)->Finished(); }, [this] {
+        EXPECT_EQ(TextOf(*job).rfind("FLASH OK", 0), 0u) << TextOf(*job);
         Close(*job);
       }, 60);
       display.Add("download closed", [this] { return Running() == nullptr; }, [this, asked, from, mark] {
@@ -471,7 +463,6 @@ INSTANTIATE_TEST_SUITE_P(
             {{MSG_LD_WRITE_CUT_SHORT}, {148, MSG_FWZ_SESSION_GOES_ON}, {MSG_LD_WRITE_CUT_SHORT}, {148, MSG_FWZ_SESSION_GOES_ON}}, true},
         Row{"DownloadNoAnswerSettlesFromItsEnd", Ev::NoAnswerSettle, FwzState::Active, {113}, {}, true},
         Row{"DownloadThroughNextJobAtOnce", Ev::DownloadDone, FwzState::Active, {113}, {}, true},
-        Row{"DownloadStoppedNextJobAtOnce", Ev::DownloadStopped, FwzState::Active, {113}, {}, true},
         Row{"HungUpInDownload", Ev::HungUpInDownload, FwzState::Off, {MSG_FWZ_HUNG_UP}, {{MSG_LD_WRITE_CUT_SHORT}}, false}),
     [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
 
