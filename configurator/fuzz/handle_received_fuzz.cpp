@@ -25,6 +25,7 @@
 #include "config_model/lvfv.h"
 #include "configurator/actor_job.h"
 #include "configurator/app.h"
+#include "configurator/fwz_session.h"
 #include "configurator/job_state.h"
 #include "configurator/job_window.h"
 #include "configurator/kfg_read.h"
@@ -124,7 +125,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_CtiMode = kModes[(setup & 7) % sizeof kModes];
   g_DdeEin = g_CtiMode.load();
   g_ServiceMode = setup & 8 ? 1 : 0;
-  g_FwzSessionActive = setup & 16 ? 1 : 0;
+  // A session is opened as the exchange's call opens one: listened for, called, logged in,
+  // the code right (the previous input's session was reset with the job state).
+  if (setup & 16) {
+    g_Fwz.Listening(nullptr);
+    g_Fwz.CallUp();
+    g_Fwz.LoginAnswered();
+    g_Fwz.CodeRight();
+  }
   if (setup & 32) {
     g_LinkUp = 1;
     g_CtiLinkId = 0x1234;

@@ -171,6 +171,7 @@ void CHauptmenue::CountSent(std::uint32_t framesSentBefore) {
 
 void CHauptmenue::ForgetOwedAnswers() {
   AnswersOwed = 0;
+  DownloadEndsOwed = 0;
   if (SettleTimer) SettleTimer->Stop();
   ErrLogDeleteUnanswered();  // its answer cannot come any more
 }
@@ -178,6 +179,7 @@ void CHauptmenue::ForgetOwedAnswers() {
 void CHauptmenue::AnswerCame() {
   if (AnswersOwed <= 0) return;
   if (--AnswersOwed == 0) {
+    DownloadEndsOwed = 0;
     if (SettleTimer) SettleTimer->Stop();
   } else if (SettleTimer) {
     SettleTimer->Restart();
@@ -196,6 +198,7 @@ void CHauptmenue::SettleTimedOut() {
   // window is still open does not.
   if (AnswersOwed <= 0 || (JobWindow && !JobWindow->Finished() && !jobWaits_)) return;
   AnswersOwed = 0;
+  DownloadEndsOwed = 0;
   ErrLogDeleteUnanswered();
   // An answer never came: something of the ended job may still be on its way. Serial and
   // DDE start afresh (a new conversation, a new login); an ISDN call is the job's own.
@@ -380,11 +383,22 @@ void CHauptmenue::HandleFrame(plat::WPARAM wParam, plat::LPARAM lParam) {
   // Every answer but the login's settles one request; the exchange's own requests (polls,
   // events) settle none. In download mode the answers come as raw blocks with a frame's head
   // (one for each raw block sent): they settle theirs too, or the next job would wait out the
-  // settle time after every download.
+  // settle time after every download. The exchange's word on leaving download mode (its own
+  // DEL saying it left, a DEL answer or error) settles a DEL of the download item that is
+  // owed, once, and nothing else: it may say two of them, or say it unasked.
   const bool framed = wParam != CTI_WP_RAW_BLOCK || (buf[CTI_OFS_SYNC1] == 0xAA && buf[CTI_OFS_SYNC2] == 0xE0);
-  const bool answer = framed && (buf[CTI_OFS_TYPE] & CTI_ANSWER) &&
-                      !(buf[CTI_OFS_TYPE] == CTI_ANSWER_ANL && buf[CTI_OFS_ITEM] == ANL_LINK_ID);
-  if (answer) AnswerCame();
+  const unsigned char type = buf[CTI_OFS_TYPE];
+  const bool downloadLeft = framed && buf[CTI_OFS_ITEM] == ANL_ITEM_2F &&
+                            (type == CTI_DEL_ANL || type == CTI_DEL_ANSWER_ANL || type == (CTI_DEL_ANSWER_ANL | CTI_ERROR));
+  const bool answer = framed && (type & CTI_ANSWER) && !(type == CTI_ANSWER_ANL && buf[CTI_OFS_ITEM] == ANL_LINK_ID);
+  if (downloadLeft) {
+    if (DownloadEndsOwed > 0) {
+      --DownloadEndsOwed;
+      AnswerCame();
+    }
+  } else if (answer) {
+    AnswerCame();
+  }
   HandleReceived(wParam, buf);
   HangUpIfPending();
   CtiFreeFrame(wParam, lParam);

@@ -42,9 +42,12 @@ void SendBuffer(CJobWindow* job, int index) {
   CtiSendRaw(b, RAW_BLOCK_BUFFER);
 }
 
+// Sent from the job's handler, which counts it as owed; the exchange's DEL of its own that
+// answers it is no answer by its type, so the main window is told what it settles.
 void LeaveDownloadMode() {
   g_raw.delSent = true;
   CtiDelAnlItem2F();
+  if (g_MainWindow) g_MainWindow->DownloadEndSent();
 }
 
 void Stop(CJobWindow* job, int msg) {

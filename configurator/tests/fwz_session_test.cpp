@@ -3,12 +3,15 @@
 // boxes say, what became of the call and of download mode, and what the next job or session
 // finds. Every bound is read on the program's clock: one millisecond short of it nothing
 // changes, at it the session ends.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "configurator/app.h"
 #include "configurator/fwz_session.h"
+#include "exchange_link/cti_frame.h"
+#include "exchange_link/cti_transport.h"
 #include "isdn_maintenance_fixture.h"
 
 namespace shelltest {
@@ -29,6 +32,7 @@ enum class Ev {
   CancelRestart,     // a download cancelled and started again at once
   NoAnswerSettle,    // a download ends by no answer, its window kept open past the settle
   HungUpInDownload,  // the exchange hangs up while the download runs
+  DownloadDone,      // a download through to its end, then a version query
 };
 
 // Texts by their message numbers, read when the row runs: a window's line is its numbers'
@@ -51,6 +55,10 @@ struct Row {
 };
 
 struct FwzSessionTest : IsdnMaintenanceTest, ::testing::WithParamInterface<Row> {
+  void TearDown() override {
+    CtiSetSendTap(nullptr);
+    IsdnMaintenanceTest::TearDown();
+  }
   // The job window on the screen other than the session's.
   CJobWindow* Running() {
     for (kit::Object* w : app->windows().Children())
@@ -321,6 +329,47 @@ TEST_P(FwzSessionTest, EndsWithTheTruth) {
       display.Add("version closed", [this] { return Running() == nullptr; }, [] {});
       AddLong("out of download mode", [this] { return !ExchangeInDownloadMode() && capi->Idle(); }, [] {}, 10);
       break;
+    case Ev::DownloadDone: {
+      // What the download left owed is in by the time it ends: the next job speaks at once.
+      // The program's clock moves in steps of 100 ms until its first request goes out.
+      Open();
+      auto asked = std::make_shared<std::atomic<std::int64_t>>(-1);
+      auto from = std::make_shared<std::int64_t>(0);
+      display.Then("download", [this] {
+        display.fileDialogs.QueuePath(dir + "/fw.Ld");
+        display.messageBoxes.QueueAnswer(kit::Answer::NO);  // stay on this bank
+        RunMenuCommand(10182);
+      });
+      // The exchange's word on leaving download mode came before the flash check: nothing of
+      // the download is on its way once it is through.
+      AddLong("download through", [this] { return (*job = Running()) && (*job)->Finished(); }, [this] {
+        EXPECT_EQ(TextOf(*job).rfind("FLASH OK", 0), 0u) << TextOf(*job);
+        Close(*job);
+      }, 60);
+      display.Add("download closed", [this] { return Running() == nullptr; }, [this, asked, from, mark] {
+        mark();
+        CtiSetSendTap([this, asked](const unsigned char* f, int) {
+          if (f[CTI_OFS_TYPE] == kGetAnl && f[CTI_OFS_ITEM] == 3 && *asked < 0) *asked = clock.NowMs();
+        });
+        *from = clock.NowMs();
+        RunMenuCommand(10410);
+      });
+      for (int k = 0; k < 60; ++k)
+        display.Then("tick", [this, asked] {
+          if (*asked < 0) plat::AdvanceTime(clock, 100);
+        });
+      display.Then("version asked", [asked, from] {
+        CtiSetSendTap(nullptr);
+        ASSERT_GE(*asked, 0) << "the version was never asked";
+        EXPECT_LE(*asked - *from, 100) << "ms on the program's clock";
+      });
+      AddLong("version answered", [this] { return (*job = Running()) && (*job)->Finished(); }, [this] {
+        EXPECT_EQ(TextOf(*job).rfind("FLASH-", 0), 0u) << TextOf(*job);
+        Close(*job);
+      }, 10);
+      display.Add("version closed", [this] { return Running() == nullptr; }, [] {});
+      break;
+    }
     case Ev::HungUpInDownload:
       Open();
       Download();
@@ -413,6 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"DownloadCancelledAndRestarted", Ev::CancelRestart, FwzState::Active, {113},
             {{MSG_LD_WRITE_CUT_SHORT}, {148, MSG_FWZ_SESSION_GOES_ON}, {MSG_LD_WRITE_CUT_SHORT}, {148, MSG_FWZ_SESSION_GOES_ON}}, true},
         Row{"DownloadNoAnswerSettlesFromItsEnd", Ev::NoAnswerSettle, FwzState::Active, {113}, {}, true},
+        Row{"DownloadThroughNextJobAtOnce", Ev::DownloadDone, FwzState::Active, {113}, {}, true},
         Row{"HungUpInDownload", Ev::HungUpInDownload, FwzState::Off, {MSG_FWZ_HUNG_UP}, {{MSG_LD_WRITE_CUT_SHORT}}, false}),
     [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
 

@@ -233,9 +233,7 @@ std::string WalkScript(const WalkRow& r) {
          "log \"mark firmware\"\n"
          "dump\n"
          "close\n"
-         // A person takes a moment before the next step.
-         "sleep 5000\n"
-         // "Service" -> "Fernwartung beenden".
+         // "Service" -> "Fernwartung beenden", at once: the download left nothing owed.
          "menu 10460\n"
          "wait \"Die Fernwartung ist beendet.\" 10000\n"
          "log \"mark ended\"\n"

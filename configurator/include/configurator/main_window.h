@@ -42,6 +42,11 @@ class CHauptmenue : public UIW_WINDOW {
   // answer at most, after which the link is given up and the job connects anew.
   int AnswersOwed = 0;
   void CountSent(std::uint32_t framesSentBefore);  // what went out since CtiFramesSent() was that
+  // Of those, the raw DELs of the download item a job sent: the exchange answers one with a DEL
+  // of its own (it has left download mode), which is no answer by its type. The job that sends
+  // one marks it here; its count in AnswersOwed is the job handler's.
+  int DownloadEndsOwed = 0;
+  void DownloadEndSent() { ++DownloadEndsOwed; }
   void ForgetOwedAnswers();
   std::unique_ptr<kit::Timer> SettleTimer;
   plat::HWND WindowHandle = 0;
