@@ -5,6 +5,11 @@
 # the label (for example "threads": tests with threads of their own; "manual": not run by CI).
 # Fuzz targets are fuzz/*.cpp, each one a program of its own, built too with CTI_FUZZ; a
 # folder fuzz/<target>.corpus/ beside one holds its seed inputs.
+
+# What nearly every test file includes, for CTI_PCH.
+set(CTI_TEST_PCH <gtest/gtest.h> <algorithm> <chrono> <cstring> <filesystem> <fstream> <functional>
+                 <map> <memory> <sstream> <string> <thread> <vector>)
+
 function(cti_folder_library target)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -34,6 +39,9 @@ function(cti_folder_library target)
     target_compile_definitions(${target}_tests PRIVATE
       CTI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
       CTI_PROGRAM_DIR="${CTI_PROGRAM_DIR}")
+    if(CTI_PCH)
+      target_precompile_headers(${target}_tests PRIVATE ${CTI_TEST_PCH})
+    endif()
     # gtest_discover_tests splits a label list into separate properties: give one label.
     set(labels ${target})
     if(A_TEST_LABELS)
