@@ -3,8 +3,13 @@
 # One library per folder: sources are src/**/*.cpp, public headers live in include/.
 # Tests are tests/*.cpp, linked into one program <target>_tests and registered with CTest under
 # the label (for example "threads": tests with threads of their own; "manual": not run by CI).
-# Fuzz targets are fuzz/*.cpp, each one a program of its own, built only with CTI_FUZZ; a
+# Fuzz targets are fuzz/*.cpp, each one a program of its own, built too with CTI_FUZZ; a
 # folder fuzz/<target>.corpus/ beside one holds its seed inputs.
+
+# What nearly every test file includes, for CTI_PCH.
+set(CTI_TEST_PCH <gtest/gtest.h> <algorithm> <chrono> <cstring> <filesystem> <fstream> <functional>
+                 <map> <memory> <sstream> <string> <thread> <vector>)
+
 function(cti_folder_library target)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -19,31 +24,32 @@ function(cti_folder_library target)
     target_link_libraries(${target} INTERFACE ${A_DEPS} Threads::Threads)
   endif()
 
-  if(NOT CTI_FUZZ)
-    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-    if(tests)
-      add_executable(${target}_tests ${tests})
-      set_target_properties(${target}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-      target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
-                                                         ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-      target_link_libraries(${target}_tests PRIVATE ${target} ${A_TEST_DEPS} GTest::gtest GTest::gtest_main)
-      # A queued message-box answer that the box does not offer fails the test (kit/testing).
-      cti_links_kit(uses_kit ${target} ${A_TEST_DEPS})
-      if(uses_kit)
-        target_link_libraries(${target}_tests PRIVATE kit_message_box_check)
-      endif()
-      target_compile_definitions(${target}_tests PRIVATE
-        CTI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-        CTI_PROGRAM_DIR="${CTI_PROGRAM_DIR}")
-      # gtest_discover_tests splits a label list into separate properties: give one label.
-      set(labels ${target})
-      if(A_TEST_LABELS)
-        list(GET A_TEST_LABELS 0 labels)
-      endif()
-      gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        PROPERTIES LABELS "${labels}" TIMEOUT 300)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    add_executable(${target}_tests ${tests})
+    set_target_properties(${target}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
+                                                       ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_link_libraries(${target}_tests PRIVATE ${target} ${A_TEST_DEPS} GTest::gtest GTest::gtest_main)
+    # A queued message-box answer that the box does not offer fails the test (kit/testing).
+    cti_links_kit(uses_kit ${target} ${A_TEST_DEPS})
+    if(uses_kit)
+      target_link_libraries(${target}_tests PRIVATE kit_message_box_check)
     endif()
+    target_compile_definitions(${target}_tests PRIVATE
+      CTI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+      CTI_PROGRAM_DIR="${CTI_PROGRAM_DIR}")
+    if(CTI_PCH)
+      target_precompile_headers(${target}_tests PRIVATE ${CTI_TEST_PCH})
+    endif()
+    # gtest_discover_tests splits a label list into separate properties: give one label.
+    set(labels ${target})
+    if(A_TEST_LABELS)
+      list(GET A_TEST_LABELS 0 labels)
+    endif()
+    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES LABELS "${labels}" TIMEOUT 300)
   endif()
 
   if(CTI_FUZZ)

@@ -1,5 +1,8 @@
-// std::regex of GCC 12 trips a false -Wmaybe-uninitialized inside <functional>.
+// std::regex of GCC 12 trips a false -Wmaybe-uninitialized inside <functional>; clang has no
+// such warning.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include <algorithm>

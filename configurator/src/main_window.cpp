@@ -547,7 +547,9 @@ bool CHauptmenue::OnAnlAnswer(const Received& f) {
     case ANL_LINK_ID:
       if (LinkTimer) LinkTimer->Stop();
       ShowJobStatus(JobWindow, MsgItem(44));
-      CtiSetLinkId(f.LinkId, f.Buf[CTI_OFS_DATA]);
+      // An answer cut short before its echo byte proves no claim: only link 0 is taken then.
+      if (CtiFrameDataLen(f.WParam, f.Buf) >= 1) CtiSetLinkId(f.LinkId, f.Buf[CTI_OFS_DATA]);
+      else if (f.LinkId == 0) CtiSetLinkId(0, 0);
       CtiSetWindow(Handle(), g_CtiLinkId.load());
       if (ListenMode(f.Mode)) {
         // Only a session that waits for the login asks for the code (its bound runs).

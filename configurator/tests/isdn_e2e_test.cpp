@@ -29,7 +29,7 @@ TEST_F(IsdnTest, ReadOutOfAPairOverADialOutCall) {
     g_KfgRecord->FoldTfeWeekdays();
     EXPECT_TRUE(recdump::SameRecord(reference, recdump::DumpRecord(*g_KfgRecord)));
   });
-  display.Add("call released", [] { return g_LinkUp == 0 && NothingRuns(); }, [this] {
+  display.Add("call released", [] { return g_LinkUp == 0 && NothingRuns(); }, [] {
     EXPECT_EQ(g_CtiConn->ApplId, 0u);
     EXPECT_EQ(g_JobState, JOB_NONE);
   });
@@ -165,7 +165,7 @@ TEST_F(IsdnWriteTest, ADialOutJobThatMeetsNoAnswerReleasesItsCall) {
       exchange.SetFaults({});
       boxes_ = display.messageBoxes.shown.size();
     });
-    display.Then("again: " + n, [this, r, open] { open(r.mode); });
+    display.Then("again: " + n, [r, open] { open(r.mode); });
     if (r.mode == JOB_KFG_READ) {
       AddLong("complete: " + n, timed([] { return g_KfgReadComplete == 1; }), [this] { EXPECT_EQ(Status(), MsgItem(36)); });
     } else {

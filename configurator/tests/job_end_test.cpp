@@ -218,7 +218,7 @@ TEST_P(JobEndTable, OneReasonTimersStoppedNextJobClean) {
     boxes_ = display.messageBoxes.shown.size();
     job = new CJobWindow(nullptr, c.mode);
   });
-  AddLong("in the middle", [this, &c, stall, own] {
+  AddLong("in the middle", [this, stall, own] {
     if (own) return job->Finished();
     return stall.first ? Received(stall.first, stall.second) > 0 : job->Run() == JOB_RUN_FINAL_WAIT;
   }, [this, &c, own] {
@@ -259,7 +259,7 @@ TEST_P(JobEndTable, OneReasonTimersStoppedNextJobClean) {
   display.Then("ended", [check] { check("at once"); });
   // Nothing more comes from any timer.
   display.Then("later", [this] { plat::AdvanceTime(clock, 20000); });
-  display.Then("idle", [this] {
+  display.Then("idle", [] {
     plat::WaitForWork(20);
     plat::PollWatchedFds();
   });

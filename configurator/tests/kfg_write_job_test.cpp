@@ -91,7 +91,7 @@ TEST_F(WriteJobTest, EndsWithTheWaitThenTheFinalBox) {
     EXPECT_EQ(display.messageBoxes.shown.size(), boxes_);
     plat::AdvanceTime(clock, 1);
   });
-  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this] {
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this] {
     ASSERT_EQ(display.messageBoxes.shown.size(), boxes_ + 1);
     EXPECT_EQ(display.messageBoxes.shown.back().text, std::string(MsgItem(23)) + "\n" + MsgItem(24) + "\n" +
                                                           MsgItem(25) + "\n" + MsgItem(26));
@@ -108,7 +108,7 @@ TEST_F(WriteJobTest, RefusedSetsAreNamedInTheFinalBox) {
   exchange.SetFaults(f);
   OpenWrite();
   AddLong("written", [this] { return job && job->Done == 1; }, [this] { plat::AdvanceTime(clock, 10000); });
-  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this] {
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this] {
     const std::string text = display.messageBoxes.shown.back().text;
     const int refused = 1 + Received(0x51, TLN_RECHTE);
     EXPECT_EQ(text.find(MsgItem(23)), std::string::npos);
@@ -138,7 +138,7 @@ TEST_F(WriteJobTest, LinkLostMidWayEndsTheJobAndANewOneRuns) {
     EXPECT_EQ(g_JobState, JOB_NONE);
   });
   CloseJob();
-  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this] {
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this] {
     EXPECT_LT(g_JobState, JOB_ANL_ITEM0C);  // the menu takes commands again
     exchange.SetFaults(sim::Faults{});
     exchange.ClearTrace();

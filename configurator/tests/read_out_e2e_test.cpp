@@ -51,7 +51,7 @@ TEST_P(CompleteReadOut, EqualsTheInProcessReadOutAndFoldsOnClosing) {
     EXPECT_FALSE(AktorItemSelectable());
   });
   CloseJob();
-  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this, c, reference] {
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this, c, reference] {
     EXPECT_EQ(g_JobState, JOB_IDLE);
     prepared::CheckLanded(*g_KfgRecord, c.slave, true);
     EXPECT_TRUE(recdump::SameRecord(reference, recdump::DumpRecord(*g_KfgRecord)));
@@ -112,7 +112,7 @@ TEST_F(ReadOutTest, ToleratedErrorAnswersKeepTheDefaultsAndGoOn) {
     OpenReadOut();
     AddLong("complete", [] { return g_KfgReadComplete == 1; }, [] {});
     CloseJob();
-    display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this, i, &rows] {
+    display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this, i, &rows] {
       SCOPED_TRACE(i);
       EXPECT_TRUE(recdump::SameRecord(expected_, recdump::DumpRecord(*g_KfgRecord)));
       rows[i].check(*g_KfgRecord);
@@ -168,7 +168,7 @@ TEST_P(StoppedReadOut, LeavesAFreshDefaultRecordKeepingThePassword) {
       }
     });
     CloseJob();
-    display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this, isdnMode] {
+    display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this, isdnMode] {
       ASSERT_GT(display.messageBoxes.shown.size(), boxes_);
       EXPECT_EQ(display.messageBoxes.shown.back().text, std::string(ErrItem(26)) + "\n" + ErrItem(27));
       EXPECT_STREQ(g_KfgRecord->StartPassword, kPassword);
@@ -214,7 +214,7 @@ TEST_F(ReadOutTest, CompleteReadOutClosedInDialOutModeIsKept) {
     g_JobState = JOB_NONE;
   });
   CloseJob();
-  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this, reference] {
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this, reference] {
     g_CtiMode = CTI_MODE_DDE;
     EXPECT_TRUE(recdump::SameRecord(reference, recdump::DumpRecord(*g_KfgRecord)));
     EXPECT_TRUE(AktorItemSelectable());
@@ -249,7 +249,7 @@ TEST_F(ReadOutTest, LostAcknowledgementsOverThePtyShiftNothing) {
     EXPECT_EQ(st.droppedOut, 0);
   });
   CloseJob();
-  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this, reference] {
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [reference] {
     prepared::CheckLanded(*g_KfgRecord, 520, true);
     EXPECT_TRUE(recdump::SameRecord(reference, recdump::DumpRecord(*g_KfgRecord)));
   });

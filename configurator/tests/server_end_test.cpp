@@ -55,7 +55,7 @@ TEST_F(ReadOutTest, ServerKilledMidReadOutEndsTheJobWithTheLostLinkOnly) {
     EXPECT_EQ(Shown(), std::vector<std::string>{});
   });
   CloseJob();
-  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this] {
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this] {
     EXPECT_EQ(Shown(), std::vector<std::string>{std::string(ErrItem(26)) + "\n" + ErrItem(27)});
   });
   bool stayed = false;
@@ -85,7 +85,7 @@ TEST_F(ReadOutTest, ServerStoppedAtJobStartEndsTheJobWithinOneTimeOut) {
     dde->Thaw();
   }, 200);
   CloseJob();
-  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [] {});
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [] {});
   app->Loop();
   mover.reset();
   ASSERT_GE(endedAt, 0);
@@ -136,14 +136,14 @@ TEST_P(StoppedAtStart, TheJobEndsWithItsCloseText) {
     EXPECT_EQ(Shown(), std::vector<std::string>{});
   });
   CloseJob();
-  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this] {
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this] {
     job = new CJobWindow(nullptr, JOB_ANL_VERSION);
   });
   AddLong("next job", [this] { return job->Finished(); }, [this] {
     EXPECT_EQ(job->RunTrace, "STARTING -> RUNNING\nRUNNING -> FINISHED\n");
   }, 30);
   CloseJob();
-  display.Add("next closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [] {});
+  display.Add("next closed", [] { return g_MainWindow->JobWindow == nullptr; }, [] {});
   app->Loop();
   mover.reset();
   ASSERT_GE(endedAt, 0);
@@ -173,7 +173,7 @@ TEST_F(ReadOutTest, ConversationGivenUpWithoutJobIsOpenedAnewByTheNextJob) {
   StartDde();
   std::unique_ptr<ClockMover> mover;
   int conversations = 0;
-  display.Then("connect", [this] { g_MainWindow->Connect(nullptr); });
+  display.Then("connect", [] { g_MainWindow->Connect(nullptr); });
   display.Add("logged in", [] { return g_CtiLinkId.load() != 0; }, [&] {
     sim::DdeFaults stopped;
     stopped.stopped = true;
@@ -194,7 +194,7 @@ TEST_F(ReadOutTest, ConversationGivenUpWithoutJobIsOpenedAnewByTheNextJob) {
     EXPECT_EQ(dde->Stats().conversations, conversations + 1);
   }, 20);
   CloseJob();
-  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [] {});
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [] {});
   app->Loop();
   mover.reset();
 }
@@ -212,7 +212,7 @@ TEST_P(ServerEndWithoutJob, EndsTheProgramOnlyWhenNothingIsLost) {
   const IdleCase& c = GetParam();
   app->windows().exitQuery = ConfirmCloseBox;
   StartDde();
-  display.Then("connect", [this] { g_MainWindow->Connect(nullptr); });
+  display.Then("connect", [] { g_MainWindow->Connect(nullptr); });
   display.Add("logged in", [] { return g_CtiLinkId.load() != 0; }, [this, &c] {
     c.change(dir);
     dde->Disconnect();

@@ -215,7 +215,7 @@ TEST_F(SettingsFileTest, FullDiskKeepsTheOldPasswordAndSaysSo) {
   TakeTexts(ENOSPC);
   Enter("");
   Enter("geheim");
-  display.Then("change", [this] {
+  display.Then("change", [] {
     EXPECT_EQ(g_ServiceMode, 0);
     RunMenuCommand(10520);
   });

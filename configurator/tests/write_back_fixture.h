@@ -50,7 +50,7 @@ struct WriteBackTest : ReadOutTest {
     OpenReadOut();
     AddLong(what + ": read complete", [] { return g_KfgReadComplete == 1; }, [] {});
     CloseJob();
-    display.Add(what + ": read closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this, out] {
+    display.Add(what + ": read closed", [] { return g_MainWindow->JobWindow == nullptr; }, [out] {
       EXPECT_EQ(g_JobState, JOB_IDLE);
       *out = recdump::DumpRecord(*g_KfgRecord);
     });

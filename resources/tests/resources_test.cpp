@@ -1,7 +1,10 @@
 // The shipped storage files: they load, hold every table, window and object the programs
 // look up, and their texts fit the fields and choice lists they end up in.
-// std::regex of GCC 12 trips a false -Wmaybe-uninitialized inside <functional>.
+// std::regex of GCC 12 trips a false -Wmaybe-uninitialized inside <functional>; clang has no
+// such warning.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include <algorithm>

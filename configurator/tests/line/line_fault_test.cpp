@@ -89,7 +89,7 @@ TEST_P(LineFaultReadOut, CompletesOrEndsWithAMessage) {
           },
           30);
   CloseJob();
-  display.Add("closed", [this] { return g_MainWindow->JobWindow == nullptr; }, [this, reference, ended] {
+  display.Add("closed", [] { return g_MainWindow->JobWindow == nullptr; }, [this, reference, ended] {
     const std::vector<std::string> shown = Shown();
     const bool incomplete = !shown.empty() && shown.back() == std::string(ErrItem(26)) + "\n" + ErrItem(27);
     EXPECT_EQ(incomplete, *ended);

@@ -59,7 +59,7 @@ const char* kProbeStorage =
     "}\n";
 
 const char* Cell(int r) {
-  static const char* names[] = {"B\xFCro M\xFCller", "K\xFC" "che", "Empfang"};
+  static const char* names[] = {"B\xFCro M\xFCller", ("K\xFC" "che"), "Empfang"};
   return names[r % 3];
 }
 
