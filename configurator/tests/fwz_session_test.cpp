@@ -109,6 +109,14 @@ struct FwzSessionTest : IsdnMaintenanceTest, ::testing::WithParamInterface<Row> 
     display.Add("bound reached", [] { return g_Fwz.State() == FwzState::Off; }, [] {});
   }
   void Close(UI_WINDOW_OBJECT* w) { app->events().Put(UI_EVENT(kit::S_CLOSE, w)); }
+  // The version query inside the session gets the exchange's FLASH answer; its window closes.
+  void VersionAnsweredInTheSession() {
+    AddLong("version answered", [this] { return (*job = Running()) && (*job)->Finished(); }, [this] {
+      EXPECT_EQ(TextOf(*job).rfind("FLASH-", 0), 0u) << TextOf(*job);
+      Close(*job);
+    }, 10);
+    display.Add("version closed", [this] { return Running() == nullptr; }, [] {});
+  }
   void Download() {
     display.Then("download", [this] {
       display.fileDialogs.QueuePath(dir + "/fw.Ld");
@@ -211,11 +219,7 @@ TEST_P(FwzSessionTest, EndsWithTheTruth) {
         mark();
         RunMenuCommand(10410);
       });
-      AddLong("version answered", [this] { return (*job = Running()) && (*job)->Finished(); }, [this] {
-        EXPECT_EQ(TextOf(*job).rfind("FLASH-", 0), 0u) << TextOf(*job);
-        Close(*job);
-      }, 10);
-      display.Add("version closed", [this] { return Running() == nullptr; }, [] {});
+      VersionAnsweredInTheSession();
       break;
     case Ev::HungUpIdle:
     case Ev::HungUpNoWindow:
@@ -322,11 +326,7 @@ TEST_P(FwzSessionTest, EndsWithTheTruth) {
       });
       // The version asks at once: nothing on the program's clock moves meanwhile.
       AddLong("version asked at once", [this] { return static_cast<std::size_t>(Received(kGetAnl, 3)) > sent; }, [] {}, 5);
-      AddLong("version answered", [this] { return (*job = Running()) && (*job)->Finished(); }, [this] {
-        EXPECT_EQ(TextOf(*job).rfind("FLASH-", 0), 0u) << TextOf(*job);
-        Close(*job);
-      }, 10);
-      display.Add("version closed", [this] { return Running() == nullptr; }, [] {});
+      VersionAnsweredInTheSession();
       AddLong("out of download mode", [this] { return !ExchangeInDownloadMode() && capi->Idle(); }, [] {}, 10);
       break;
     case Ev::DownloadDone: {
@@ -363,11 +363,7 @@ TEST_P(FwzSessionTest, EndsWithTheTruth) {
         ASSERT_GE(*asked, 0) << "the version was never asked";
         EXPECT_LE(*asked - *from, 100) << "ms on the program's clock";
       });
-      AddLong("version answered", [this] { return (*job = Running()) && (*job)->Finished(); }, [this] {
-        EXPECT_EQ(TextOf(*job).rfind("FLASH-", 0), 0u) << TextOf(*job);
-        Close(*job);
-      }, 10);
-      display.Add("version closed", [this] { return Running() == nullptr; }, [] {});
+      VersionAnsweredInTheSession();
       break;
     }
     case Ev::HungUpInDownload:
