@@ -147,7 +147,7 @@ struct FwzSessionTest : IsdnMaintenanceTest, ::testing::WithParamInterface<Row> 
     EndSession();
   }
   void EndSession() {
-    display.Then("10460", [this] { RunMenuCommand(10460); });
+    display.Then("10460", [] { RunMenuCommand(10460); });
     AddLong("ended by 10460", [] { return g_Fwz.State() == FwzState::Off; }, [this] {
       EXPECT_EQ(TextOf(Running()), MsgItem(115));
       EXPECT_EQ(Title(), MsgItem(40));
@@ -215,7 +215,7 @@ TEST_P(FwzSessionTest, EndsWithTheTruth) {
       break;
     case Ev::JobStarted:
       Open();
-      display.Then("version", [this, mark] {
+      display.Then("version", [mark] {
         mark();
         RunMenuCommand(10410);
       });
