@@ -103,7 +103,17 @@ class TermiosPort : public SerialPort {
     return errno == ENOTTY || errno == EINVAL;
   }
 
-  void Purge() override { tcflush(fd_, TCIOFLUSH); }
+  // A write that completed is on its way: the output gets the write time-out to leave the
+  // device, and only what is still queued then is dropped. Flushing the output outright
+  // would also take back bytes already written (on a pty: from the other end's input), such
+  // as the acknowledgement of the frame that ended a job, and the peer would send it again.
+  void Purge() override {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+    int queued = 0;
+    while (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && Clock::now() < deadline) usleep(1000);
+    tcflush(fd_, queued > 0 ? TCIOFLUSH : TCIFLUSH);
+  }
 
  private:
   int fd_;
@@ -164,7 +174,8 @@ std::unique_ptr<SerialPort> OpenTermiosPort(const std::string& device, int baud,
   cfsetispeed(&t, SpeedOf(baud));
   cfsetospeed(&t, SpeedOf(baud));
   if (tcsetattr(fd, TCSANOW, &t) < 0) return fail("cannot configure", fd);
-  tcflush(fd, TCIOFLUSH);
+  // Stale input goes; what an earlier open of the device wrote stays on its way.
+  tcflush(fd, TCIFLUSH);
   return std::make_unique<TermiosPort>(fd);
 }
 

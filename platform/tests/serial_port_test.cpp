@@ -118,6 +118,27 @@ TEST(SerialPort, OpensRawExclusiveAndTransfers) {
   EXPECT_NE(OpenTermiosPort(pty.slave, 9600, &error), nullptr) << error;
 }
 
+// The acknowledgement of the frame that ended a job is written just before the port closes
+// (purge) and is opened again for the next job: it must still reach the other end, or the
+// exchange sends the frame again into the next connection. Input that waited is dropped.
+TEST(SerialPort, WrittenBytesSurviveThePurgeAtCloseAndTheNextOpen) {
+  Pty pty;  // the other end reads only after both
+  auto port = OpenTermiosPort(pty.slave, 9600, nullptr);
+  ASSERT_NE(port, nullptr);
+  pty.Put({0x11, 0x22});
+  ASSERT_TRUE(WaitFor([&] { return port->Available() == 2; }));
+  const unsigned char ack[] = {0xE4};
+  ASSERT_TRUE(port->Write(ack, 1));
+  port->Purge();
+  EXPECT_EQ(port->Available(), 0);
+  port.reset();
+  port = OpenTermiosPort(pty.slave, 9600, nullptr);
+  ASSERT_NE(port, nullptr);
+  const unsigned char rts[] = {0xE2};
+  ASSERT_TRUE(port->Write(rts, 1));
+  EXPECT_EQ(pty.Get(2), (std::vector<unsigned char>{0xE4, 0xE2}));
+}
+
 // A write that cannot go out within its time-out is a failed write, and its rest is dropped.
 TEST(SerialPort, WriteGivesUpAfterItsTimeOut) {
   Pty pty;  // nobody reads the master: the line backs up

@@ -40,11 +40,13 @@ class SerialPort {
   virtual SerialWait WaitForInput(int wakeFd, int timeoutMs) = 0;
   // Raises or lowers DTR; true also on a device without modem lines.
   virtual bool SetDtr(bool on) = 0;
-  // Discards both queues.
+  // Discards the input queue, and the output that has not left the device within the write
+  // time-out; output already written is not taken back.
   virtual void Purge() = 0;
 };
 
-// Opens and configures a device: exclusive, raw, 8N1, CRTSCTS, the given speed, purged.
+// Opens and configures a device: exclusive, raw, 8N1, CRTSCTS, the given speed, its input
+// purged.
 // nullptr with a reason in error when any step fails.
 std::unique_ptr<SerialPort> OpenTermiosPort(const std::string& device, int baud, std::string* error);
 
